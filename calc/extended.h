@@ -1,0 +1,97 @@
+#pragma once
+// 80-bit double-extended arithmetic in software.
+//
+// Every digit of the report depends on every rounding, so the arithmetic cannot be left to the
+// compiler: MSVC's long double is a 64-bit double and ARM has no x87 unit. This type reproduces
+// the x87 unit under the control word 0x1332 bit for bit: 64-bit significand precision, rounding
+// to nearest with ties to even, invalid operation, division by zero and overflow trapped (raised
+// here as FloatingPointError), underflow, denormal operands and inexact results not trapped.
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace vozedu {
+
+enum class FpErrorKind { InvalidOperation, DivisionByZero, Overflow };
+
+// One of the three trapped arithmetic events; what() is the text the user is shown.
+class FloatingPointError : public std::runtime_error {
+public:
+    explicit FloatingPointError(FpErrorKind kind);
+    FpErrorKind Kind() const noexcept { return kind_; }
+
+private:
+    FpErrorKind kind_;
+};
+
+class Extended {
+public:
+    // +0.
+    constexpr Extended() noexcept = default;
+
+    // The raw encoding: bit 15 of signExponent is the sign, bits 0..14 the biased exponent
+    // (bias 16383); the significand carries its integer bit explicitly in bit 63.
+    static constexpr Extended FromBits(uint16_t signExponent, uint64_t significand) noexcept {
+        Extended x;
+        x.se_ = signExponent;
+        x.sig_ = significand;
+        return x;
+    }
+    constexpr uint16_t SignExponent() const noexcept { return se_; }
+    constexpr uint64_t Significand() const noexcept { return sig_; }
+
+    // Widening is exact. A signalling NaN raises an invalid operation, as loading one does.
+    static Extended FromSingle(float value);
+    static Extended FromInt(int32_t value) noexcept;
+
+    // Rounds to a 32-bit float: nearest, ties to even, subnormal below 2^-126. A finite value
+    // whose rounded magnitude reaches 2^128 raises overflow; an infinity is stored as it is.
+    float ToSingle() const;
+
+    // Rounds to an integral value, to nearest, ties to even.
+    Extended RoundToInteger() const;
+
+    // The value as an unsigned integer. Only for integral values in [0, 2^64).
+    uint64_t ToUInt64() const noexcept;
+
+    constexpr bool SignBit() const noexcept { return (se_ & 0x8000) != 0; }
+    constexpr int BiasedExponent() const noexcept { return se_ & 0x7FFF; }
+    constexpr bool IsZero() const noexcept { return BiasedExponent() == 0 && sig_ == 0; }
+    // Any encoding with the largest exponent that is not an infinity counts as a NaN here.
+    constexpr bool IsInf() const noexcept {
+        return BiasedExponent() == 0x7FFF && sig_ == 0x8000000000000000u;
+    }
+    constexpr bool IsNaN() const noexcept { return BiasedExponent() == 0x7FFF && !IsInf(); }
+    constexpr bool IsFinite() const noexcept { return BiasedExponent() != 0x7FFF; }
+
+    // The e with 2^e <= |x| < 2^(e+1). Only for finite, non-zero values.
+    int BinaryExponent() const noexcept;
+
+    // Sign operations touch nothing but the sign bit and never trap.
+    constexpr Extended operator-() const noexcept { return FromBits(se_ ^ 0x8000, sig_); }
+    friend constexpr Extended Abs(Extended x) noexcept { return FromBits(x.se_ & 0x7FFF, x.sig_); }
+
+    friend Extended operator+(Extended a, Extended b);
+    friend Extended operator-(Extended a, Extended b);
+    friend Extended operator*(Extended a, Extended b);
+    friend Extended operator/(Extended a, Extended b);
+    friend Extended Sqrt(Extended x);
+
+    // Ordered comparisons: a NaN operand raises an invalid operation; +0 equals -0.
+    friend bool operator==(Extended a, Extended b);
+    friend bool operator<(Extended a, Extended b);
+    friend bool operator>(Extended a, Extended b) { return b < a; }
+    friend bool operator<=(Extended a, Extended b) { return !(b < a); }
+    friend bool operator>=(Extended a, Extended b) { return !(a < b); }
+
+    // Bit-for-bit identity, for tests and tables; no trap.
+    constexpr bool SameBits(Extended other) const noexcept {
+        return se_ == other.se_ && sig_ == other.sig_;
+    }
+
+private:
+    uint64_t sig_ = 0;
+    uint16_t se_ = 0;
+};
+
+} // namespace vozedu
