@@ -263,11 +263,15 @@ Extended Extended::FromSingle(float value) {
 }
 
 Extended Extended::FromInt(int32_t value) noexcept {
+    const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -int64_t{value} : int64_t{value});
+    const Extended x = FromUInt64(magnitude);
+    return value < 0 ? -x : x;
+}
+
+Extended Extended::FromUInt64(uint64_t value) noexcept {
     if (value == 0) return Zero(false);
-    const bool sign = value < 0;
-    const uint64_t mag = sign ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    const int shift = std::countl_zero(mag);
-    return Pack(sign, kBias + 63 - shift, mag << shift);
+    const int shift = std::countl_zero(value);
+    return Pack(false, kBias + 63 - shift, value << shift);
 }
 
 float Extended::ToSingle() const {
