@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/circle_run.h"
+#include "app/uLib.h"
 #include "calc/extended.h"
 #include "platform/error_text.h"
 
@@ -19,6 +20,7 @@ constexpr int kExitCannotRead = 2;
 
 const char kUsage[] =
     "Usage: vozedu-report [FILE]\n"
+    "       vozedu-report --version | --help\n"
     "Estimates a circle from the points in FILE (standard input when FILE is absent or \"-\"),\n"
     "one \"x y\" pair per line, and writes the report to standard output.\n"
     "Exit status: 0 report written, 1 arithmetic error (message on standard error),\n"
@@ -63,6 +65,11 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            // The same words as the window's title, from the version data this file carries.
+            std::printf("%s v%s\n", AppInfo->ProductName.c_str(), AppInfo->FileVersion.c_str());
             return 0;
         }
         if ((arg.size() > 1 && arg[0] == '-') || fileName) {

@@ -131,6 +131,12 @@ TEST_F(Cli, UnreadableInputIsReportedWithItsName) {
     EXPECT_EQ(r.err, std::string("Cannot open file ").append(dir_.string()).append(".\n"));
 }
 
+TEST_F(Cli, VersionComesFromTheDataTheExecutableCarries) {
+    const Result r = Run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Vozedu v1.0.2.0\n");
+}
+
 TEST_F(Cli, HelpAndWrongArguments) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
