@@ -19,38 +19,51 @@ const Extended kMinusOne = X(-1.0f);
 } // namespace
 
 void TCircleCalc::CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s) {
+    TChord c1, c2;
+    OfferPair(c1, p, q, c2, r, s);
+}
+
+void TCircleCalc::OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s) {
     const TCoord& P = Pts[static_cast<size_t>(p - 1)];
     const TCoord& Q = Pts[static_cast<size_t>(q - 1)];
     const TCoord& R = Pts[static_cast<size_t>(r - 1)];
     const TCoord& S = Pts[static_cast<size_t>(s - 1)];
 
-    // Widening is exact, so each coordinate is widened once.
-    const Extended px = X(P.x), py = X(P.y), qx = X(Q.x), qy = X(Q.y);
-    const Extended rx = X(R.x), ry = X(R.y), sx = X(S.x), sy = X(S.y);
-
-    const float m1x = Store((px + qx) / kTwo);
-    const float m1y = Store((py + qy) / kTwo);
-    const float m2x = Store((rx + sx) / kTwo);
-    const float m2y = Store((ry + sy) / kTwo);
-
+    auto midpoint = [](TChord& c, const TCoord& a, const TCoord& b) {
+        if (c.stage >= 1) return;
+        c.mx = Store((X(a.x) + X(b.x)) / kTwo);
+        c.my = Store((X(a.y) + X(b.y)) / kTwo);
+        c.stage = 1;
+    };
     // A horizontal or vertical chord has no usable slope for its bisector.
-    if (py == qy || px == qx) return;
-    const float g1 = Store((py - qy) / (px - qx));
-    if (ry == sy || rx == sx) return;
-    const float g2 = Store((ry - sy) / (rx - sx));
+    auto slope = [](TChord& c, const TCoord& a, const TCoord& b) {
+        if (c.stage < 2) {
+            c.level = X(a.y) == X(b.y) || X(a.x) == X(b.x);
+            if (!c.level) c.g = Store((X(a.y) - X(b.y)) / (X(a.x) - X(b.x)));
+            c.stage = 2;
+        }
+        return !c.level;
+    };
+    auto bisector = [](TChord& c) {  // y = k x + b
+        if (c.stage >= 3) return;
+        c.k = Store(kMinusOne / X(c.g));
+        c.b = Store(X(c.my) - X(c.k) * X(c.mx));
+        c.stage = 3;
+    };
 
-    const float k1 = Store(kMinusOne / X(g1));
-    const float b1 = Store(X(m1y) - X(k1) * X(m1x));
-    const float k2 = Store(kMinusOne / X(g2));
-    const float b2 = Store(X(m2y) - X(k2) * X(m2x));
+    midpoint(c1, P, Q);
+    midpoint(c2, R, S);
+    if (!slope(c1, P, Q) || !slope(c2, R, S)) return;
+    bisector(c1);
+    bisector(c2);
 
     // The count is raised before the crossing is computed, so parallel bisectors fail with the
     // candidate already counted.
     ++NCentres;
     if (Centres.size() < static_cast<size_t>(NCentres)) Centres.resize(static_cast<size_t>(NCentres));
     TCoord& c = Centres[static_cast<size_t>(NCentres - 1)];
-    c.x = Store((X(b2) - X(b1)) / (X(k1) - X(k2)));
-    c.y = Store(X(k1) * X(c.x) + X(b1));
+    c.x = Store((X(c2.b) - X(c1.b)) / (X(c1.k) - X(c2.k)));
+    c.y = Store(X(c1.k) * X(c.x) + X(c1.b));
 }
 
 void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
@@ -72,13 +85,17 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     // from six on, each chord meets the next and the one after it. The order of the calls fixes
     // the order of summation below.
     if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
+    Chords.assign(static_cast<size_t>(NPts), TChord{});
+    auto offer = [&](int32_t p, int32_t r) {  // chord p with chord r, both to the next point
+        OfferPair(Chords[static_cast<size_t>(p - 1)], p, p + 1, Chords[static_cast<size_t>(r - 1)], r, r + 1);
+    };
     if (NPts < 6) {
         for (int32_t a = 1; a <= NPts - 2; ++a)
-            for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(a, a + 1, d, d + 1);
+            for (int32_t d = a + 1; d <= NPts - 1; ++d) offer(a, d);
     } else {
         for (int32_t i = 1; i <= NPts - 2; ++i) {
-            CentreFromChords(i, i + 1, i + 1, i + 2);
-            if (i + 3 <= NPts) CentreFromChords(i, i + 1, i + 2, i + 3);
+            offer(i, i + 1);
+            if (i + 3 <= NPts) offer(i, i + 2);
         }
     }
     addLine("Origo beräknat från " + std::to_string(NCentres) + " punkter");
@@ -127,12 +144,18 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
         drawing += "point ";
-        drawing += SingleToStr(pt.x);
+        AppendSingleToStr(drawing, pt.x);
         drawing += ',';
-        drawing += SingleToStr(pt.y);
+        AppendSingleToStr(drawing, pt.y);
         drawing += ' ';
     }
-    drawing += "circle " + SingleToStr(cx) + "," + SingleToStr(cy) + " " + SingleToStr(radius) + " ";
+    drawing += "circle ";
+    AppendSingleToStr(drawing, cx);
+    drawing += ',';
+    AppendSingleToStr(drawing, cy);
+    drawing += ' ';
+    AppendSingleToStr(drawing, radius);
+    drawing += ' ';
     addLine(drawing);
     addLine("- - -");
 }

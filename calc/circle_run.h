@@ -41,6 +41,20 @@ public:
     // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
     // P-Q and R-S (indices from 1 into Pts).
     void CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s);
+
+private:
+    // What one chord contributes to a candidate, worked out in stages as a pair first needs
+    // them. Every value is a function of the chord's two points alone, so a chord that the run
+    // offers in up to four pairs is worked out once, each stage at the moment the first pair
+    // needs it, and the same operations fail at the same place.
+    struct TChord {
+        int stage = 0;       // 0 nothing yet, 1 midpoint, 2 slope, 3 bisector
+        bool level = false;  // horizontal or vertical: no bisector slope
+        float mx = 0, my = 0, g = 0, k = 0, b = 0;
+    };
+    void OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s);
+
+    std::vector<TChord> Chords;  // Chords[k - 1] for the chord from point k to k + 1, this run
 };
 
 } // namespace vozedu

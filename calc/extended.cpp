@@ -127,7 +127,7 @@ uint64_t RoundShiftRight(uint64_t sig, int32_t shift) {
     return q + (rem > half || (rem == half && (q & 1) != 0));
 }
 
-Extended AddMagnitudes(bool sign, Unpacked a, Unpacked b) {
+inline Extended AddMagnitudes(bool sign, Unpacked a, Unpacked b) {
     if (a.exp < b.exp) std::swap(a, b);
     uint64_t bHi = b.sig, bLo = 0;
     ShiftRightJam(bHi, bLo, a.exp - b.exp);
@@ -143,7 +143,7 @@ Extended AddMagnitudes(bool sign, Unpacked a, Unpacked b) {
 }
 
 // |a| - |b| with the sign of the larger; equal magnitudes give +0, as rounding to nearest asks.
-Extended SubtractMagnitudes(Unpacked a, Unpacked b) {
+inline Extended SubtractMagnitudes(Unpacked a, Unpacked b) {
     if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) {
         std::swap(a, b);
     } else if (a.exp == b.exp && a.sig == b.sig) {
@@ -175,17 +175,15 @@ Extended AddSigned(Extended a, Extended b, bool negateB) {
     if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) {
         return ua.sign == ub.sign ? AddMagnitudes(ua.sign, ua, ub) : SubtractMagnitudes(ua, ub);
     }
-    ub.sign ^= negateB;
     if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
-    ub.sign ^= negateB;
     if (ua.kind == Kind::Inf || ub.kind == Kind::Inf) {
         if (ua.kind == Kind::Inf && ub.kind == Kind::Inf && ua.sign != ub.sign)
             Raise(FpErrorKind::InvalidOperation);
         return Infinity(ua.kind == Kind::Inf ? ua.sign : ub.sign);
     }
-    if (ub.kind == Kind::Zero) return ua.kind == Kind::Zero ? Zero(ua.sign && ub.sign) : Normalised(ua);
-    if (ua.kind == Kind::Zero) return Normalised(ub);
-    return ua.sign == ub.sign ? AddMagnitudes(ua.sign, ua, ub) : SubtractMagnitudes(ua, ub);
+    // At least one zero: the other operand, or a zero that is negative only if both are.
+    if (ub.kind != Kind::Zero) return Normalised(ub);
+    return ua.kind == Kind::Zero ? Zero(ua.sign && ub.sign) : Normalised(ua);
 }
 
 // The rounding information of a remainder r of a division by d, as an extra word: zero, below,
@@ -400,6 +398,12 @@ bool operator==(Extended a, Extended b) {
 
 bool operator<(Extended a, Extended b) {
     const Unpacked ua = Unpack(a), ub = Unpack(b);
+    if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) {
+        if (ua.sign != ub.sign) return ua.sign;
+        const bool below = ua.exp != ub.exp ? ua.exp < ub.exp : ua.sig < ub.sig;
+        const bool equal = ua.exp == ub.exp && ua.sig == ub.sig;
+        return !equal && below != ua.sign;
+    }
     if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) Raise(FpErrorKind::InvalidOperation);
     if (ua.kind == Kind::Zero && ub.kind == Kind::Zero) return false;
     if (ua.sign != ub.sign) return ua.sign;

@@ -31,7 +31,9 @@ public:
         len_ += s.size();
     }
     void Blanks(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) Put(' ');
+        if (count <= 0) return;
+        std::fill_n(buf_.begin() + static_cast<long>(len_), count, ' ');
+        len_ += static_cast<size_t>(count);
     }
     std::string_view View() const { return {buf_.data(), len_}; }
 
@@ -50,7 +52,11 @@ void WriteDigits(char* c, Extended a, int32_t n) {
     }
     // v < 10^18 now, since a < 16; its 18 digits follow the leading one.
     uint64_t rest = v.ToUInt64();
-    for (int i = 18; i >= 1; --i, rest /= 10) c[i] = static_cast<char>('0' + rest % 10);
+    for (int i = 18; i >= 2; i -= 2, rest /= 100) {
+        const auto pair = static_cast<int>(rest % 100);
+        c[i] = static_cast<char>('0' + pair % 10);
+        c[i - 1] = static_cast<char>('0' + pair / 10);
+    }
     for (int32_t i = 19; i <= n; ++i) c[i] = '0';
 
     if (n < 18 && c[n + 1] >= '5') {
@@ -149,15 +155,21 @@ std::string ExtendedToStr(Extended x, int32_t width, int32_t decimals) {
     return std::string(out.View());
 }
 
-std::string SingleToStr(float value) {
-    TextBuffer out;
-    WriteExtended(out, Extended::FromSingle(value), 60, 20);
-    std::string_view s = Trim(out.View());
+void AppendSingleToStr(std::string& out, float value) {
+    TextBuffer text;
+    WriteExtended(text, Extended::FromSingle(value), 60, 20);
+    std::string_view s = Trim(text.View());
     if (s.find('.') != std::string_view::npos) {
         while (s.back() == '0') s.remove_suffix(1);
         if (s.back() == '.') s.remove_suffix(1);
     }
-    return std::string(s);
+    out.append(s);
+}
+
+std::string SingleToStr(float value) {
+    std::string s;
+    AppendSingleToStr(s, value);
+    return s;
 }
 
 } // namespace vozedu

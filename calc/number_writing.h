@@ -21,5 +21,7 @@ std::string MakeDigits(Extended a, int32_t n);
 std::string ExtendedToStr(Extended x, int32_t width, int32_t decimals);
 
 std::string SingleToStr(float value);
+// The same text appended to out: the drawing line writes two numbers per point.
+void AppendSingleToStr(std::string& out, float value);
 
 } // namespace vozedu
