@@ -99,6 +99,64 @@ void LongDoubleDivide(benchmark::State& s) {
     BinaryLong(s, [](long double a, long double b) { return a / b; });
 }
 
+// The same operations in a dependent chain, as the run's formulas use them: each result is
+// an operand of the next, so this is the latency rather than the throughput. The chain starts
+// again at every pass through the table, so that it never drifts out of range.
+template <class T, class Op>
+void Chained(benchmark::State& state, const std::vector<T>& operands, T start, Op op) {
+    size_t i = 0;
+    T x = start;
+    for (auto _ : state) {
+        x = op(x, operands[i]);
+        i = (i + 1) & (kCount - 1);
+        if (i == 0) x = start;
+    }
+    benchmark::DoNotOptimize(x);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Factors near 1, so that a chain of products stays in range.
+const std::vector<Extended>& Factors() {
+    static const std::vector<Extended> factors = [] {
+        std::vector<Extended> f;
+        std::mt19937_64 rng(99);
+        for (size_t i = 0; i < kCount; ++i) {
+            f.push_back(Extended::FromBits(static_cast<uint16_t>(16382 + (rng() & 1)), rng() | (uint64_t{1} << 63)));
+        }
+        return f;
+    }();
+    return factors;
+}
+const std::vector<long double>& LongFactors() {
+    static const std::vector<long double> factors = [] {
+        std::vector<long double> f;
+        for (Extended x : Factors()) f.push_back(ToLong(x));
+        return f;
+    }();
+    return factors;
+}
+
+const Extended kOne = Extended::FromBits(16383, uint64_t{1} << 63);
+
+void ExtendedAddChained(benchmark::State& s) {
+    Chained(s, Operands().a, kOne, [](Extended x, Extended y) { return x + y; });
+}
+void LongDoubleAddChained(benchmark::State& s) {
+    Chained(s, Operands().la, 1.0L, [](long double x, long double y) { return x + y; });
+}
+void ExtendedMultiplyChained(benchmark::State& s) {
+    Chained(s, Factors(), kOne, [](Extended x, Extended y) { return x * y; });
+}
+void LongDoubleMultiplyChained(benchmark::State& s) {
+    Chained(s, LongFactors(), 1.0L, [](long double x, long double y) { return x * y; });
+}
+void ExtendedDivideChained(benchmark::State& s) {
+    Chained(s, Factors(), kOne, [](Extended x, Extended y) { return x / y; });
+}
+void LongDoubleDivideChained(benchmark::State& s) {
+    Chained(s, LongFactors(), 1.0L, [](long double x, long double y) { return x / y; });
+}
+
 void ExtendedSqrt(benchmark::State& state) {
     const Table& t = Operands();
     size_t i = 0;
@@ -153,6 +211,12 @@ BENCHMARK(ExtendedMultiply);
 BENCHMARK(LongDoubleMultiply);
 BENCHMARK(ExtendedDivide);
 BENCHMARK(LongDoubleDivide);
+BENCHMARK(ExtendedAddChained);
+BENCHMARK(LongDoubleAddChained);
+BENCHMARK(ExtendedMultiplyChained);
+BENCHMARK(LongDoubleMultiplyChained);
+BENCHMARK(ExtendedDivideChained);
+BENCHMARK(LongDoubleDivideChained);
 BENCHMARK(ExtendedSqrt);
 BENCHMARK(LongDoubleSqrt);
 BENCHMARK(ExtendedToSingle);
