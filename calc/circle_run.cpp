@@ -24,16 +24,20 @@ void TCircleCalc::CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s) {
     const TCoord& R = Pts[static_cast<size_t>(r - 1)];
     const TCoord& S = Pts[static_cast<size_t>(s - 1)];
 
-    const float m1x = Store((X(P.x) + X(Q.x)) / kTwo);
-    const float m1y = Store((X(P.y) + X(Q.y)) / kTwo);
-    const float m2x = Store((X(R.x) + X(S.x)) / kTwo);
-    const float m2y = Store((X(R.y) + X(S.y)) / kTwo);
+    // Widening is exact, so each coordinate is widened once.
+    const Extended px = X(P.x), py = X(P.y), qx = X(Q.x), qy = X(Q.y);
+    const Extended rx = X(R.x), ry = X(R.y), sx = X(S.x), sy = X(S.y);
+
+    const float m1x = Store((px + qx) / kTwo);
+    const float m1y = Store((py + qy) / kTwo);
+    const float m2x = Store((rx + sx) / kTwo);
+    const float m2y = Store((ry + sy) / kTwo);
 
     // A horizontal or vertical chord has no usable slope for its bisector.
-    if (X(P.y) == X(Q.y) || X(P.x) == X(Q.x)) return;
-    const float g1 = Store((X(P.y) - X(Q.y)) / (X(P.x) - X(Q.x)));
-    if (X(R.y) == X(S.y) || X(R.x) == X(S.x)) return;
-    const float g2 = Store((X(R.y) - X(S.y)) / (X(R.x) - X(S.x)));
+    if (py == qy || px == qx) return;
+    const float g1 = Store((py - qy) / (px - qx));
+    if (ry == sy || rx == sx) return;
+    const float g2 = Store((ry - sy) / (rx - sx));
 
     const float k1 = Store(kMinusOne / X(g1));
     const float b1 = Store(X(m1y) - X(k1) * X(m1x));

@@ -45,10 +45,11 @@ struct Unpacked {
     uint64_t sig;
 };
 
-Unpacked Unpack(Extended x) {
+inline Unpacked Unpack(Extended x) {
     const bool sign = x.SignBit();
     int32_t exp = x.BiasedExponent();
     uint64_t sig = x.Significand();
+    if (exp != 0 && exp != kMaxExp && (sig & kIntBit) != 0) return {sign, Kind::Finite, exp, sig};
     if (exp == kMaxExp) {
         if ((sig & kIntBit) == 0) Raise(FpErrorKind::InvalidOperation);
         if (sig == kIntBit) return {sign, Kind::Inf, exp, sig};
@@ -97,7 +98,7 @@ void ShiftRightJam(uint64_t& hi, uint64_t& lo, int32_t n) {
 // (its lowest bit possibly a sticky bit). Below the normal range the value is denormalised before
 // the single rounding, as the x87 does with underflow masked; a rounded exponent beyond the range
 // is the overflow trap.
-Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
+inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
     if (exp <= 0) {
         ShiftRightJam(sig, extra, 1 - exp);
         exp = 0;
@@ -170,6 +171,11 @@ Extended SubtractMagnitudes(Unpacked a, Unpacked b) {
 Extended AddSigned(Extended a, Extended b, bool negateB) {
     const Unpacked ua = Unpack(a);
     Unpacked ub = Unpack(b);
+    ub.sign ^= negateB;
+    if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) {
+        return ua.sign == ub.sign ? AddMagnitudes(ua.sign, ua, ub) : SubtractMagnitudes(ua, ub);
+    }
+    ub.sign ^= negateB;
     if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
     ub.sign ^= negateB;
     if (ua.kind == Kind::Inf || ub.kind == Kind::Inf) {
@@ -244,7 +250,7 @@ RootResult SquareRoot128(uint64_t hi, uint64_t lo) {
 FloatingPointError::FloatingPointError(FpErrorKind kind)
     : std::runtime_error(MessageOf(kind)), kind_(kind) {}
 
-Extended Extended::FromSingle(float value) {
+Extended Extended::FromSpecialSingle(float value) {
     const uint32_t bits = std::bit_cast<uint32_t>(value);
     const bool sign = (bits >> 31) != 0;
     const int32_t exp = (bits >> 23) & 0xFF;
@@ -259,7 +265,7 @@ Extended Extended::FromSingle(float value) {
         const int shift = std::countl_zero(frac);
         return Pack(sign, kBias - 126 - (shift - 40), frac << shift);
     }
-    return Pack(sign, exp - 127 + kBias, kIntBit | (frac << 40));
+    return FromSingle(value);
 }
 
 Extended Extended::FromInt(int32_t value) noexcept {
@@ -353,9 +359,10 @@ Extended operator/(Extended a, Extended b) {
         Raise(ua.kind == Kind::Zero ? FpErrorKind::InvalidOperation : FpErrorKind::DivisionByZero);
     }
     if (ua.kind == Kind::Zero) return Zero(sign);
+    int32_t exp = ua.exp - ub.exp + kBias;
+    if (ub.sig == kIntBit) return RoundPack(sign, exp, ua.sig, 0);  // a power of two: exact
     // The dividend is placed so that the quotient has exactly 64 bits; its remainder tells the
     // rounding, so one division suffices.
-    int32_t exp = ua.exp - ub.exp + kBias;
     uint64_t hi = ua.sig, lo = 0;
     if (ua.sig >= ub.sig) {
         lo = hi << 63;

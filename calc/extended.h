@@ -7,6 +7,7 @@
 // to nearest with ties to even, invalid operation, division by zero and overflow trapped (raised
 // here as FloatingPointError), underflow, denormal operands and inexact results not trapped.
 
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 
@@ -41,7 +42,13 @@ public:
     constexpr uint64_t Significand() const noexcept { return sig_; }
 
     // Widening is exact. A signalling NaN raises an invalid operation, as loading one does.
-    static Extended FromSingle(float value);
+    static Extended FromSingle(float value) {
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        const uint32_t exp = (bits >> 23) & 0xFF;
+        if (exp == 0 || exp == 0xFF) return FromSpecialSingle(value);
+        return FromBits(static_cast<uint16_t>((bits >> 16 & 0x8000) | (exp - 127 + 16383)),
+                        uint64_t{1} << 63 | uint64_t{bits & 0x7FFFFF} << 40);
+    }
     static Extended FromInt(int32_t value) noexcept;
     static Extended FromUInt64(uint64_t value) noexcept;
 
@@ -91,6 +98,9 @@ public:
     }
 
 private:
+    // Zeros, subnormals, infinities and NaNs.
+    static Extended FromSpecialSingle(float value);
+
     uint64_t sig_ = 0;
     uint16_t se_ = 0;
 };

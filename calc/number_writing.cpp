@@ -1,6 +1,8 @@
 #include "calc/number_writing.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "calc/number_reading.h"
 
@@ -15,26 +17,109 @@ constexpr int32_t kMaxFixedExponent = 35;
 // again, which is what leaves the leading digit room to be 1 in MakeDigits.
 constexpr int32_t kLog10Of2Times65536 = 19728;
 
-std::string Blanks(int32_t count) { return std::string(static_cast<size_t>(std::max(count, 0)), ' '); }
+// The digit string c0..cn of a fixed form has at most 37 + 216 characters (q <= 35 gives
+// 36 integer digits, and one more for a leading carry), and a text at most kMaxWidth or the
+// digits plus sign and point: 512 holds either.
+constexpr size_t kCapacity = 512;
 
-std::string ExponentForm(bool negative, Normalised n, int32_t width) {
+// A text built in place: numbers are written by the million, and heap traffic would dominate.
+class TextBuffer {
+public:
+    void Put(char c) { buf_[len_++] = c; }
+    void Put(std::string_view s) {
+        std::copy(s.begin(), s.end(), buf_.begin() + static_cast<long>(len_));
+        len_ += s.size();
+    }
+    void Blanks(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) Put(' ');
+    }
+    std::string_view View() const { return {buf_.data(), len_}; }
+
+private:
+    std::array<char, kCapacity> buf_;
+    size_t len_ = 0;
+};
+
+// c0..cn of MakeDigits into c, which has room for max(n, 18) + 1 characters.
+void WriteDigits(char* c, Extended a, int32_t n) {
+    Extended v = (a * Pow10Low[17]).RoundToInteger();
+    c[0] = '0';
+    if (v >= Pow10Low[18]) {
+        v = v - Pow10Low[18];
+        c[0] = '1';
+    }
+    // v < 10^18 now, since a < 16; its 18 digits follow the leading one.
+    uint64_t rest = v.ToUInt64();
+    for (int i = 18; i >= 1; --i, rest /= 10) c[i] = static_cast<char>('0' + rest % 10);
+    for (int32_t i = 19; i <= n; ++i) c[i] = '0';
+
+    if (n < 18 && c[n + 1] >= '5') {
+        for (int32_t i = n; i >= 0; --i) {
+            if (c[i] != '9') {
+                ++c[i];
+                break;
+            }
+            c[i] = '0';
+        }
+    }
+}
+
+void WriteExponentForm(TextBuffer& out, bool negative, Normalised n, int32_t width) {
     const int32_t digitCount = std::clamp(width - 8, 2, 18);
-    const std::string c = MakeDigits(n.a, digitCount);
+    char c[20];
+    WriteDigits(c, n.a, digitCount);
     // The digit below the last kept one is dropped, not rounded in.
     const bool carried = c[0] != '0';
-    const std::string mantissa = carried ? c.substr(0, digitCount) : c.substr(1, digitCount);
+    const char* mantissa = carried ? c : c + 1;
     const int32_t exponent = carried ? n.q + 1 : n.q;
 
-    std::string out = Blanks(width - (digitCount + 8));
-    out += negative ? '-' : ' ';
-    out += mantissa[0];
-    out += '.';
-    out.append(mantissa, 1, std::string::npos);
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    const std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
-    out += std::string(4 - std::min<size_t>(4, digits.size()), '0') + digits;
-    return out;
+    out.Blanks(width - (digitCount + 8));
+    out.Put(negative ? '-' : ' ');
+    out.Put(mantissa[0]);
+    out.Put('.');
+    out.Put(std::string_view(mantissa + 1, static_cast<size_t>(digitCount - 1)));
+    out.Put('E');
+    out.Put(exponent < 0 ? '-' : '+');
+    // |exponent| < 4952: four digits always hold it.
+    const int32_t magnitude = exponent < 0 ? -exponent : exponent;
+    for (int32_t scale = 1000; scale >= 1; scale /= 10) out.Put(static_cast<char>('0' + magnitude / scale % 10));
+}
+
+void WriteExtended(TextBuffer& out, Extended x, int32_t width, int32_t decimals) {
+    width = std::min(width, kMaxWidth);
+    const bool negative = x.SignBit();
+    if (!x.IsFinite()) {
+        const std::string_view text = x.IsInf() ? (negative ? "-Inf" : "+Inf") : "Nan";
+        out.Blanks(width - static_cast<int32_t>(text.size()));
+        out.Put(text);
+        return;
+    }
+    const Extended a = Abs(x);
+    if (decimals < 0) return WriteExponentForm(out, negative, NormaliseDecimal(a), width);
+
+    decimals = std::min(decimals, kMaxDecimals);
+    Normalised n{0, a};
+    if (!(a < Pow10Low[1])) {
+        n = NormaliseDecimal(a);
+        if (n.q > kMaxFixedExponent) return WriteExponentForm(out, negative, n, width);
+    }
+    int32_t integerDigits = n.q + 1;
+    char c[kCapacity];
+    WriteDigits(c, n.a, integerDigits + decimals);
+    // A leading 1 from the digit string is one more integer digit; a leading 0 is skipped.
+    const char* first = c + 1;
+    if (c[0] != '0') {
+        first = c;
+        ++integerDigits;
+    }
+    const int32_t needed = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
+    out.Blanks(width - needed);
+    if (negative) out.Put('-');
+    out.Put(std::string_view(first, static_cast<size_t>(integerDigits)));
+    if (decimals > 0) {
+        out.Put('.');
+        out.Put(std::string_view(first + integerDigits, static_cast<size_t>(decimals)));
+    }
 }
 
 } // namespace
@@ -52,69 +137,22 @@ Normalised NormaliseDecimal(Extended a) {
 }
 
 std::string MakeDigits(Extended a, int32_t n) {
-    Extended v = (a * Pow10Low[17]).RoundToInteger();
     std::string c(static_cast<size_t>(std::max(n, 18)) + 1, '0');
-    if (v >= Pow10Low[18]) {
-        v = v - Pow10Low[18];
-        c[0] = '1';
-    }
-    // v < 10^18 now, since a < 16; its 18 digits follow the leading one.
-    uint64_t rest = v.ToUInt64();
-    for (int i = 18; i >= 1; --i, rest /= 10) c[static_cast<size_t>(i)] = static_cast<char>('0' + rest % 10);
-
-    if (n < 18) {
-        const bool roundUp = c[static_cast<size_t>(n) + 1] >= '5';
-        c.resize(static_cast<size_t>(std::max(n, 0)) + 1);
-        for (int32_t i = n; roundUp && i >= 0; --i) {
-            char& d = c[static_cast<size_t>(i)];
-            if (d != '9') {
-                ++d;
-                break;
-            }
-            d = '0';
-        }
-    }
+    WriteDigits(c.data(), a, n);
+    c.resize(static_cast<size_t>(std::max(n, 0)) + 1);
     return c;
 }
 
 std::string ExtendedToStr(Extended x, int32_t width, int32_t decimals) {
-    width = std::min(width, kMaxWidth);
-    const bool negative = x.SignBit();
-    if (!x.IsFinite()) {
-        const std::string text = x.IsInf() ? (negative ? "-Inf" : "+Inf") : "Nan";
-        return Blanks(width - static_cast<int32_t>(text.size())) + text;
-    }
-    const Extended a = Abs(x);
-    if (decimals < 0) return ExponentForm(negative, NormaliseDecimal(a), width);
-
-    decimals = std::min(decimals, kMaxDecimals);
-    Normalised n{0, a};
-    if (!(a < Pow10Low[1])) {
-        n = NormaliseDecimal(a);
-        if (n.q > kMaxFixedExponent) return ExponentForm(negative, n, width);
-    }
-    int32_t integerDigits = n.q + 1;
-    const std::string c = MakeDigits(n.a, integerDigits + decimals);
-    // A leading 1 from MakeDigits is one more integer digit; a leading 0 is skipped.
-    size_t first = 1;
-    if (c[0] != '0') {
-        first = 0;
-        ++integerDigits;
-    }
-    const int32_t needed = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
-    std::string out = Blanks(width - needed);
-    if (negative) out += '-';
-    out.append(c, first, static_cast<size_t>(integerDigits));
-    if (decimals > 0) {
-        out += '.';
-        out.append(c, first + static_cast<size_t>(integerDigits), static_cast<size_t>(decimals));
-    }
-    return out;
+    TextBuffer out;
+    WriteExtended(out, x, width, decimals);
+    return std::string(out.View());
 }
 
 std::string SingleToStr(float value) {
-    const std::string t = ExtendedToStr(Extended::FromSingle(value), 60, 20);
-    std::string_view s = Trim(t);
+    TextBuffer out;
+    WriteExtended(out, Extended::FromSingle(value), 60, 20);
+    std::string_view s = Trim(out.View());
     if (s.find('.') != std::string_view::npos) {
         while (s.back() == '0') s.remove_suffix(1);
         if (s.back() == '.') s.remove_suffix(1);

@@ -66,8 +66,16 @@ inline U128 Mul(uint64_t a, uint64_t b) noexcept {
     return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
 }
 inline DivResult Div(uint64_t hi, uint64_t lo, uint64_t d) noexcept {
+#if defined(__x86_64__)
+    // The compiler would call a general 128-by-128 division; with hi < d the quotient fits and
+    // the processor's own 128-by-64 division cannot fault.
+    uint64_t q, r;
+    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+    return {q, r};
+#else
     const Native n = (static_cast<Native>(hi) << 64) | lo;
     return {static_cast<uint64_t>(n / d), static_cast<uint64_t>(n % d)};
+#endif
 }
 #else
 inline U128 Mul(uint64_t a, uint64_t b) noexcept { return MulPortable(a, b); }
