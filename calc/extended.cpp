@@ -98,20 +98,22 @@ void ShiftRightJam(uint64_t& hi, uint64_t& lo, int32_t n) {
 // (its lowest bit possibly a sticky bit). Below the normal range the value is denormalised before
 // the single rounding, as the x87 does with underflow masked; a rounded exponent beyond the range
 // is the overflow trap.
+[[gnu::noinline]] Extended RoundPackTiny(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
+    ShiftRightJam(sig, extra, 1 - exp);
+    sig += extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+    // A denormal that rounds up to the integer bit is the smallest normal number.
+    return Pack(sign, (sig & kIntBit) != 0 ? 1 : 0, sig);
+}
+
 inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
-    if (exp <= 0) {
-        ShiftRightJam(sig, extra, 1 - exp);
-        exp = 0;
+    if (exp <= 0) [[unlikely]] return RoundPackTiny(sign, exp, sig, extra);
+    const uint64_t up = extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+    sig += up;
+    if (sig < up) [[unlikely]] {  // all ones rounded up: the next power of two
+        sig = kIntBit;
+        ++exp;
     }
-    if (extra > kHalf || (extra == kHalf && (sig & 1) != 0)) {
-        if (++sig == 0) {
-            sig = kIntBit;
-            ++exp;
-        } else if (exp == 0 && (sig & kIntBit) != 0) {
-            exp = 1;  // a denormal rounded up into the normal range
-        }
-    }
-    if (exp >= kMaxExp) Raise(FpErrorKind::Overflow);
+    if (exp >= kMaxExp) [[unlikely]] Raise(FpErrorKind::Overflow);
     return Pack(sign, exp, sig);
 }
 
@@ -127,45 +129,45 @@ uint64_t RoundShiftRight(uint64_t sig, int32_t shift) {
     return q + (rem > half || (rem == half && (q & 1) != 0));
 }
 
-inline Extended AddMagnitudes(bool sign, Unpacked a, Unpacked b) {
-    if (a.exp < b.exp) std::swap(a, b);
-    uint64_t bHi = b.sig, bLo = 0;
-    ShiftRightJam(bHi, bLo, a.exp - b.exp);
-    uint64_t hi = a.sig + bHi;
-    uint64_t lo = bLo;
-    int32_t exp = a.exp;
-    if (hi < a.sig) {  // carry out of the top bit
-        lo = (hi << 63) | (lo >> 1) | (lo & 1);
-        hi = (hi >> 1) | kIntBit;
-        ++exp;
+// A significand moved n places below the other operand's, as the words hi:lo beneath it. Up to
+// 64 places nothing is lost; what falls off the 128 bits is kept as a sticky lowest bit.
+inline wide::U128 Align(uint64_t sig, int32_t n) {
+    if (n < 64) [[likely]] return {sig >> n, n == 0 ? 0 : sig << (64 - n)};
+    if (n < 128) return {0, (sig >> (n - 64)) | (n > 64 && (sig << (128 - n)) != 0)};
+    return {0, 1};
+}
+
+inline Extended AddMagnitudes(bool sign, const Unpacked& a, const Unpacked& b) {
+    const bool aFirst = a.exp >= b.exp;
+    const int32_t exp = aFirst ? a.exp : b.exp;
+    const uint64_t big = aFirst ? a.sig : b.sig;
+    const wide::U128 small = Align(aFirst ? b.sig : a.sig, aFirst ? a.exp - b.exp : b.exp - a.exp);
+    const uint64_t hi = big + small.hi;
+    if (hi < big) {  // carry out of the top bit
+        return RoundPack(sign, exp + 1, (hi >> 1) | kIntBit, (hi << 63) | (small.lo >> 1) | (small.lo & 1));
     }
-    return RoundPack(sign, exp, hi, lo);
+    return RoundPack(sign, exp, hi, small.lo);
 }
 
 // |a| - |b| with the sign of the larger; equal magnitudes give +0, as rounding to nearest asks.
-inline Extended SubtractMagnitudes(Unpacked a, Unpacked b) {
-    if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) {
-        std::swap(a, b);
-    } else if (a.exp == b.exp && a.sig == b.sig) {
-        return Zero(false);
-    }
-    uint64_t bHi = b.sig, bLo = 0;
-    ShiftRightJam(bHi, bLo, a.exp - b.exp);
-    uint64_t lo = 0 - bLo;
-    uint64_t hi = a.sig - bHi - (bLo != 0);
+inline Extended SubtractMagnitudes(const Unpacked& a, const Unpacked& b) {
+    if (a.exp == b.exp && a.sig == b.sig) return Zero(false);
+    const bool aFirst = a.exp > b.exp || (a.exp == b.exp && a.sig > b.sig);
+    const Unpacked& big = aFirst ? a : b;
+    const Unpacked& small = aFirst ? b : a;
+    const wide::U128 s = Align(small.sig, big.exp - small.exp);
+    uint64_t lo = 0 - s.lo;
+    uint64_t hi = big.sig - s.hi - (s.lo != 0);
     // A shift of more than one place happens only when the operands were within one place of
     // each other, and then nothing was jammed: the shift below is exact.
-    int32_t exp = a.exp;
-    const int shift = hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
-    if (shift >= 64) {
-        hi = lo << (shift - 64);
-        lo = 0;
-    } else if (shift > 0) {
-        hi = (hi << shift) | (lo >> (64 - shift));
-        lo <<= shift;
+    if (hi == 0) [[unlikely]] {
+        const int shift = std::countl_zero(lo);
+        return RoundPack(big.sign, big.exp - 64 - shift, lo << shift, 0);
     }
-    exp -= shift;
-    return RoundPack(a.sign, exp, hi, lo);
+    const int shift = std::countl_zero(hi);
+    hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
+    lo <<= shift;
+    return RoundPack(big.sign, big.exp - shift, hi, lo);
 }
 
 Extended AddSigned(Extended a, Extended b, bool negateB) {
