@@ -140,7 +140,8 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     addLine("- - - AutoCAD copy-paste - - -");
 
     std::string drawing;
-    drawing.reserve(static_cast<size_t>(NPts) * 48 + 64);
+    // "point " and two numbers of up to 25 characters each: one allocation for the whole line.
+    drawing.reserve(static_cast<size_t>(NPts) * 58 + 96);
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
         drawing += "point ";

@@ -120,7 +120,7 @@ inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) 
 Extended Normalised(const Unpacked& u) { return RoundPack(u.sign, u.exp, u.sig, 0); }
 
 // sig / 2^shift rounded to nearest, ties to even; shared by the narrowing conversions.
-uint64_t RoundShiftRight(uint64_t sig, int32_t shift) {
+inline uint64_t RoundShiftRight(uint64_t sig, int32_t shift) {
     if (shift <= 0) return sig;
     if (shift > 64) return 0;  // below half of the last place, or exactly half of an even 0
     const uint64_t q = shift == 64 ? 0 : sig >> shift;
@@ -283,6 +283,15 @@ Extended Extended::FromUInt64(uint64_t value) noexcept {
 float Extended::ToSingle() const {
     const Unpacked u = Unpack(*this);
     const uint32_t sign = u.sign ? 0x80000000u : 0;
+    const int32_t exp = u.exp - kBias + 127;
+    if (u.kind == Kind::Finite && exp >= 1) [[likely]] {
+        const uint64_t m = RoundShiftRight(u.sig, 40);
+        // The integer bit of m adds one to the exponent field, and a rounding carry into 2^24
+        // adds one more, leaving the fraction 0: the sum is the encoding either way.
+        const uint64_t bits = (static_cast<uint64_t>(exp - 1) << 23) + m;
+        if (bits >= 0x7F800000u) Raise(FpErrorKind::Overflow);
+        return std::bit_cast<float>(sign | static_cast<uint32_t>(bits));
+    }
     switch (u.kind) {
     case Kind::Zero: return std::bit_cast<float>(sign);
     case Kind::Inf: return std::bit_cast<float>(sign | 0x7F800000u);
@@ -290,13 +299,9 @@ float Extended::ToSingle() const {
         return std::bit_cast<float>(sign | 0x7F800000u | static_cast<uint32_t>((u.sig >> 40) & 0x7FFFFF));
     case Kind::Finite: break;
     }
-    int32_t exp = u.exp - kBias + 127;
-    // Below the normal range the value is denormalised before its one rounding.
-    const uint64_t m = RoundShiftRight(u.sig, exp >= 1 ? 40 : 40 + 1 - exp);
-    if (exp < 1) return std::bit_cast<float>(sign | static_cast<uint32_t>(m));
-    if (m >> 24 != 0) ++exp;  // rounded up to the next power of two
-    if (exp >= 0xFF) Raise(FpErrorKind::Overflow);
-    return std::bit_cast<float>(sign | static_cast<uint32_t>(exp) << 23 | static_cast<uint32_t>(m & 0x7FFFFF));
+    // Below the normal range the value is denormalised before its one rounding; rounding up
+    // into 2^23 gives the smallest normal encoding by itself.
+    return std::bit_cast<float>(sign | static_cast<uint32_t>(RoundShiftRight(u.sig, 40 + 1 - exp)));
 }
 
 Extended Extended::RoundToInteger() const {
@@ -327,29 +332,59 @@ int Extended::BinaryExponent() const noexcept {
 Extended operator+(Extended a, Extended b) { return AddSigned(a, b, false); }
 Extended operator-(Extended a, Extended b) { return AddSigned(a, b, true); }
 
+namespace {
+
+Extended MultiplyFinite(bool sign, const Unpacked& a, const Unpacked& b) {
+    wide::U128 p = wide::Mul(a.sig, b.sig);
+    // Two significands of [2^63, 2^64) give a product of [2^126, 2^128): at most one place to
+    // normalise.
+    const bool low = (p.hi & kIntBit) == 0;
+    if (low) {
+        p.hi = (p.hi << 1) | (p.lo >> 63);
+        p.lo <<= 1;
+    }
+    return RoundPack(sign, a.exp + b.exp - kBias + 1 - (low ? 1 : 0), p.hi, p.lo);
+}
+
+} // namespace
+
 Extended operator*(Extended a, Extended b) {
     const Unpacked ua = Unpack(a), ub = Unpack(b);
-    if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
     const bool sign = ua.sign != ub.sign;
+    if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) [[likely]] return MultiplyFinite(sign, ua, ub);
+    if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
     if (ua.kind == Kind::Inf || ub.kind == Kind::Inf) {
         if (ua.kind == Kind::Zero || ub.kind == Kind::Zero) Raise(FpErrorKind::InvalidOperation);
         return Infinity(sign);
     }
-    if (ua.kind == Kind::Zero || ub.kind == Kind::Zero) return Zero(sign);
-    wide::U128 p = wide::Mul(ua.sig, ub.sig);
-    int32_t exp = ua.exp + ub.exp - kBias + 1;
-    if ((p.hi & kIntBit) == 0) {
-        p.hi = (p.hi << 1) | (p.lo >> 63);
-        p.lo <<= 1;
+    return Zero(sign);
+}
+
+namespace {
+
+Extended DivideFinite(bool sign, const Unpacked& a, const Unpacked& b) {
+    int32_t exp = a.exp - b.exp + kBias;
+    if (b.sig == kIntBit) return RoundPack(sign, exp, a.sig, 0);  // a power of two: exact
+    // The dividend is placed so that the quotient has exactly 64 bits; its remainder tells the
+    // rounding, so one division suffices.
+    uint64_t hi = a.sig, lo = 0;
+    if (a.sig >= b.sig) {
+        lo = hi << 63;
+        hi >>= 1;
+    } else {
         --exp;
     }
-    return RoundPack(sign, exp, p.hi, p.lo);
+    const wide::DivResult q = wide::Div(hi, lo, b.sig);
+    return RoundPack(sign, exp, q.quotient, ExtraFromRemainder(q.remainder, b.sig));
 }
+
+} // namespace
 
 Extended operator/(Extended a, Extended b) {
     const Unpacked ua = Unpack(a), ub = Unpack(b);
-    if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
     const bool sign = ua.sign != ub.sign;
+    if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) [[likely]] return DivideFinite(sign, ua, ub);
+    if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
     if (ua.kind == Kind::Inf) {
         if (ub.kind == Kind::Inf) Raise(FpErrorKind::InvalidOperation);
         return Infinity(sign);
@@ -358,20 +393,7 @@ Extended operator/(Extended a, Extended b) {
     if (ub.kind == Kind::Zero) {
         Raise(ua.kind == Kind::Zero ? FpErrorKind::InvalidOperation : FpErrorKind::DivisionByZero);
     }
-    if (ua.kind == Kind::Zero) return Zero(sign);
-    int32_t exp = ua.exp - ub.exp + kBias;
-    if (ub.sig == kIntBit) return RoundPack(sign, exp, ua.sig, 0);  // a power of two: exact
-    // The dividend is placed so that the quotient has exactly 64 bits; its remainder tells the
-    // rounding, so one division suffices.
-    uint64_t hi = ua.sig, lo = 0;
-    if (ua.sig >= ub.sig) {
-        lo = hi << 63;
-        hi >>= 1;
-    } else {
-        --exp;
-    }
-    const wide::DivResult q = wide::Div(hi, lo, ub.sig);
-    return RoundPack(sign, exp, q.quotient, ExtraFromRemainder(q.remainder, ub.sig));
+    return Zero(sign);
 }
 
 Extended Sqrt(Extended x) {
