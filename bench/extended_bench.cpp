@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/extended.h"
+#include "tests/support/x87_bits.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ struct Table {
 };
 
 long double ToLong(Extended x) {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned char raw[sizeof(long double)] = {};
-    const uint64_t sig = x.Significand();
-    const uint16_t se = x.SignExponent();
-    std::memcpy(raw, &sig, 8);
-    std::memcpy(raw + 8, &se, 2);
-    long double v;
-    std::memcpy(&v, raw, sizeof v);
-    return v;
+#if VOZEDU_HAVE_X87
+    return vozedu::x87::ToLong(x);
 #else
     // Elsewhere long double is another format; any value of the same size will do for timing.
     const int e = x.BiasedExponent() - 16383 - 63;

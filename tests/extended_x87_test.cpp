@@ -29,11 +29,7 @@
 
 #include "calc/extended.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && LDBL_MANT_DIG == 64
-#define VOZEDU_HAVE_X87 1
-#else
-#define VOZEDU_HAVE_X87 0
-#endif
+#include "tests/support/x87_bits.h"
 
 namespace {
 
@@ -175,26 +171,8 @@ Outcome SoftCompare(Extended a, Extended b) {
 
 #if VOZEDU_HAVE_X87
 
-long double ToLong(Extended x) {
-    unsigned char raw[sizeof(long double)] = {};
-    const uint64_t sig = x.Significand();
-    const uint16_t se = x.SignExponent();
-    std::memcpy(raw, &sig, 8);
-    std::memcpy(raw + 8, &se, 2);
-    long double v;
-    std::memcpy(&v, raw, sizeof v);
-    return v;
-}
-
-Extended FromLong(long double v) {
-    unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &v, sizeof v);
-    uint64_t sig;
-    uint16_t se;
-    std::memcpy(&sig, raw, 8);
-    std::memcpy(&se, raw + 8, 2);
-    return X(se, sig);
-}
+using vozedu::x87::FromLong;
+using vozedu::x87::ToLong;
 
 // Sets the control word the oracle needs for the lifetime of the object: all six exceptions
 // masked, 64-bit precision, round to nearest.
