@@ -2,6 +2,7 @@
 // the lines they leave behind.
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,51 @@ TEST(CircleRun, PressingTwiceGivesTheSameBlockAndReusesTheTables) {
     EXPECT_EQ(second.lines, RunOn(kExample).lines) << "stale entries of a longer run must not leak";
     EXPECT_EQ(calc.NPts, 3);
     EXPECT_EQ(first.lines[0], "Origo beräknat från 7 punkter");
+}
+
+} // namespace
+} // namespace vozedu
+
+namespace vozedu {
+namespace {
+
+// Any text gives a report, nothing, or one of the three arithmetic errors: nothing else may
+// escape, and the sanitizer build checks that nothing undefined happens on the way.
+TEST(CircleRun, ArbitraryTextEndsInAReportNothingOrAnArithmeticError) {
+    std::mt19937 rng(7);
+    const std::string alphabet = "0123456789      ..--++eE\t,x\xC3\xA4";
+    const char* pieces[] = {"1e38", "-3.4e38", "1e-45", "9e4931", "1e5120", "-0", "0", "1e-5000",
+                            "99999999999999999999999", ".", "e9", "3.4028235e38"};
+    int reports = 0, errors = 0;
+    for (int run = 0; run < 3000; ++run) {
+        std::vector<std::string> input(3 + rng() % 8);
+        auto field = [&] {
+            switch (rng() % 5) {
+            case 0: return std::string(pieces[rng() % std::size(pieces)]);
+            case 1: {
+                std::string junk;
+                for (int n = static_cast<int>(rng() % 6); n > 0; --n) junk += alphabet[rng() % alphabet.size()];
+                return junk;
+            }
+            default:  // an ordinary coordinate
+                return std::to_string(static_cast<int>(rng() % 2000) - 1000) + "." + std::to_string(rng() % 1000);
+            }
+        };
+        for (std::string& line : input) line = field() + (rng() % 8 ? " " : "  ") + field();
+        std::vector<std::string> report;
+        try {
+            TCircleCalc calc;
+            calc.Run(Lines(input), [&](const std::string& s) { report.push_back(s); });
+            EXPECT_EQ(report.size(), 9u);
+            ++reports;
+        } catch (const FloatingPointError&) {
+            EXPECT_LT(report.size(), 9u);
+            ++errors;
+        }
+    }
+    // Both ends are reached, or the inputs would prove little.
+    EXPECT_GT(reports, 100);
+    EXPECT_GT(errors, 100);
 }
 
 } // namespace
