@@ -85,15 +85,17 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     // from six on, each chord meets the next and the one after it. The order of the calls fixes
     // the order of summation below.
     if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
-    Chords.assign(static_cast<size_t>(NPts), TChord{});
+    Chords.fill(TChord{});
+    auto chord = [&](int32_t k) -> TChord& { return Chords[static_cast<size_t>(k % 4)]; };
     auto offer = [&](int32_t p, int32_t r) {  // chord p with chord r, both to the next point
-        OfferPair(Chords[static_cast<size_t>(p - 1)], p, p + 1, Chords[static_cast<size_t>(r - 1)], r, r + 1);
+        OfferPair(chord(p), p, p + 1, chord(r), r, r + 1);
     };
     if (NPts < 6) {
         for (int32_t a = 1; a <= NPts - 2; ++a)
             for (int32_t d = a + 1; d <= NPts - 1; ++d) offer(a, d);
     } else {
         for (int32_t i = 1; i <= NPts - 2; ++i) {
+            if (i > 1) chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
             offer(i, i + 1);
             if (i + 3 <= NPts) offer(i, i + 2);
         }

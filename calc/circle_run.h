@@ -2,6 +2,7 @@
 // The calculation run: points from text lines, centre candidates from pairs of chords, the
 // mean centre, the radius, the deviations and the nine report lines.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,7 +55,10 @@ private:
     };
     void OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s);
 
-    std::vector<TChord> Chords;  // Chords[k - 1] for the chord from point k to k + 1, this run
+    // The chord from point k to k + 1 lives in slot k mod 4. No pair reaches further than two
+    // chords ahead, and up to five points there are only four chords, so a chord's slot is
+    // never taken while a later pair still needs it.
+    std::array<TChord, 4> Chords;
 };
 
 } // namespace vozedu

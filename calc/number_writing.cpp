@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "calc/number_reading.h"
@@ -30,17 +31,27 @@ public:
         std::copy(s.begin(), s.end(), buf_.begin() + static_cast<long>(len_));
         len_ += s.size();
     }
+    // The padding of the field; the text proper starts after it.
     void Blanks(int32_t count) {
         if (count <= 0) return;
         std::fill_n(buf_.begin() + static_cast<long>(len_), count, ' ');
         len_ += static_cast<size_t>(count);
+        padding_ = len_;
     }
     std::string_view View() const { return {buf_.data(), len_}; }
+    std::string_view Unpadded() const { return View().substr(padding_); }
 
 private:
     std::array<char, kCapacity> buf_;
     size_t len_ = 0;
+    size_t padding_ = 0;
 };
+
+// "00" to "99": two digits per division by a constant.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // c0..cn of MakeDigits into c, which has room for max(n, 18) + 1 characters.
 void WriteDigits(char* c, Extended a, int32_t n) {
@@ -52,11 +63,7 @@ void WriteDigits(char* c, Extended a, int32_t n) {
     }
     // v < 10^18 now, since a < 16; its 18 digits follow the leading one.
     uint64_t rest = v.ToUInt64();
-    for (int i = 18; i >= 2; i -= 2, rest /= 100) {
-        const auto pair = static_cast<int>(rest % 100);
-        c[i] = static_cast<char>('0' + pair % 10);
-        c[i - 1] = static_cast<char>('0' + pair / 10);
-    }
+    for (int i = 17; i >= 1; i -= 2, rest /= 100) std::memcpy(c + i, kDigitPairs + 2 * (rest % 100), 2);
     for (int32_t i = 19; i <= n; ++i) c[i] = '0';
 
     if (n < 18 && c[n + 1] >= '5') {
@@ -158,9 +165,11 @@ std::string ExtendedToStr(Extended x, int32_t width, int32_t decimals) {
 void AppendSingleToStr(std::string& out, float value) {
     TextBuffer text;
     WriteExtended(text, Extended::FromSingle(value), 60, 20);
-    std::string_view s = Trim(text.View());
+    // The field's only blanks are its padding, so trimming what follows it is all that is left.
+    std::string_view s = Trim(text.Unpadded());
     if (s.find('.') != std::string_view::npos) {
-        while (s.back() == '0') s.remove_suffix(1);
+        // The point stops the zeros: the integer part keeps its own.
+        s = s.substr(0, s.find_last_not_of('0') + 1);
         if (s.back() == '.') s.remove_suffix(1);
     }
     out.append(s);
