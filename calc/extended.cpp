@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <utility>
 
 #include "calc/wide_int.h"
 
@@ -93,18 +92,19 @@ void ShiftRightJam(uint64_t& hi, uint64_t& lo, int32_t n) {
     }
 }
 
-// The one rounding step every operation ends in. The exact result is
-// (sig + extra / 2^64) * 2^(exp - kBias - 63) with sig normalised, extra holding the bits below
-// (its lowest bit possibly a sticky bit). Below the normal range the value is denormalised before
-// the single rounding, as the x87 does with underflow masked; a rounded exponent beyond the range
-// is the overflow trap.
-[[gnu::noinline]] Extended RoundPackTiny(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
+// Below the normal range the value is denormalised before its single rounding, as the x87 does
+// with underflow masked: a tiny result becomes subnormal or zero without a word.
+Extended RoundPackTiny(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
     ShiftRightJam(sig, extra, 1 - exp);
     sig += extra > kHalf || (extra == kHalf && (sig & 1) != 0);
     // A denormal that rounds up to the integer bit is the smallest normal number.
     return Pack(sign, (sig & kIntBit) != 0 ? 1 : 0, sig);
 }
 
+// The one rounding step every operation ends in. The exact result is
+// (sig + extra / 2^64) * 2^(exp - kBias - 63) with sig normalised, extra holding the bits below
+// (its lowest bit possibly a sticky bit); it is rounded to nearest, ties to even, and a rounded
+// exponent beyond the range is the overflow trap.
 inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
     if (exp <= 0) [[unlikely]] return RoundPackTiny(sign, exp, sig, extra);
     const uint64_t up = extra > kHalf || (extra == kHalf && (sig & 1) != 0);
