@@ -43,6 +43,7 @@ public:
     // Widening is exact. A signalling NaN raises an invalid operation, as loading one does.
     static Extended FromSingle(float value);
     static Extended FromInt(int32_t value) noexcept;
+    static Extended FromUInt64(uint64_t value) noexcept;
 
     // Rounds to a 32-bit float: nearest, ties to even, subnormal below 2^-126. A finite value
     // whose rounded magnitude reaches 2^128 raises overflow; an infinity is stored as it is.

@@ -1,0 +1,136 @@
+#include "calc/circle_run.h"
+
+#include "calc/extended.h"
+#include "calc/number_reading.h"
+#include "calc/number_writing.h"
+
+namespace vozedu {
+
+namespace {
+
+// Every named value of the run is a 32-bit float; every operation on it is an extended one and
+// its result is rounded once more when it is stored. These two keep that visible at each step.
+Extended X(float f) { return Extended::FromSingle(f); }
+float Store(Extended e) { return e.ToSingle(); }
+
+const Extended kTwo = X(2.0f);
+const Extended kMinusOne = X(-1.0f);
+
+} // namespace
+
+void TCircleCalc::CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s) {
+    const TCoord& P = Pts[static_cast<size_t>(p - 1)];
+    const TCoord& Q = Pts[static_cast<size_t>(q - 1)];
+    const TCoord& R = Pts[static_cast<size_t>(r - 1)];
+    const TCoord& S = Pts[static_cast<size_t>(s - 1)];
+
+    const float m1x = Store((X(P.x) + X(Q.x)) / kTwo);
+    const float m1y = Store((X(P.y) + X(Q.y)) / kTwo);
+    const float m2x = Store((X(R.x) + X(S.x)) / kTwo);
+    const float m2y = Store((X(R.y) + X(S.y)) / kTwo);
+
+    // A horizontal or vertical chord has no usable slope for its bisector.
+    if (X(P.y) == X(Q.y) || X(P.x) == X(Q.x)) return;
+    const float g1 = Store((X(P.y) - X(Q.y)) / (X(P.x) - X(Q.x)));
+    if (X(R.y) == X(S.y) || X(R.x) == X(S.x)) return;
+    const float g2 = Store((X(R.y) - X(S.y)) / (X(R.x) - X(S.x)));
+
+    const float k1 = Store(kMinusOne / X(g1));
+    const float b1 = Store(X(m1y) - X(k1) * X(m1x));
+    const float k2 = Store(kMinusOne / X(g2));
+    const float b2 = Store(X(m2y) - X(k2) * X(m2x));
+
+    // The count is raised before the crossing is computed, so parallel bisectors fail with the
+    // candidate already counted.
+    ++NCentres;
+    if (Centres.size() < static_cast<size_t>(NCentres)) Centres.resize(static_cast<size_t>(NCentres));
+    TCoord& c = Centres[static_cast<size_t>(NCentres - 1)];
+    c.x = Store((X(b2) - X(b1)) / (X(k1) - X(k2)));
+    c.y = Store(X(k1) * X(c.x) + X(b1));
+}
+
+void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
+    NCentres = 0;
+    // The text box does not change while a run is in progress, so its count is taken once and
+    // each line is fetched once for both of its fields.
+    const int32_t count = lines.Count();
+    if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string line = lines.Line(i - 1);
+        TCoord& pt = Pts[static_cast<size_t>(i - 1)];
+        pt.x = StrToSingle(GetField(line, 1, ' '));
+        pt.y = StrToSingle(GetField(line, 2, ' '));
+    }
+    NPts = count;
+    if (NPts < 3) return;
+
+    // Consecutive points form the chords. Up to five points every chord meets every later one;
+    // from six on, each chord meets the next and the one after it. The order of the calls fixes
+    // the order of summation below.
+    if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
+    if (NPts < 6) {
+        for (int32_t a = 1; a <= NPts - 2; ++a)
+            for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(a, a + 1, d, d + 1);
+    } else {
+        for (int32_t i = 1; i <= NPts - 2; ++i) {
+            CentreFromChords(i, i + 1, i + 1, i + 2);
+            if (i + 3 <= NPts) CentreFromChords(i, i + 1, i + 2, i + 3);
+        }
+    }
+    addLine("Origo beräknat från " + std::to_string(NCentres) + " punkter");
+
+    float sumX = 0, sumY = 0;
+    for (int32_t k = 0; k < NCentres; ++k) {
+        sumX = Store(X(sumX) + X(Centres[static_cast<size_t>(k)].x));
+        sumY = Store(X(sumY) + X(Centres[static_cast<size_t>(k)].y));
+    }
+    const float cx = Store(X(sumX) / Extended::FromInt(NCentres));
+    const float cy = Store(X(sumY) / Extended::FromInt(NCentres));
+
+    float sumSquares = 0;
+    for (int32_t i = 0; i < NPts; ++i) {
+        const TCoord& pt = Pts[static_cast<size_t>(i)];
+        const Extended dx = X(pt.x) - X(cx);
+        const Extended t = dx * dx + X(sumSquares);  // kept in extended precision
+        const Extended dy = X(pt.y) - X(cy);
+        sumSquares = Store(t + dy * dy);
+    }
+    const float radius = Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
+
+    addLine("x: " + SingleToStr(cx));
+    addLine("y: " + SingleToStr(cy));
+    addLine("r: " + SingleToStr(radius));
+
+    float maxDev = 0, devSum = 0;
+    for (int32_t i = 0; i < NPts; ++i) {
+        const TCoord& pt = Pts[static_cast<size_t>(i)];
+        const Extended dx = X(pt.x) - X(cx);
+        const Extended dx2 = dx * dx;
+        const Extended dy = X(pt.y) - X(cy);
+        const float dist = Store(Sqrt(dx2 + dy * dy));
+        const Extended dev = Abs(X(dist) - X(radius));
+        if (dev > X(maxDev)) maxDev = Store(dev);
+        devSum = Store(dev + X(devSum));
+    }
+    const float meanDev = Store(X(devSum) / Extended::FromInt(NPts));
+
+    addLine("Max avstånd Pkt-Cirkel: " + SingleToStr(maxDev));
+    addLine("Med avstånd Pkt-Cirkel: " + SingleToStr(meanDev));
+    addLine("- - - AutoCAD copy-paste - - -");
+
+    std::string drawing;
+    drawing.reserve(static_cast<size_t>(NPts) * 48 + 64);
+    for (int32_t i = 0; i < NPts; ++i) {
+        const TCoord& pt = Pts[static_cast<size_t>(i)];
+        drawing += "point ";
+        drawing += SingleToStr(pt.x);
+        drawing += ',';
+        drawing += SingleToStr(pt.y);
+        drawing += ' ';
+    }
+    drawing += "circle " + SingleToStr(cx) + "," + SingleToStr(cy) + " " + SingleToStr(radius) + " ";
+    addLine(drawing);
+    addLine("- - -");
+}
+
+} // namespace vozedu

@@ -1,0 +1,101 @@
+// vozedu-report: the calculation without a window. Reads the input lines from a file or from
+// standard input and writes the report lines to standard output.
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/circle_run.h"
+#include "calc/extended.h"
+#include "platform/error_text.h"
+
+namespace {
+
+constexpr int kExitArithmeticError = 1;
+constexpr int kExitCannotRead = 2;
+
+const char kUsage[] =
+    "Usage: vozedu-report [FILE]\n"
+    "Estimates a circle from the points in FILE (standard input when FILE is absent or \"-\"),\n"
+    "one \"x y\" pair per line, and writes the report to standard output.\n"
+    "Exit status: 0 report written, 1 arithmetic error (message on standard error),\n"
+    "2 input not readable or wrong arguments.\n";
+
+std::optional<std::string> ReadAll(std::FILE* f) {
+    std::string text;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    if (std::ferror(f)) return std::nullopt;
+    return text;
+}
+
+// The lines as the input box counts them: the text ends at its first zero byte; CR, LF and
+// CR LF each end a line; an empty last line is not counted.
+class TextLines : public vozedu::LineSource {
+public:
+    explicit TextLines(std::string_view text) {
+        text = text.substr(0, text.find('\0'));
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') continue;
+            lines_.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        if (start < text.size()) lines_.push_back(text.substr(start));
+    }
+    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
+    std::string Line(int32_t i) const override { return std::string(lines_[static_cast<size_t>(i)]); }
+
+private:
+    std::vector<std::string_view> lines_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> fileName;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if ((arg.size() > 1 && arg[0] == '-') || fileName) {
+            std::fputs(kUsage, stderr);
+            return kExitCannotRead;
+        }
+        fileName = std::string(arg);
+    }
+
+    std::optional<std::string> text;
+    if (!fileName || *fileName == "-") {
+        text = ReadAll(stdin);
+    } else if (std::FILE* f = std::fopen(fileName->c_str(), "rb")) {
+        text = ReadAll(f);
+        std::fclose(f);
+    }
+    if (!text) {
+        const std::string name = fileName && *fileName != "-" ? *fileName : "standard input";
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
+        return kExitCannotRead;
+    }
+
+    vozedu::TCircleCalc calc;
+    try {
+        calc.Run(TextLines(*text), [](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        });
+    } catch (const vozedu::FloatingPointError& e) {
+        // The lines written before the error stay; the message comes after them.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
+        return kExitArithmeticError;
+    }
+    return std::fflush(stdout) == 0 ? 0 : kExitCannotRead;
+}

@@ -1,0 +1,217 @@
+// Whole runs, from input lines to report lines, including the runs that end in an error and
+// the lines they leave behind.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calc/circle_run.h"
+#include "calc/extended.h"
+
+namespace vozedu {
+namespace {
+
+class Lines : public LineSource {
+public:
+    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
+    std::string Line(int32_t i) const override { return lines_.at(static_cast<size_t>(i)); }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+struct Outcome {
+    std::vector<std::string> lines;
+    std::optional<std::string> error;
+};
+
+Outcome RunOn(TCircleCalc& calc, const std::vector<std::string>& input) {
+    Outcome out;
+    try {
+        calc.Run(Lines(input), [&](const std::string& line) { out.lines.push_back(line); });
+    } catch (const FloatingPointError& e) {
+        out.error = e.what();
+    }
+    return out;
+}
+
+Outcome RunOn(const std::vector<std::string>& input) {
+    TCircleCalc calc;
+    return RunOn(calc, input);
+}
+
+const std::vector<std::string> kExample = {"123.456 456.123", "234.543 543.123", "765.344 122.344"};
+
+TEST(CircleRun, ExampleGivesTheNineLines) {
+    const Outcome out = RunOn(kExample);
+    EXPECT_FALSE(out.error);
+    const std::vector<std::string> expected = {
+        "Origo beräknat från 1 punkter",
+        "x: 404.2462158203125",
+        "y: 212.014022827148438",
+        "r: 372.06494140625",
+        "Max avstånd Pkt-Cirkel: 0",
+        "Med avstånd Pkt-Cirkel: 0",
+        "- - - AutoCAD copy-paste - - -",
+        "point 123.4560012817382812,456.12298583984375 point 234.542999267578125,543.12298583984375 "
+        "point 765.343994140625,122.3440017700195312 circle 404.2462158203125,212.014022827148438 "
+        "372.06494140625 ",
+        "- - -",
+    };
+    EXPECT_EQ(out.lines, expected);
+}
+
+TEST(CircleRun, ExampleStoresTheExactFloats) {
+    TCircleCalc calc;
+    RunOn(calc, kExample);
+    ASSERT_EQ(calc.NCentres, 1);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calc.Centres[0].x), 0x43CA1F84u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calc.Centres[0].y), 0x43540397u);
+    EXPECT_EQ(calc.NPts, 3);
+}
+
+// Runs whose first report lines are given; a run without an error has all nine.
+struct RunCase {
+    const char* name;
+    std::vector<std::string> input;
+    std::vector<std::string> firstLines;
+    std::optional<std::string> error;
+    friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CircleRunCases : public testing::TestWithParam<RunCase> {};
+
+TEST_P(CircleRunCases, AppendsTheExpectedLines) {
+    const RunCase& c = GetParam();
+    const Outcome out = RunOn(c.input);
+    EXPECT_EQ(out.error, c.error);
+    if (c.error) {
+        EXPECT_EQ(out.lines, c.firstLines) << "an error leaves exactly the lines before it";
+    } else {
+        ASSERT_EQ(out.lines.size(), 9u);
+        const std::vector<std::string> head(out.lines.begin(),
+                                            out.lines.begin() + static_cast<long>(c.firstLines.size()));
+        EXPECT_EQ(head, c.firstLines);
+        EXPECT_EQ(out.lines[6], "- - - AutoCAD copy-paste - - -");
+        EXPECT_EQ(out.lines[8], "- - -");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, CircleRunCases,
+    testing::Values(
+        RunCase{"EmptyLineReadsAsOrigin",
+                {"123.456 456.123", "", "234.543 543.123", "765.344 122.344"},
+                {"Origo beräknat från 3 punkter", "x: 400.290435791015625", "y: 142.560791015625",
+                 "r: 411.433380126953125", "Max avstånd Pkt-Cirkel: 45.8204345703125",
+                 "Med avstånd Pkt-Cirkel: 22.0549087524414062"},
+                std::nullopt},
+        RunCase{"SevenPointsUseTheNeighbourPlan",
+                {"148.927 210.4", "124.226 243.705", "76.503 244.192", "51.35 211.232",
+                 "58.515 172.018", "96.514 150.142", "134.107 163.425"},
+                {"Origo beräknat från 9 punkter", "x: 100.01995849609375", "y: 199.991683959960938",
+                 "r: 50.000518798828125", "Max avstånd Pkt-Cirkel: 0.06658935546875",
+                 "Med avstånd Pkt-Cirkel: 0.03422491997480392"},
+                std::nullopt},
+        RunCase{"SixPoints",
+                {"148.927 210.4", "124.226 243.705", "76.503 244.192", "51.35 211.232",
+                 "58.515 172.018", "96.514 150.142"},
+                {"Origo beräknat från 7 punkter", "x: 100.0142898559570312", "y: 199.988754272460938",
+                 "r: 50.0016670227050781"},
+                std::nullopt},
+        RunCase{"CollinearWithSlopesOneBitApart",
+                {"1.1 2.3", "2.2 4.6", "3.3 6.9"},
+                {"Origo beräknat från 1 punkter", "x: -31609242", "y: 15117468", "r: 35038292",
+                 "Max avstånd Pkt-Cirkel: 0", "Med avstånd Pkt-Cirkel: 0"},
+                std::nullopt},
+        RunCase{"NegativeZeroKeepsItsSign",
+                {"-0 5", "3 4", "4 -3"},
+                {"Origo beräknat från 1 punkter", "x: -0.00000000782310927",
+                 "y: -0.00000002346932781", "r: 5"},
+                std::nullopt},
+        RunCase{"OneNumberIsAPointOnTheXAxis",
+                {"5", "0 5", "-5"},
+                {"Origo beräknat från 1 punkter", "x: 0", "y: 0", "r: 5"},
+                std::nullopt},
+        RunCase{"NoCandidate", {"0 0", "0 5", "5 5"}, {"Origo beräknat från 0 punkter"},
+                "Invalid floating point operation"},
+        RunCase{"ParallelBisectors", {"0 0", "1 1", "2 2"}, {}, "Floating point division by zero"},
+        RunCase{"SameChordTwice", {"1 2", "4 7", "1 2"}, {}, "Invalid floating point operation"},
+        RunCase{"CoordinateTooLarge", {"1e39 2", "1 1", "2 3"}, {}, "Floating point overflow"},
+        RunCase{"InfiniteCoordinate",
+                {"0 0", "1 1", "2 3", "1e6000 3"},
+                {"Origo beräknat från 1 punkter", "x: -3.5", "y: 4.5", "r: +Inf"},
+                "Invalid floating point operation"},
+        RunCase{"NearlyParallelBisectorsOverflowTheCandidate",
+                {"0 0", "1e32 1.0000001e32", "2e32 2e32"},
+                {},
+                "Floating point overflow"},
+        RunCase{"HugeDistancesOverflowTheSumOfSquares",
+                {"0 0", "1e31 1.0000001e31", "2e31 2e31"},
+                {"Origo beräknat från 1 punkter"},
+                "Floating point overflow"}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+TEST(CircleRun, FewerThanThreeLinesAppendNothing) {
+    for (const auto& input : {std::vector<std::string>{}, std::vector<std::string>{"1 2", "3 4"}}) {
+        const Outcome out = RunOn(input);
+        EXPECT_TRUE(out.lines.empty());
+        EXPECT_FALSE(out.error);
+    }
+}
+
+TEST(CircleRun, CandidateCountFollowsThePlans) {
+    // Points on a parabola: no chord is horizontal or vertical.
+    auto parabola = [](int n) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < n; ++i) lines.push_back(std::to_string(i) + " " + std::to_string(i * i));
+        return lines;
+    };
+    const std::pair<int, int> expected[] = {{3, 1}, {4, 3}, {5, 6}, {6, 7}, {7, 9}, {100, 195}};
+    for (const auto& [points, candidates] : expected) {
+        TCircleCalc calc;
+        RunOn(calc, parabola(points));
+        EXPECT_EQ(calc.NCentres, candidates) << points << " points";
+    }
+}
+
+TEST(CircleRun, AHundredThousandPointsAreAllTakenAndDrawn) {
+    // Far more lines than a fixed table would hold: every one becomes a point. The seven points
+    // of a circle of radius 50 go round and round.
+    const std::vector<std::string> circle = {"148.927 210.4",  "124.226 243.705", "76.503 244.192",
+                                             "51.35 211.232",  "58.515 172.018",  "96.514 150.142",
+                                             "134.107 163.425"};
+    std::vector<std::string> input;
+    for (size_t i = 0; i < 100000; ++i) input.push_back(circle[i % circle.size()]);
+    TCircleCalc calc;
+    const Outcome out = RunOn(calc, input);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_EQ(calc.NPts, 100000);
+    EXPECT_EQ(calc.NCentres, 2 * 100000 - 5);
+    ASSERT_EQ(out.lines.size(), 9u);
+    EXPECT_EQ(out.lines[3].substr(0, 6), "r: 50.");
+    const std::string& drawing = out.lines[7];
+    size_t points = 0;
+    for (size_t at = drawing.find("point "); at != std::string::npos; at = drawing.find("point ", at + 1))
+        ++points;
+    EXPECT_EQ(points, 100000u);
+    EXPECT_EQ(drawing.substr(drawing.size() - 1), " ");
+}
+
+TEST(CircleRun, PressingTwiceGivesTheSameBlockAndReusesTheTables) {
+    TCircleCalc calc;
+    const Outcome first = RunOn(calc, {"148.927 210.4", "124.226 243.705", "76.503 244.192",
+                                       "51.35 211.232", "58.515 172.018", "96.514 150.142"});
+    const Outcome second = RunOn(calc, kExample);
+    const Outcome third = RunOn(calc, kExample);
+    EXPECT_EQ(second.lines, third.lines);
+    EXPECT_EQ(second.lines, RunOn(kExample).lines) << "stale entries of a longer run must not leak";
+    EXPECT_EQ(calc.NPts, 3);
+    EXPECT_EQ(first.lines[0], "Origo beräknat från 7 punkter");
+}
+
+} // namespace
+} // namespace vozedu

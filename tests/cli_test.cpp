@@ -1,0 +1,145 @@
+// The headless front end as a user runs it: its streams and its exit statuses.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shell quoting for the test's own paths (which hold no single quote).
+std::string Quote(const std::filesystem::path& p) {
+    std::string q = "'";
+    q.append(p.string()).append("'");
+    return q;
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vozedu-cli-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs the program with the given arguments (already quoted for the shell) and stdin bytes.
+    Result Run(const std::string& args, const std::string& input = "") {
+        const fs::path in = Write("stdin", input), out = dir_ / "stdout", err = dir_ / "stderr";
+        std::string cmd = Quote(VOZEDU_REPORT);
+        cmd.append(" ").append(args).append(" <").append(Quote(in)).append(" >").append(Quote(out));
+        cmd.append(" 2>").append(Quote(err));
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    }
+
+    fs::path dir_;
+};
+
+const std::string kExample = "123.456 456.123\n234.543 543.123\n765.344 122.344\n";
+const std::string kExampleReport =
+    "Origo beräknat från 1 punkter\n"
+    "x: 404.2462158203125\n"
+    "y: 212.014022827148438\n"
+    "r: 372.06494140625\n"
+    "Max avstånd Pkt-Cirkel: 0\n"
+    "Med avstånd Pkt-Cirkel: 0\n"
+    "- - - AutoCAD copy-paste - - -\n"
+    "point 123.4560012817382812,456.12298583984375 point 234.542999267578125,543.12298583984375 "
+    "point 765.343994140625,122.3440017700195312 circle 404.2462158203125,212.014022827148438 "
+    "372.06494140625 \n"
+    "- - -\n";
+
+TEST_F(Cli, ReportsStandardInputAndAFile) {
+    for (const std::string& args : {std::string(), std::string("-"), Quote(Write("in.txt", kExample))}) {
+        const Result r = Run(args, args.empty() || args == "-" ? kExample : "");
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_EQ(r.out, kExampleReport) << args;
+        EXPECT_EQ(r.err, "") << args;
+    }
+}
+
+TEST_F(Cli, LineBreaksAsTheInputBoxCountsThem) {
+    // CR, LF and CR LF each end a line; one final break adds no line, a second adds an empty one.
+    EXPECT_EQ(Run("", "123.456 456.123\r234.543 543.123\r\n765.344 122.344").out, kExampleReport);
+    const Result twoBreaks = Run("", kExample + "\n");
+    EXPECT_NE(twoBreaks.out.find("Origo beräknat från 3 punkter\n"), std::string::npos);
+    EXPECT_NE(twoBreaks.out.find("point 0,0 circle"), std::string::npos);
+    // The text ends at its first zero byte.
+    EXPECT_EQ(Run("", kExample + std::string("\0" "1 1\n", 5)).out, kExampleReport);
+}
+
+TEST_F(Cli, LongLinesAreNeitherWrappedNorCut) {
+    const Result r = Run("", std::string(5000, '0') + "5 7\n0 1\n2 3\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("point 5,7 point 0,1 point 2,3 circle"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, ArithmeticErrorKeepsTheLinesBeforeIt) {
+    const Result r = Run("", "0 0\n0 5\n5 5\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Origo beräknat från 0 punkter\n");
+    EXPECT_EQ(r.err, "Invalid floating point operation.\n");
+
+    const Result overflow = Run("", "1e39 2\n1 1\n2 3\n");
+    EXPECT_EQ(overflow.status, 1);
+    EXPECT_EQ(overflow.out, "");
+    EXPECT_EQ(overflow.err, "Floating point overflow.\n");
+}
+
+TEST_F(Cli, TooFewPointsWriteNothing) {
+    const Result r = Run("", "1 2\n3 4\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, UnreadableInputIsReportedWithItsName) {
+    const fs::path missing = dir_ / "missing.txt";
+    Result r = Run(Quote(missing));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("Cannot open file ").append(missing.string()).append(".\n"));
+
+    r = Run(Quote(dir_));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("Cannot open file ").append(dir_.string()).append(".\n"));
+}
+
+TEST_F(Cli, HelpAndWrongArguments) {
+    const Result help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: vozedu-report [FILE]"), std::string::npos);
+
+    const Result two = Run("a b");
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.err.find("Usage:"), std::string::npos);
+    EXPECT_EQ(two.out, "");
+}
+
+} // namespace
