@@ -40,6 +40,17 @@ Lines LinesOf(const QPlainTextEdit& box) {
     return lines;
 }
 
+// The text lines of a box, as opposed to its displayed lines, in which the long drawing line of
+// a report wraps.
+Lines TextLinesOf(const QPlainTextEdit& box) {
+    Lines lines;
+    const QString text = box.toPlainText();
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    if (text.endsWith(QLatin1Char('\n'))) lines.pop_back();
+    return lines;
+}
+
 const char* const kExampleText = "123.456 456.123\n234.543 543.123\n765.344 122.344\n";
 
 const Lines kExampleReport = {
@@ -254,8 +265,9 @@ TEST_F(WindowTest, TabMovesTheFocusMinMutBok) {
 TEST_F(WindowTest, CalculateAppendsTheReportAgainAtEachPress) {
     Start();
     Click();
-    EXPECT_EQ(LinesOf(*w_->Mut), kExampleReport);
     EXPECT_EQ(w_->Mut->toPlainText(), Joined(kExampleReport, true));
+    // Its drawing line is wider than the box and wraps, all of it there.
+    EXPECT_GT(LinesOf(*w_->Mut).size(), kExampleReport.size());
     Click();
     Lines twice = kExampleReport;
     twice.insert(twice.end(), kExampleReport.begin(), kExampleReport.end());
@@ -286,7 +298,7 @@ TEST_F(WindowTest, ErrorsKeepTheLinesBeforeThemAndTheWindowUsable) {
         boxes_.clear();
         w_->Min->setPlainText(QString::fromUtf8(c.input));
         Click();
-        EXPECT_EQ(LinesOf(*w_->Mut), c.appended);
+        EXPECT_EQ(TextLinesOf(*w_->Mut), c.appended);
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].text, QString::fromUtf8(c.box));
         EXPECT_EQ(boxes_[0].caption, QStringLiteral("window_test"));
@@ -297,7 +309,7 @@ TEST_F(WindowTest, ErrorsKeepTheLinesBeforeThemAndTheWindowUsable) {
         Click();
         Lines after = c.appended;
         after.insert(after.end(), kExampleReport.begin(), kExampleReport.end());
-        EXPECT_EQ(LinesOf(*w_->Mut), after);
+        EXPECT_EQ(TextLinesOf(*w_->Mut), after);
         EXPECT_EQ(boxes_.size(), 1u);
     }
 }
@@ -429,7 +441,7 @@ TEST_F(WindowTest, LoadedFileIsCalculated) {
     const std::string bom = Write("bom.txt", "\xEF\xBB\xBF" + std::string(kExampleText));
     Start({bom});
     Click();
-    EXPECT_EQ(LinesOf(*w_->Mut), kExampleReport);
+    EXPECT_EQ(TextLinesOf(*w_->Mut), kExampleReport);
 
     Start({Write("empty.txt", "")});
     Click();
@@ -493,6 +505,9 @@ TEST_F(WindowTest, AWrappedLineCountsAsTwoOrMore) {
             EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(lines[i]).trimmed()), width);
         }
         EXPECT_EQ(joined, line.toStdString());
+        // Calculate reads the displayed lines: each one is a point.
+        Click();
+        EXPECT_EQ(w_->NPts, static_cast<int32_t>(lines.size()));
     }
 }
 
