@@ -1,0 +1,117 @@
+#include "app/uMainCalc.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextOption>
+
+#include <cmath>
+
+#include "app/Application.h"
+#include "app/uLib.h"
+#include "platform/command_line.h"
+#include "platform/text_box.h"
+#include "platform/text_files.h"
+#include "ui_TFcirc.h"
+
+TFcirc* Fcirc = nullptr;
+
+namespace {
+
+// The stored layout is in pixels for a font 13 pixels high.
+constexpr int kStoredTextHeight = 13;
+
+} // namespace
+
+TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFcirc>()) {
+    ui_->setupUi(this);
+    Min = ui_->Min;
+    Lin = ui_->Lin;
+    Mut = ui_->Mut;
+    Lut = ui_->Lut;
+    Bok = ui_->Bok;
+    Lcomment = ui_->Lcomment;
+    Label1 = ui_->Label1;
+
+    // Caption bar with system menu and close button only: the window keeps its size.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    // The layout names the family; the hint makes any system without it fall back to its own
+    // sans-serif rather than to whatever font comes first.
+    QFont f = font();
+    f.setStyleHint(QFont::SansSerif);
+    setFont(f);
+
+    // Long words wrap at the edge too, as in a plain edit control.
+    Min->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Mut->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    ScaleLayout();
+    Min->setFocus();
+
+    connect(Bok, &QPushButton::clicked, this,
+            [this] { TApplication::Dispatch(this, [this] { BokClick(Bok); }); });
+}
+
+TFcirc::~TFcirc() = default;
+
+void TFcirc::ScaleLayout() {
+    // Positions and sizes are stored for a font 13 pixels high; with another font every edge
+    // and the client size scale by the measured height over 13, so that no text is clipped.
+    const int height = fontMetrics().height();
+    const auto scale = [height](int v) {
+        return static_cast<int>(std::lround(static_cast<double>(v) * height / kStoredTextHeight));
+    };
+    for (QWidget* control : std::initializer_list<QWidget*>{Lin, Lut, Lcomment, Label1, Min, Mut,
+                                                            Bok}) {
+        const QRect r = control->geometry();
+        const int left = scale(r.left());
+        const int top = scale(r.top());
+        control->setGeometry(left, top, scale(r.left() + r.width()) - left,
+                             scale(r.top() + r.height()) - top);
+    }
+    // Labels size themselves to their text.
+    for (QLabel* label : {Lin, Lut, Lcomment, Label1}) label->adjustSize();
+    setFixedSize(scale(width()), scale(this->height()));
+}
+
+void TFcirc::DoCreate() {
+    TApplication::Dispatch(this, [this] { FormCreate(this); });
+}
+
+void TFcirc::FormCreate(QObject* /*Sender*/) {
+    setWindowTitle(QString::fromStdString(AppInfo->ProductName + " v" + AppInfo->FileVersion));
+    if (vozedu::platform::ParamCount() >= 1) {
+        const std::string name = vozedu::platform::ParamStr(1);
+        if (vozedu::platform::FileExists(name)) vozedu::platform::LoadTextBox(*Min, name);
+    }
+}
+
+void TFcirc::BokClick(QObject* /*Sender*/) {
+    // Nothing changes Min while the handler runs, so its lines are taken once.
+    const vozedu::platform::TextBoxLines lines(*Min);
+    Run(lines, [this](const std::string& text) { AddLine(text); });
+}
+
+void TFcirc::AddLine(const std::string& Text) {
+    const QString line = QString::fromStdString(Text);
+    QTextCursor cursor(Mut->document());
+    cursor.movePosition(QTextCursor::End);
+    // Mut's last line is empty exactly when it is empty or ends with a line break; then the new
+    // line goes there, with its own break. Otherwise (typed text without a final break) the new
+    // line starts below it. How the lines above wrap plays no part.
+    if (cursor.block().text().isEmpty()) {
+        cursor.insertText(line + QLatin1Char('\n'));
+    } else {
+        cursor.insertText(QLatin1Char('\n') + line);
+    }
+    // Through the box's own cursor: a selection the user had made is gone, the caret is at the
+    // end and in view.
+    Mut->setTextCursor(cursor);
+    Mut->ensureCursorVisible();
+}

@@ -1,0 +1,538 @@
+// The main window on the offscreen platform: the stored layout, the example lines, Calculate and
+// its report, the error box, the file argument, AddLine and the line list of a text box.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/uMainCalc.h"
+#include "platform/command_line.h"
+#include "platform/text_box.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+TApplication* App() { return static_cast<TApplication*>(QCoreApplication::instance()); }
+
+Lines LinesOf(const QPlainTextEdit& box) {
+    const vozedu::platform::TextBoxLines list(box);
+    Lines lines;
+    for (int32_t i = 0; i < list.Count(); ++i) lines.push_back(list.Line(i));
+    return lines;
+}
+
+// The text lines of a box, as opposed to its displayed lines, in which the long drawing line of
+// a report wraps.
+Lines TextLinesOf(const QPlainTextEdit& box) {
+    Lines lines;
+    const QString text = box.toPlainText();
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    if (text.endsWith(QLatin1Char('\n'))) lines.pop_back();
+    return lines;
+}
+
+const char* const kExampleText = "123.456 456.123\n234.543 543.123\n765.344 122.344\n";
+
+const Lines kExampleReport = {
+    "Origo beräknat från 1 punkter",
+    "x: 404.2462158203125",
+    "y: 212.014022827148438",
+    "r: 372.06494140625",
+    "Max avstånd Pkt-Cirkel: 0",
+    "Med avstånd Pkt-Cirkel: 0",
+    "- - - AutoCAD copy-paste - - -",
+    "point 123.4560012817382812,456.12298583984375 point 234.542999267578125,543.12298583984375 "
+    "point 765.343994140625,122.3440017700195312 circle 404.2462158203125,212.014022827148438 "
+    "372.06494140625 ",
+    "- - -",
+};
+
+QString Joined(const Lines& lines, bool finalBreak) {
+    QString text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += QLatin1Char('\n');
+        text += QString::fromStdString(lines[i]);
+    }
+    if (finalBreak && !lines.empty()) text += QLatin1Char('\n');
+    return text;
+}
+
+struct ShownBox {
+    QString text;
+    QString caption;
+    bool windowVisible;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App()->ShowErrorBox = [this](const QString& text, const QString& caption) {
+            boxes_.push_back({text, caption, w_ && w_->isVisible()});
+        };
+        dir_ = fs::temp_directory_path() /
+               (std::string("vozedu_window_test_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        w_.reset();
+        App()->ShowErrorBox = &TApplication::ShowModalErrorBox;
+        fs::remove_all(dir_);
+    }
+
+    // A start of the program with these arguments after its name: the window built from its
+    // layout, its creation handler run, then shown.
+    void Start(const std::vector<std::string>& args = {}) {
+        std::vector<std::string> all{"window_test"};
+        all.insert(all.end(), args.begin(), args.end());
+        vozedu::platform::SetProgramArguments(all);
+        w_.reset();
+        w_ = std::make_unique<TFcirc>();
+        w_->DoCreate();
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    }
+
+    void Click() { QTest::mouseClick(w_->Bok, Qt::LeftButton); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+
+    std::unique_ptr<TFcirc> w_;
+    std::vector<ShownBox> boxes_;
+    fs::path dir_;
+};
+
+TEST(ErrorBoxText, FullStopByTheLastCharacter) {
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"Invalid floating point operation", "Invalid floating point operation."},
+        {"Floating point division by zero", "Floating point division by zero."},
+        {"Floating point overflow", "Floating point overflow."},
+        {"Ends.", "Ends."},
+        {"Ends!", "Ends!"},
+        {"Ends)", "Ends)"},
+        {"Ends,", "Ends,"},
+        {"Ends ", "Ends "},
+        {"Ends-", "Ends-"},  // code 45
+        {"Ends/", "Ends/."},  // code 47
+        {"Ends0", "Ends0."},
+        {"Slut \xC3\xA5", "Slut \xC3\xA5."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.text))
+            << c.message;
+    }
+}
+
+TEST(ApplicationTitle, FileNameBeforeTheFirstDotLowerAfterTheFirst) {
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"C:/Program/ZovodUvo.Exe", "Zovoduvo"},
+        {"/usr/bin/vozedu", "vozedu"},
+        {"/opt/x.y/VOZEDU.tar.gz", "Vozedu"},
+        {"/opt/v/\xC3\x84RLIG.bin", "\xC3\x84rlig"},
+        {"/opt/v/.hidden", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title))
+            << c.path;
+    }
+    // The running test program's own title captions its error boxes.
+    EXPECT_EQ(App()->Title(), QStringLiteral("window_test"));
+}
+
+TEST_F(WindowTest, StartsWithCaptionAndExampleLines) {
+    Start();
+    EXPECT_EQ(w_->windowTitle(), QStringLiteral("Vozedu v1.0.2.0"));
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText));
+    EXPECT_EQ(LinesOf(*w_->Min),
+              (Lines{"123.456 456.123", "234.543 543.123", "765.344 122.344"}));
+    EXPECT_TRUE(w_->Mut->toPlainText().isEmpty());
+    EXPECT_EQ(LinesOf(*w_->Mut).size(), 0u);
+    EXPECT_EQ(w_->focusWidget(), w_->Min);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(App()->windowIcon().isNull());
+    EXPECT_EQ(App()->windowIcon().availableSizes().value(0), QSize(32, 32));
+}
+
+TEST_F(WindowTest, StoredLayoutScaledByTheFontHeight) {
+    Start();
+    const QFont font = w_->font();
+    EXPECT_EQ(font.pointSize(), 8);
+    EXPECT_EQ(font.styleHint(), QFont::SansSerif);
+    const int h = QFontMetrics(font).height();
+    const auto s = [h](int v) { return static_cast<int>(std::lround(v * h / 13.0)); };
+    const auto scaled = [&](int l, int t, int wd, int ht) {
+        return QRect(s(l), s(t), s(l + wd) - s(l), s(t + ht) - s(t));
+    };
+
+    EXPECT_EQ(w_->size(), QSize(s(309), s(501)));
+    EXPECT_EQ(w_->minimumSize(), w_->maximumSize()) << "not resizable";
+    const Qt::WindowFlags flags = w_->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+
+    EXPECT_EQ(w_->Min->geometry(), scaled(5, 55, 301, 126));
+    EXPECT_EQ(w_->Mut->geometry(), scaled(5, 215, 301, 281));
+    EXPECT_EQ(w_->Bok->geometry(), scaled(230, 185, 75, 25));
+
+    const struct {
+        QLabel* label;
+        int left, top;
+        const char* text;
+    } labels[] = {
+        {w_->Lin, 5, 40, "Indata (exempel ifyllt)"},
+        {w_->Lut, 5, 200, "Utdata"},
+        {w_->Lcomment, 5, 5, "Beräkna en cirkel från 3 eller fler punkter"},
+        {w_->Label1, 5, 20, "Ange ett x y koordinatpar med mellanslag på varje rad"},
+    };
+    const QFontMetrics fm(font);
+    for (const auto& l : labels) {
+        EXPECT_EQ(l.label->text(), QString::fromUtf8(l.text));
+        EXPECT_EQ(l.label->pos(), QPoint(s(l.left), s(l.top))) << l.text;
+        // Sized to its text, and all of it inside the window.
+        EXPECT_GE(l.label->width(), fm.horizontalAdvance(l.label->text())) << l.text;
+        EXPECT_GE(l.label->height(), fm.height()) << l.text;
+        EXPECT_LE(l.label->geometry().right(), w_->width() - 1) << l.text;
+    }
+
+    EXPECT_EQ(w_->Bok->text(), QStringLiteral("Beräkna"));  // no "&": no accelerator
+    EXPECT_GT(w_->Bok->width(), fm.horizontalAdvance(w_->Bok->text()) + 8);
+    EXPECT_FALSE(w_->Bok->isDefault());
+    EXPECT_FALSE(w_->Bok->autoDefault());
+
+    for (QPlainTextEdit* box : {w_->Min, w_->Mut}) {
+        EXPECT_FALSE(box->isReadOnly());
+        EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_TRUE(box->verticalScrollBar()->isVisible());
+    }
+}
+
+TEST_F(WindowTest, TabMovesTheFocusMinMutBok) {
+    Start();
+    w_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+    ASSERT_EQ(QApplication::focusWidget(), w_->Min);
+    const QWidget* order[] = {w_->Mut, w_->Bok, w_->Min};
+    for (const QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText)) << "no tab inserted";
+    EXPECT_TRUE(w_->Mut->toPlainText().isEmpty());
+
+    // Enter in a box is a line break, not a press of the button.
+    QTest::keyClick(w_->Mut, Qt::Key_Return);
+    EXPECT_EQ(w_->Mut->toPlainText(), QStringLiteral("\n"));
+}
+
+TEST_F(WindowTest, CalculateAppendsTheReportAgainAtEachPress) {
+    Start();
+    Click();
+    EXPECT_EQ(w_->Mut->toPlainText(), Joined(kExampleReport, true));
+    // Its drawing line is wider than the box and wraps, all of it there.
+    EXPECT_GT(LinesOf(*w_->Mut).size(), kExampleReport.size());
+    Click();
+    Lines twice = kExampleReport;
+    twice.insert(twice.end(), kExampleReport.begin(), kExampleReport.end());
+    EXPECT_EQ(w_->Mut->toPlainText(), Joined(twice, true));
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(w_->NPts, 3);
+    EXPECT_EQ(w_->NCentres, 1);
+}
+
+TEST_F(WindowTest, ErrorsKeepTheLinesBeforeThemAndTheWindowUsable) {
+    const struct {
+        const char* input;
+        Lines appended;
+        const char* box;
+    } cases[] = {
+        {"0 0\n0 5\n5 5\n", {"Origo beräknat från 0 punkter"}, "Invalid floating point operation."},
+        {"0 0\n1 1\n2 2\n", {}, "Floating point division by zero."},
+        {"1 2\n4 7\n1 2\n", {}, "Invalid floating point operation."},
+        {"1e39 1\n2 2\n3 1\n", {}, "Floating point overflow."},
+        {"0 0\n1 1\n2 3\n1e6000 3\n",
+         {"Origo beräknat från 1 punkter", "x: -3.5", "y: 4.5", "r: +Inf"},
+         "Invalid floating point operation."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Start();
+        boxes_.clear();
+        w_->Min->setPlainText(QString::fromUtf8(c.input));
+        Click();
+        EXPECT_EQ(TextLinesOf(*w_->Mut), c.appended);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, QString::fromUtf8(c.box));
+        EXPECT_EQ(boxes_[0].caption, QStringLiteral("window_test"));
+        EXPECT_TRUE(boxes_[0].windowVisible);
+
+        // Still usable: the example lines give their report below what stayed.
+        w_->Min->setPlainText(QString::fromUtf8(kExampleText));
+        Click();
+        Lines after = c.appended;
+        after.insert(after.end(), kExampleReport.begin(), kExampleReport.end());
+        EXPECT_EQ(TextLinesOf(*w_->Mut), after);
+        EXPECT_EQ(boxes_.size(), 1u);
+    }
+}
+
+TEST_F(WindowTest, FewerThanThreeLinesAppendNothing) {
+    Start();
+    for (const char* input : {"", "1 2\n", "1 2\n3 4\n", "1 2\n3 4"}) {
+        w_->Min->setPlainText(QString::fromUtf8(input));
+        Click();
+        EXPECT_TRUE(w_->Mut->toPlainText().isEmpty()) << input;
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// The real box, once, through the whole path: a modal critical box with one OK button, shown
+// before the window; dismissing it lets the window open.
+TEST_F(WindowTest, RealErrorBoxShowsBeforeTheWindow) {
+    App()->ShowErrorBox = &TApplication::ShowModalErrorBox;
+    Write("one.txt", "1 2\n");
+    const std::string pattern = (dir_ / "o*.txt").string();
+
+    struct {
+        bool seen = false;
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        int buttonCount = 0;
+        bool modal = false;
+        bool windowVisible = true;
+    } seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        poll.stop();
+        seen.seen = true;
+        seen.text = box->text();
+        seen.title = box->windowTitle();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.buttonCount = static_cast<int>(box->buttons().size());
+        seen.modal = box->isModal() && box->windowModality() == Qt::ApplicationModal;
+        seen.windowVisible = w_ && w_->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    Start({pattern});
+    poll.stop();
+
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, QString::fromStdString("Cannot open file " + pattern + "."));
+    EXPECT_EQ(seen.title, QStringLiteral("window_test"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(seen.buttonCount, 1);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_FALSE(seen.windowVisible);
+    EXPECT_TRUE(w_->isVisible());
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText));
+    EXPECT_EQ(w_->windowTitle(), QStringLiteral("Vozedu v1.0.2.0"));
+}
+
+TEST_F(WindowTest, FileArgument) {
+    const std::string example = kExampleText;
+    const std::string dirArg = dir_.string();
+    const std::string missing = (dir_ / "missing.txt").string();
+    const struct {
+        const char* what;
+        std::string fileName;  // written with bytes, unless empty
+        std::string bytes;
+        std::vector<std::string> args;  // when empty: the written file
+        std::string text;               // Min's text afterwards
+        Lines lines;
+        std::string box;  // the error box's text, or none
+    } cases[] = {
+        {"no argument", "", "", {}, example, {}, ""},
+        {"missing file", "", "", {missing}, example, {}, ""},
+        {"directory", "", "", {dirArg}, example, {}, ""},
+        {"empty argument", "", "", {""}, example, {}, ""},
+        {"LF only", "lf.txt", "1 2\n3 4\n5 6\n", {}, "1 2\n3 4\n5 6\n", {"1 2", "3 4", "5 6"}, ""},
+        {"CR only", "cr.txt", "1 2\r3 4\r5 6", {}, "1 2\n3 4\n5 6", {"1 2", "3 4", "5 6"}, ""},
+        {"one trailing break", "one.txt", "1 2\r\n3 4\r\n", {}, "1 2\n3 4\n", {"1 2", "3 4"}, ""},
+        {"two trailing breaks", "two.txt", "1 2\r\n3 4\r\n\r\n", {}, "1 2\n3 4\n\n",
+         {"1 2", "3 4", ""}, ""},
+        {"zero byte", "zero.txt", std::string("1 2\n3 4\0 5 6\n", 12), {}, "1 2\n3 4",
+         {"1 2", "3 4"}, ""},
+        {"empty file", "empty.txt", "", {}, "", {}, ""},
+        {"BOM", "bom.txt", "\xEF\xBB\xBF" "123.456 456.123\n", {}, "123.456 456.123\n",
+         {"123.456 456.123"}, ""},
+        {"Windows-1252", "ansi.txt", "1 2 \xE5\xE4\n", {}, "1 2 \xC3\xA5\xC3\xA4\n",
+         {"1 2 \xC3\xA5\xC3\xA4"}, ""},
+        {"UTF-8", "utf8.txt", "1 2 \xC3\xA5\xC3\xA4\n", {}, "1 2 \xC3\xA5\xC3\xA4\n",
+         {"1 2 \xC3\xA5\xC3\xA4"}, ""},
+        {"blanks in the name", "with blanks.txt", "7 8\n", {}, "7 8\n", {"7 8"}, ""},
+        {"wildcard", "w1.txt", "1 2\n", {(dir_ / "w?.txt").string()}, example, {},
+         "Cannot open file " + (dir_ / "w?.txt").string() + "."},
+        {"more than the box holds", "big.txt",
+         std::string(vozedu::platform::TextBoxCapacity + 1, '1'), {}, example, {},
+         "Text exceeds memo capacity."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        if (!c.fileName.empty()) {
+            const std::string path = Write(c.fileName, c.bytes);
+            if (args.empty()) args = {path};
+        }
+        boxes_.clear();
+        Start(args);
+        EXPECT_EQ(w_->Min->toPlainText(), QString::fromStdString(c.text));
+        if (c.text != example) {
+            EXPECT_EQ(LinesOf(*w_->Min), c.lines);
+        }
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes_.empty());
+        } else {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, QString::fromStdString(c.box));
+            EXPECT_EQ(boxes_[0].caption, QStringLiteral("window_test"));
+            EXPECT_FALSE(boxes_[0].windowVisible) << "shown before the window";
+        }
+        EXPECT_EQ(w_->windowTitle(), QStringLiteral("Vozedu v1.0.2.0"));
+    }
+}
+
+TEST_F(WindowTest, LoadedFileIsCalculated) {
+    // The first x of a file with a byte-order mark reads as the number, and an empty file
+    // appends nothing.
+    const std::string bom = Write("bom.txt", "\xEF\xBB\xBF" + std::string(kExampleText));
+    Start({bom});
+    Click();
+    EXPECT_EQ(TextLinesOf(*w_->Mut), kExampleReport);
+
+    Start({Write("empty.txt", "")});
+    Click();
+    EXPECT_TRUE(w_->Mut->toPlainText().isEmpty());
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(WindowTest, AddLineGoesBelowWhateverMutHolds) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"", "a\nb\n"},
+        {"typed", "typed\na\nb"},
+        {"typed\n", "typed\na\nb\n"},
+        {"typed\n\n", "typed\n\na\nb\n"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        w_->Mut->setPlainText(QString::fromUtf8(c.before));
+        w_->Mut->selectAll();
+        w_->AddLine("a");
+        w_->AddLine("b");
+        EXPECT_EQ(w_->Mut->toPlainText(), QString::fromUtf8(c.after)) << c.before;
+        const QTextCursor caret = w_->Mut->textCursor();
+        EXPECT_FALSE(caret.hasSelection());
+        EXPECT_TRUE(caret.atEnd());
+    }
+}
+
+TEST_F(WindowTest, ReportAfterTypedTextStartsOnANewLine) {
+    Start();
+    w_->Mut->setPlainText(QStringLiteral("my notes"));
+    Click();
+    EXPECT_EQ(w_->Mut->toPlainText(), "my notes\n" + Joined(kExampleReport, false));
+}
+
+TEST_F(WindowTest, AddLineScrollsTheCaretIntoView) {
+    Start();
+    for (int i = 0; i < 200; ++i) w_->AddLine("line " + std::to_string(i));
+    const QScrollBar* bar = w_->Mut->verticalScrollBar();
+    EXPECT_GT(bar->value(), 150) << "scrolled down to the last lines";
+    EXPECT_TRUE(w_->Mut->viewport()->rect().contains(w_->Mut->cursorRect()));
+}
+
+TEST_F(WindowTest, AWrappedLineCountsAsTwoOrMore) {
+    Start();
+    const QString words = QStringLiteral("1.25 2.5 ").repeated(20) + QStringLiteral("9");
+    const QString digits = QStringLiteral("1234567890").repeated(12);  // one long word
+    const int width = w_->Min->viewport()->width();
+    const QFontMetrics fm(w_->Min->font());
+    for (const QString& line : {words, digits}) {
+        w_->Min->setPlainText(QStringLiteral("5 6\n") + line + QStringLiteral("\n7 8\n"));
+        const Lines lines = LinesOf(*w_->Min);
+        ASSERT_GE(lines.size(), 5u) << line.toStdString();
+        EXPECT_EQ(lines.front(), "5 6");
+        EXPECT_EQ(lines.back(), "7 8");
+        std::string joined;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+            joined += lines[i];
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(lines[i]).trimmed()), width);
+        }
+        EXPECT_EQ(joined, line.toStdString());
+        // Calculate reads the displayed lines: each one is a point.
+        Click();
+        EXPECT_EQ(w_->NPts, static_cast<int32_t>(lines.size()));
+    }
+}
+
+TEST_F(WindowTest, ALineIsCutAt4096Characters) {
+    Start();
+    // One letter with 5000 combining marks cannot be broken, so it is one displayed line.
+    const QString line = QStringLiteral("a") + QString(5000, QChar(0x0301));
+    w_->Min->setPlainText(line + QStringLiteral("\nb\n"));
+    const Lines lines = LinesOf(*w_->Min);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], line.left(4096).toStdString());
+    EXPECT_EQ(lines[1], "b");
+
+    // Counted in characters: a pair of UTF-16 units is one, and is never split.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString longOne = QStringLiteral("x") + emoji.repeated(5000);
+    const std::string cut = vozedu::platform::CutLine(longOne);
+    EXPECT_EQ(cut, (QStringLiteral("x") + emoji.repeated(4095)).toStdString());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
