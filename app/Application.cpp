@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "platform/error_text.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -34,11 +36,6 @@ QString ApplicationTitle(const QString& exePath) {
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
-    return message;
-}
-
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), ShowErrorBox(&TApplication::ShowModalErrorBox) {
     InitResources();
@@ -71,7 +68,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void TApplication::HandleException(const std::exception& e) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    ShowErrorBox(ErrorBoxText(QString::fromUtf8(e.what())), title_);
+    ShowErrorBox(QString::fromStdString(vozedu::ErrorBoxText(e.what())), title_);
 }
 
 std::unique_ptr<QMessageBox> TApplication::MakeErrorBox(const QString& text,

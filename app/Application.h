@@ -15,10 +15,6 @@ class QMessageBox;
 // every character after the first in lower case ("ZovodUvo.Exe" gives "Zovoduvo").
 QString ApplicationTitle(const QString& exePath);
 
-// The error box's text: the message, with "." appended when it is not empty and its last
-// character has a code above that of "." (so "!", ")", "," or a blank end it as they are).
-QString ErrorBoxText(const QString& message);
-
 class TApplication : public QApplication {
     Q_OBJECT
 public:

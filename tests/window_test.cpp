@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "platform/error_text.h"
 #include "app/uMainCalc.h"
 #include "platform/command_line.h"
 #include "platform/text_box.h"
@@ -147,8 +148,7 @@ TEST(ErrorBoxText, FullStopByTheLastCharacter) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.text))
-            << c.message;
+        EXPECT_EQ(vozedu::ErrorBoxText(c.message), c.text) << c.message;
     }
 }
 
