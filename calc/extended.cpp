@@ -142,11 +142,13 @@ inline Extended AddMagnitudes(bool sign, const Unpacked& a, const Unpacked& b) {
     const int32_t exp = aFirst ? a.exp : b.exp;
     const uint64_t big = aFirst ? a.sig : b.sig;
     const wide::U128 small = Align(aFirst ? b.sig : a.sig, aFirst ? a.exp - b.exp : b.exp - a.exp);
-    const uint64_t hi = big + small.hi;
-    if (hi < big) {  // carry out of the top bit
-        return RoundPack(sign, exp + 1, (hi >> 1) | kIntBit, (hi << 63) | (small.lo >> 1) | (small.lo & 1));
-    }
-    return RoundPack(sign, exp, hi, small.lo);
+    const uint64_t sum = big + small.hi;
+    // A carry out of the top bit moves everything one place down; selected, not branched on,
+    // since it is as likely as not.
+    const bool carry = sum < big;
+    const uint64_t hi = carry ? (sum >> 1) | kIntBit : sum;
+    const uint64_t lo = carry ? (sum << 63) | (small.lo >> 1) | (small.lo & 1) : small.lo;
+    return RoundPack(sign, exp + (carry ? 1 : 0), hi, lo);
 }
 
 // |a| - |b| with the sign of the larger; equal magnitudes give +0, as rounding to nearest asks.
