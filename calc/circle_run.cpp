@@ -141,7 +141,8 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     addLine("Med avstånd Pkt-Cirkel: " + SingleToStr(meanDev));
     addLine("- - - AutoCAD copy-paste - - -");
 
-    std::string drawing;
+    std::string& drawing = Drawing;
+    drawing.clear();
     // "point " and two numbers of up to 25 characters each: one allocation for the whole line.
     drawing.reserve(static_cast<size_t>(NPts) * 58 + 96);
     for (int32_t i = 0; i < NPts; ++i) {

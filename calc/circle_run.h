@@ -59,6 +59,10 @@ private:
     // chords ahead, and up to five points there are only four chords, so a chord's slot is
     // never taken while a later pair still needs it.
     std::array<TChord, 4> Chords;
+
+    // The drawing line is built here. Like the tables it keeps its capacity, so that a repeated
+    // run on a big input writes into memory it already has instead of fresh pages.
+    std::string Drawing;
 };
 
 } // namespace vozedu
