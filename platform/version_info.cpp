@@ -349,7 +349,8 @@ std::optional<std::vector<unsigned char>> versionBlockOf(const std::string& file
                              elf.number(raw + 20, 4), elf.number(raw + 24, 4)};
     };
 
-    // Files with very many sections keep the true count and names index in section 0.
+    // Files with very many sections keep the true count and the names index in the first
+    // section header.
     if (count == 0 || namesIndex == 0xFFFF) {
         const std::optional<SectionHeader> first = sectionAt(0);
         if (!first) {

@@ -10,6 +10,7 @@
 
 #include "calc/circle_run.h"
 #include "calc/extended.h"
+#include "tests/support/example_report.h"
 
 namespace vozedu {
 namespace {
@@ -44,25 +45,12 @@ Outcome RunOn(const std::vector<std::string>& input) {
     return RunOn(calc, input);
 }
 
-const std::vector<std::string> kExample = {"123.456 456.123", "234.543 543.123", "765.344 122.344"};
+const std::vector<std::string>& kExample = example::kLines;
 
 TEST(CircleRun, ExampleGivesTheNineLines) {
     const Outcome out = RunOn(kExample);
     EXPECT_FALSE(out.error);
-    const std::vector<std::string> expected = {
-        "Origo beräknat från 1 punkter",
-        "x: 404.2462158203125",
-        "y: 212.014022827148438",
-        "r: 372.06494140625",
-        "Max avstånd Pkt-Cirkel: 0",
-        "Med avstånd Pkt-Cirkel: 0",
-        "- - - AutoCAD copy-paste - - -",
-        "point 123.4560012817382812,456.12298583984375 point 234.542999267578125,543.12298583984375 "
-        "point 765.343994140625,122.3440017700195312 circle 404.2462158203125,212.014022827148438 "
-        "372.06494140625 ",
-        "- - -",
-    };
-    EXPECT_EQ(out.lines, expected);
+    EXPECT_EQ(out.lines, example::kReport);
 }
 
 TEST(CircleRun, ExampleStoresTheExactFloats) {

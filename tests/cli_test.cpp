@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/example_report.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,19 +63,8 @@ protected:
     fs::path dir_;
 };
 
-const std::string kExample = "123.456 456.123\n234.543 543.123\n765.344 122.344\n";
-const std::string kExampleReport =
-    "Origo beräknat från 1 punkter\n"
-    "x: 404.2462158203125\n"
-    "y: 212.014022827148438\n"
-    "r: 372.06494140625\n"
-    "Max avstånd Pkt-Cirkel: 0\n"
-    "Med avstånd Pkt-Cirkel: 0\n"
-    "- - - AutoCAD copy-paste - - -\n"
-    "point 123.4560012817382812,456.12298583984375 point 234.542999267578125,543.12298583984375 "
-    "point 765.343994140625,122.3440017700195312 circle 404.2462158203125,212.014022827148438 "
-    "372.06494140625 \n"
-    "- - -\n";
+const std::string kExample = vozedu::example::Joined(vozedu::example::kLines);
+const std::string kExampleReport = vozedu::example::Joined(vozedu::example::kReport);
 
 TEST_F(Cli, ReportsStandardInputAndAFile) {
     for (const std::string& args : {std::string(), std::string("-"), Quote(Write("in.txt", kExample))}) {

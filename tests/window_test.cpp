@@ -23,6 +23,7 @@
 
 #include "app/Application.h"
 #include "platform/error_text.h"
+#include "tests/support/example_report.h"
 #include "app/uMainCalc.h"
 #include "platform/command_line.h"
 #include "platform/text_box.h"
@@ -52,21 +53,8 @@ Lines TextLinesOf(const QPlainTextEdit& box) {
     return lines;
 }
 
-const char* const kExampleText = "123.456 456.123\n234.543 543.123\n765.344 122.344\n";
-
-const Lines kExampleReport = {
-    "Origo beräknat från 1 punkter",
-    "x: 404.2462158203125",
-    "y: 212.014022827148438",
-    "r: 372.06494140625",
-    "Max avstånd Pkt-Cirkel: 0",
-    "Med avstånd Pkt-Cirkel: 0",
-    "- - - AutoCAD copy-paste - - -",
-    "point 123.4560012817382812,456.12298583984375 point 234.542999267578125,543.12298583984375 "
-    "point 765.343994140625,122.3440017700195312 circle 404.2462158203125,212.014022827148438 "
-    "372.06494140625 ",
-    "- - -",
-};
+const std::string kExampleText = vozedu::example::Joined(vozedu::example::kLines);
+const Lines& kExampleReport = vozedu::example::kReport;
 
 QString Joined(const Lines& lines, bool finalBreak) {
     QString text;
@@ -175,7 +163,7 @@ TEST(ApplicationTitle, FileNameBeforeTheFirstDotLowerAfterTheFirst) {
 TEST_F(WindowTest, StartsWithCaptionAndExampleLines) {
     Start();
     EXPECT_EQ(w_->windowTitle(), QStringLiteral("Vozedu v1.0.2.0"));
-    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText));
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromStdString(kExampleText));
     EXPECT_EQ(LinesOf(*w_->Min),
               (Lines{"123.456 456.123", "234.543 543.123", "765.344 122.344"}));
     EXPECT_TRUE(w_->Mut->toPlainText().isEmpty());
@@ -254,7 +242,7 @@ TEST_F(WindowTest, TabMovesTheFocusMinMutBok) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
-    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText)) << "no tab inserted";
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromStdString(kExampleText)) << "no tab inserted";
     EXPECT_TRUE(w_->Mut->toPlainText().isEmpty());
 
     // Enter in a box is a line break, not a press of the button.
@@ -272,7 +260,7 @@ TEST_F(WindowTest, CalculateAppendsTheReportAgainAtEachPress) {
     Lines twice = kExampleReport;
     twice.insert(twice.end(), kExampleReport.begin(), kExampleReport.end());
     EXPECT_EQ(w_->Mut->toPlainText(), Joined(twice, true));
-    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText));
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromStdString(kExampleText));
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(w_->NPts, 3);
     EXPECT_EQ(w_->NCentres, 1);
@@ -305,7 +293,7 @@ TEST_F(WindowTest, ErrorsKeepTheLinesBeforeThemAndTheWindowUsable) {
         EXPECT_TRUE(boxes_[0].windowVisible);
 
         // Still usable: the example lines give their report below what stayed.
-        w_->Min->setPlainText(QString::fromUtf8(kExampleText));
+        w_->Min->setPlainText(QString::fromStdString(kExampleText));
         Click();
         Lines after = c.appended;
         after.insert(after.end(), kExampleReport.begin(), kExampleReport.end());
@@ -368,7 +356,7 @@ TEST_F(WindowTest, RealErrorBoxShowsBeforeTheWindow) {
     EXPECT_TRUE(seen.modal);
     EXPECT_FALSE(seen.windowVisible);
     EXPECT_TRUE(w_->isVisible());
-    EXPECT_EQ(w_->Min->toPlainText(), QString::fromUtf8(kExampleText));
+    EXPECT_EQ(w_->Min->toPlainText(), QString::fromStdString(kExampleText));
     EXPECT_EQ(w_->windowTitle(), QStringLiteral("Vozedu v1.0.2.0"));
 }
 
