@@ -235,45 +235,23 @@ Outcome HardDiv(Extended a, Extended b) {
     });
 }
 
-Outcome HardSqrt(Extended a) {
-    volatile long double x = ToLong(a);
-    return Hard([&] {
-        long double r;
-        asm volatile("fsqrt" : "=t"(r) : "0"(x) : "memory");
-        volatile long double out = r;
-        return Outcome::Of(FromLong(out));
-    });
-}
-
-Outcome HardRound(Extended a) {
-    volatile long double x = ToLong(a);
-    return Hard([&] {
-        long double r;
-        asm volatile("frndint" : "=t"(r) : "0"(x) : "memory");
-        volatile long double out = r;
-        return Outcome::Of(FromLong(out));
-    });
-}
-
-Outcome HardNegate(Extended a) {
-    volatile long double x = ToLong(a);
-    return Hard([&] {
-        long double r;
-        asm volatile("fchs" : "=t"(r) : "0"(x) : "memory");
-        volatile long double out = r;
-        return Outcome::Of(FromLong(out));
-    });
-}
-
-Outcome HardAbs(Extended a) {
-    volatile long double x = ToLong(a);
-    return Hard([&] {
-        long double r;
-        asm volatile("fabs" : "=t"(r) : "0"(x) : "memory");
-        volatile long double out = r;
-        return Outcome::Of(FromLong(out));
-    });
-}
+// One x87 instruction on the top of the stack; the instruction is named in the asm text itself,
+// so the compiler cannot pick another.
+#define VOZEDU_X87_UNARY(name, instruction)                                  \
+    Outcome name(Extended a) {                                               \
+        volatile long double x = ToLong(a);                                  \
+        return Hard([&] {                                                    \
+            long double r;                                                   \
+            asm volatile(instruction : "=t"(r) : "0"(x) : "memory");         \
+            volatile long double out = r;                                    \
+            return Outcome::Of(FromLong(out));                               \
+        });                                                                  \
+    }
+VOZEDU_X87_UNARY(HardSqrt, "fsqrt")
+VOZEDU_X87_UNARY(HardRound, "frndint")
+VOZEDU_X87_UNARY(HardNegate, "fchs")
+VOZEDU_X87_UNARY(HardAbs, "fabs")
+#undef VOZEDU_X87_UNARY
 
 Outcome HardFromSingle(uint32_t bits) {
     volatile uint32_t in = bits;
