@@ -18,7 +18,7 @@ class Lines : public vozedu::LineSource {
 public:
     explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
     int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string Line(int32_t i) const override { return lines_[static_cast<size_t>(i)]; }
+    std::string_view Line(int32_t i) const override { return lines_[static_cast<size_t>(i)]; }
 
 private:
     std::vector<std::string> lines_;

@@ -73,7 +73,7 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     const int32_t count = lines.Count();
     if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
     for (int32_t i = 1; i <= count; ++i) {
-        const std::string line = lines.Line(i - 1);
+        const std::string_view line = lines.Line(i - 1);
         TCoord& pt = Pts[static_cast<size_t>(i - 1)];
         pt.x = StrToSingle(GetField(line, 1, ' '));
         pt.y = StrToSingle(GetField(line, 2, ' '));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vozedu {
@@ -15,12 +16,13 @@ struct TCoord {
     float y = 0;
 };
 
-// The input as a text box hands it out: a line count and line i, numbered from 0.
+// The input as a text box hands it out: a line count and line i, numbered from 0. A line stays
+// valid as long as the source does; the sources keep their lines, so none is copied.
 class LineSource {
 public:
     virtual ~LineSource() = default;
     virtual int32_t Count() const = 0;
-    virtual std::string Line(int32_t i) const = 0;
+    virtual std::string_view Line(int32_t i) const = 0;
 };
 
 // Receives each report line, without a line break, in order.

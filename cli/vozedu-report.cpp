@@ -51,7 +51,7 @@ public:
         if (start < text.size()) lines_.push_back(text.substr(start));
     }
     int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string Line(int32_t i) const override { return std::string(lines_[static_cast<size_t>(i)]); }
+    std::string_view Line(int32_t i) const override { return lines_[static_cast<size_t>(i)]; }
 
 private:
     std::vector<std::string_view> lines_;

@@ -59,7 +59,7 @@ void LoadTextBox(QPlainTextEdit& box, const std::string& name) {
 
 int32_t TextBoxLines::Count() const { return static_cast<int32_t>(lines_.size()); }
 
-std::string TextBoxLines::Line(int32_t i) const {
+std::string_view TextBoxLines::Line(int32_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= lines_.size()) return {};
     return lines_[static_cast<std::size_t>(i)];
 }

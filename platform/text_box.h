@@ -30,7 +30,7 @@ public:
     explicit TextBoxLines(const QPlainTextEdit& box);
 
     int32_t Count() const override;
-    std::string Line(int32_t i) const override;
+    std::string_view Line(int32_t i) const override;
 
 private:
     std::vector<std::string> lines_;

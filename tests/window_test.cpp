@@ -38,7 +38,7 @@ TApplication* App() { return static_cast<TApplication*>(QCoreApplication::instan
 Lines LinesOf(const QPlainTextEdit& box) {
     const vozedu::platform::TextBoxLines list(box);
     Lines lines;
-    for (int32_t i = 0; i < list.Count(); ++i) lines.push_back(list.Line(i));
+    for (int32_t i = 0; i < list.Count(); ++i) lines.emplace_back(list.Line(i));
     return lines;
 }
 
