@@ -143,7 +143,8 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
 
     std::string& drawing = Drawing;
     drawing.clear();
-    // "point " and two numbers of up to 25 characters each: one allocation for the whole line.
+    // "point " and two numbers, which for coordinates of a drawing take up to 25 characters
+    // each: usually one allocation for the whole line, and only the first time.
     drawing.reserve(static_cast<size_t>(NPts) * 58 + 96);
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
