@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,52 @@ TEST(StrToSingle, AZeroByteEndsTheText) {
     // At either end a zero byte is a control character and is trimmed like a blank.
     EXPECT_EQ(StrToSingle(std::string_view("\0" "5", 2)), 5.0f);
 }
+
+} // namespace
+} // namespace vozedu
+
+namespace vozedu {
+namespace {
+
+#if defined(__SIZEOF_INT128__)
+// Below 10 the text is the float's exact value rounded to 17 decimals, ties to even, trailing
+// zeros removed. Exact integer arithmetic gives that text independently of the writer.
+std::string ExactSeventeenDecimals(float f) {
+    __extension__ typedef unsigned __int128 U128;
+    const uint32_t bits = BitsOf(f);
+    const int exp = static_cast<int>((bits >> 23) & 0xFF);
+    const U128 m = exp == 0 ? (bits & 0x7FFFFF) : ((bits & 0x7FFFFF) | 0x800000);
+    const int shift = (exp == 0 ? 1 : exp) - 150;  // value = m * 2^shift, shift < 0 below 10
+    U128 scaled = m * static_cast<U128>(100000000000000000ull);  // below 2^81
+    const int down = -shift;
+    U128 q = down >= 128 ? 0 : scaled >> down;
+    const U128 rem = down >= 128 ? scaled : scaled - (q << down);
+    const U128 half = down >= 129 ? 0 : static_cast<U128>(1) << (down - 1);
+    if (down < 129 && (rem > half || (rem == half && (q & 1) != 0))) ++q;
+
+    std::string digits;
+    for (int i = 0; i < 17 || q != 0; ++i, q /= 10) digits.insert(digits.begin(), static_cast<char>('0' + q % 10));
+    std::string text = digits.substr(0, digits.size() - 17) + (digits.size() == 17 ? "0" : "");
+    std::string fraction = digits.substr(digits.size() - 17);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    return ((bits >> 31) != 0 ? "-" : "") + text;
+}
+
+TEST(SingleToStr, BelowTenIsTheExactValueRoundedToSeventeenDecimals) {
+    std::mt19937 rng(17);
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        // Exponents spread over everything below 16, subnormals included.
+        const uint32_t bits = (rng() & 0x807FFFFFu) | ((rng() % 131) << 23);
+        const float f = FromBits(bits);
+        if (!(f < 10.0f && f > -10.0f)) continue;
+        ASSERT_EQ(SingleToStr(f), ExactSeventeenDecimals(f)) << std::hex << bits;
+        ++checked;
+    }
+    EXPECT_GT(checked, 150000);
+}
+#endif
 
 } // namespace
 } // namespace vozedu
