@@ -58,7 +58,8 @@ constexpr DivResult DivPortable(uint64_t hi, uint64_t lo, uint64_t d) noexcept {
     return {(q1 << 32) | q0, rem >> s};
 }
 
-#if defined(__SIZEOF_INT128__)
+// VOZEDU_PORTABLE_WIDE forces the portable forms, so that they can be run here as MSVC runs them.
+#if defined(__SIZEOF_INT128__) && !defined(VOZEDU_PORTABLE_WIDE)
 __extension__ typedef unsigned __int128 Native;
 
 inline U128 Mul(uint64_t a, uint64_t b) noexcept {

@@ -10,7 +10,7 @@
 namespace vozedu::wide {
 namespace {
 
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(VOZEDU_PORTABLE_WIDE)
 TEST(WideInt, PortableMatchesNative) {
     std::mt19937_64 rng(20261216);
     const uint64_t edges[] = {0, 1, 2, 0xFFFFFFFFu, 0x100000000u, uint64_t{1} << 63,
