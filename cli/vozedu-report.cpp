@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calc/circle_run.h"
 #include "app/uLib.h"
 #include "calc/extended.h"
+#include "calc/text_lines.h"
 #include "platform/error_text.h"
 
 namespace {
@@ -34,28 +34,6 @@ std::optional<std::string> ReadAll(std::FILE* f) {
     if (std::ferror(f)) return std::nullopt;
     return text;
 }
-
-// The lines as the input box counts them: the text ends at its first zero byte; CR, LF and
-// CR LF each end a line; an empty last line is not counted.
-class TextLines : public vozedu::LineSource {
-public:
-    explicit TextLines(std::string_view text) {
-        text = text.substr(0, text.find('\0'));
-        size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\r' && text[i] != '\n') continue;
-            lines_.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-        if (start < text.size()) lines_.push_back(text.substr(start));
-    }
-    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string_view Line(int32_t i) const override { return lines_[static_cast<size_t>(i)]; }
-
-private:
-    std::vector<std::string_view> lines_;
-};
 
 } // namespace
 
@@ -94,7 +72,7 @@ int main(int argc, char** argv) {
 
     vozedu::TCircleCalc calc;
     try {
-        calc.Run(TextLines(*text), [](const std::string& line) {
+        calc.Run(vozedu::TextLines(*text), [](const std::string& line) {
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
         });
