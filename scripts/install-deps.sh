@@ -8,6 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool openbox
+  libeigen3-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64
+  librsvg2-bin python3-ezdxf
+  desktop-file-utils appstream lintian man-db
 )
 
 missing=()

@@ -1,0 +1,86 @@
+#pragma once
+// The fits: circles estimated in double precision from points read as doubles, beside the
+// chord report of calc/. No toolkit. Each method is a pure function of the points that returns
+// one FitResult; a degenerate input raises FitError with a message fit for a user.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vozedu::fit {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+struct Circle {
+    double x = 0;  // centre
+    double y = 0;
+    double r = 0;
+};
+
+// The points of a text, in input order. A line that is not two numbers separated by blanks or
+// tabs (an empty line, a heading, a "#" comment) is skipped and counted, never read as 0.
+struct PointSet {
+    std::vector<Point> points;
+    std::vector<int64_t> lineOf;  // lineOf[i]: the input line (from 0) that point i came from
+    int64_t skippedLines = 0;
+};
+
+// Lines end at CR, LF or CR LF, as for the chord report.
+PointSet ReadPoints(std::string_view text);
+
+class FitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Method { Lsq, Hyper, Kasa, Mcc, Mic, Mzc };
+
+// The name used on the command line and in JSON ("lsq", "hyper", ...), and back.
+std::string_view MethodName(Method m);
+std::optional<Method> MethodFromName(std::string_view name);
+
+struct StandardErrors {
+    double x = 0;
+    double y = 0;
+    double radius = 0;
+};
+
+struct FitResult {
+    Method method = Method::Lsq;
+    Circle circle;  // for mzc the mean of the zone's two radii
+
+    // mzc only: the two concentric circles of the zone about circle's centre.
+    std::optional<double> innerRadius;
+    std::optional<double> outerRadius;
+
+    std::vector<double> residuals;  // distance to the centre minus the radius, in input order
+    double rms = 0;                 // sqrt(sum of squares / n)
+    double sigma = 0;               // sqrt(sum of squares / (n - 3))
+    double maxDeviation = 0;        // largest absolute residual
+    double meanDeviation = 0;       // mean absolute residual
+    double roundness = 0;           // largest minus smallest residual; mzc: the zone width
+
+    std::optional<StandardErrors> standardErrors;  // lsq and fixed radius
+    int iterations = 0;                            // lsq and fixed radius
+
+    std::vector<bool> inliers;            // with an inlier distance: which points the fit used
+    std::vector<int64_t> definingPoints;  // mcc, mic, mzc: indexes into the points, from 0
+};
+
+struct FitOptions {
+    Method method = Method::Lsq;
+    std::optional<double> radius;   // a design radius: only the centre is fitted
+    std::optional<double> inliers;  // robust fit: points further than this are left out
+};
+
+// The one entry point the front ends use: validates the options and the points, then fits.
+FitResult Fit(std::span<const Point> points, const FitOptions& options);
+
+} // namespace vozedu::fit
