@@ -239,7 +239,7 @@ Figure MakeFigure(const FigureSource& source) {
         f.centres.push_back({{chord->x, chord->y}, Ink::Chord, !fit});
         if (!primary) primary = chord;
     }
-    f.message = primary ? std::string() : source.message;
+    f.message = source.message;
 
     f.extent = ExtentOf(f);  // of the points and circles, for the whiskers' scale
 

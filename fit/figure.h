@@ -65,13 +65,13 @@ struct Figure {
     std::vector<Whisker> whiskers;
     double magnification = 1;  // whisker length over residual
     std::vector<LegendEntry> legend;
-    std::string message;  // why there is no circle; empty when there is one
+    std::string message;  // why a fit failed; empty when it did not
     Box extent;           // what a fitted view shows: the points and the circles that fit them
 };
 
 // What a figure is made of. The chord circle is the one the chord method's report shows; the fit
 // is a fit of the same points. The first of fit and chord present gives the whiskers and is the
-// run's circle; message says, in one line, why there is neither.
+// run's circle; message says, in one line, why a fit failed (shown above the plot).
 struct FigureSource {
     std::span<const Point> points;
     std::optional<Circle> chord;

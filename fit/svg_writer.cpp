@@ -83,10 +83,11 @@ private:
     // A length in pixels as a length in the group.
     std::string Units(double pixels) const { return ShortestText(pixels / l_.view.scale); }
 
-    std::string Stroke(Ink ink) const {
+    // A centre's cross is solid whatever its circle's dash.
+    std::string Stroke(Ink ink, bool dashed = true) const {
         const InkStyle& s = StyleOf(ink);
         std::string a = " stroke=\"" + Colour(ink) + "\" stroke-width=\"" + Units(s.width) + "\"";
-        if (s.dash > 0) a += " stroke-dasharray=\"" + Units(s.dash) + " " + Units(s.dash) + "\"";
+        if (dashed && s.dash > 0) a += " stroke-dasharray=\"" + Units(s.dash) + " " + Units(s.dash) + "\"";
         return a;
     }
 
@@ -136,7 +137,7 @@ private:
             const std::string across = Units(2 * l_.crossArm);
             out_ += "<path d=\"M" + ShortestText(c.at.x - origin_.x - arm) + " " + V(c.at.y) + "h" +
                     across + "M" + U(c.at.x) + " " + ShortestText(c.at.y - origin_.y - arm) + "v" +
-                    across + "\"" + Stroke(c.ink) + "/>\n";
+                    across + "\"" + Stroke(c.ink, false) + "/>\n";
         }
         out_ += "</g>\n</g>\n";
     }
