@@ -246,10 +246,14 @@ Figure MakeFigure(const FigureSource& source) {
     // Residuals of the run's circle, each drawn from the circle along its radius.
     if (primary && Finite(*primary)) {
         const Circle c = *primary;
+        // Below this a residual is the rounding of the arithmetic (three points give a circle
+        // through all of them): no whisker.
+        const double noise = 1e-12 * (std::abs(c.x) + std::abs(c.y) + c.r);
         std::vector<double> residual(f.points.size());
         double largest = 0;
         for (std::size_t i = 0; i < f.points.size(); ++i) {
             residual[i] = std::hypot(f.points[i].x - c.x, f.points[i].y - c.y) - c.r;
+            if (!(std::abs(residual[i]) > noise)) residual[i] = 0;
             if (std::isfinite(residual[i])) largest = std::max(largest, std::abs(residual[i]));
         }
         // Measured against the points' span too: a huge circle through a short arc of points

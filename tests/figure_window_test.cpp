@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
@@ -87,8 +88,11 @@ TEST_F(FigureWindowTest, OpensByCtrlGAndByTheMenuOfEitherBox) {
     EXPECT_TRUE(Figure().isVisible());
     EXPECT_EQ(Figure().windowTitle(), QStringLiteral("Vozedu – figur"));
     EXPECT_EQ(w_->Min->toPlainText().count(QLatin1Char('g')), 0);  // not typed into the box
-    // Beside the main window, not over it.
-    EXPECT_GE(Figure().frameGeometry().left(), w_->frameGeometry().right());
+    // Beside the main window, not over it, where the screen has room.
+    if (w_->screen()->availableGeometry().right() >
+        w_->frameGeometry().right() + Figure().frameGeometry().width()) {
+        EXPECT_GE(Figure().frameGeometry().left(), w_->frameGeometry().right());
+    }
 
     for (QPlainTextEdit* box : {w_->Min, w_->Mut}) {
         Figure().hide();
@@ -123,7 +127,8 @@ TEST_F(FigureWindowTest, ShowsThePointsTheFitAndTheChordCircleOfTheLastCalculate
     ASSERT_EQ(Shown().circles.size(), 2u);
     EXPECT_TRUE(Shown().circles[0].primary);
     EXPECT_EQ(Shown().circles[1].ink, Ink::Chord);
-    EXPECT_EQ(Shown().whiskers.size(), 3u);
+    // The fit passes through all three points: no whiskers, only rounding.
+    EXPECT_TRUE(Shown().whiskers.empty());
 
     // A Calculate that gives no report takes the chord circle away.
     w_->Min->setPlainText(QStringLiteral("1 2\n3 4\n"));
