@@ -45,7 +45,6 @@ build/app/vozedu "$work/punkter.txt" >/dev/null 2>&1 &
 pids+=($!)
 
 win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
-xdotool windowmove --sync "$win" 4 4
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
 x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
