@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,18 +36,6 @@ constexpr int kPauseMs = 150;
 constexpr double kZoomStep = 1.2;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// A number of the chord report: the text after the prefix, the exact decimal of a float.
-std::optional<double> ReportNumber(const QString& line, QLatin1String prefix) {
-    if (!line.startsWith(prefix)) return std::nullopt;
-    const std::string text = line.mid(prefix.size()).toStdString();
-    float v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc{} || r.ptr != text.data() + text.size() || !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return static_cast<double>(v);
-}
 
 void WriteFile(const QString& fileName, const std::function<bool(QSaveFile&)>& write) {
     QSaveFile file(fileName);
@@ -189,15 +176,12 @@ void FigureWindow::TakeChordCircle() {
     cursor.setPosition(reportStart_);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     reportStart_ = -1;
-    std::optional<double> x, y, r;
+    std::vector<std::string> lines;
     for (const QString& line : cursor.selectedText().split(QChar::ParagraphSeparator)) {
-        if (auto v = ReportNumber(line, QLatin1String("x: "))) x = v;
-        if (auto v = ReportNumber(line, QLatin1String("y: "))) y = v;
-        if (auto v = ReportNumber(line, QLatin1String("r: "))) r = v;
+        lines.push_back(line.toStdString());
     }
     // A run that gave no report, or ended before its radius, leaves no circle.
-    chord_.reset();
-    if (x && y && r) chord_ = Circle{*x, *y, *r};
+    chord_ = ChordCircleOfReport(lines);
     if (isVisible()) Refresh();
 }
 
