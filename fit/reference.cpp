@@ -4,7 +4,8 @@
 // grows by the points left outside its circle until none is (Clarkson's way of sampling), so a
 // million points cost a few linear scans and a shuffle of a small set.
 //
-// Maximum inscribed and minimum zone: branch and bound over squares of the convex hull. The
+// Maximum inscribed and minimum zone: branch and bound over squares (of the convex hull for
+// the inscribed circle; round the points and their Hyper centre for the zone). The
 // distance from any point is 1-Lipschitz in the centre, which bounds each method's value over
 // a square by its value at the square's centre. A square is split until only a few points can
 // be active anywhere in it (nearest for the inscribed circle; farthest and nearest for the
@@ -430,11 +431,11 @@ Reference MinimumZone(std::span<const Point> u) {
     const KdTree tree(u);
     double best = std::numeric_limits<double>::infinity();
     Reference ref;
-    // The zone about (x, y); offered as the best so far when (x, y) is in the hull.
-    const auto zone = [&](double x, double y, const std::vector<int64_t>& defining, bool inHull) {
+    // The zone about (x, y), kept when it is the least so far.
+    const auto zone = [&](double x, double y, const std::vector<int64_t>& defining) {
         const auto [outer, o] = hull.Farthest(x, y);
         const auto [inner, i] = tree.Nearest(x, y);
-        if (outer - inner < best && inHull) {
+        if (outer - inner < best) {
             best = outer - inner;
             ref.circle = {x, y, (inner + outer) / 2};
             ref.inner = inner;
@@ -443,22 +444,22 @@ Reference MinimumZone(std::span<const Point> u) {
         }
         return outer - inner;
     };
-    const auto offer = [&](double x, double y, const std::vector<int64_t>& defining) {
-        if (hull.DistanceOutside(x, y, kSlack) == 0) zone(x, y, defining, true);
-    };
-    offer(0, 0, {});
+    // A profile's zone centre lies near its algebraic centre, which for a short arc is far
+    // outside the points: the squares cover both, twice over. Points on a gentle arc can have
+    // their least zone only at an ever larger circle; then the least inside these squares.
+    const Box points = BoundingSquare(hull);
+    const Circle start = HyperCircle(MomentsOf(u));
+    zone(start.x, start.y, {});
+    const double half = 2 * (points.half + std::hypot(start.x - points.x, start.y - points.y));
 
     const auto cmp = [](const Square& a, const Square& b) { return a.bound > b.bound; };
     std::priority_queue<Square, std::vector<Square>, decltype(cmp)> queue(cmp);
-    const auto push = [&](double x, double y, double half) {
-        const double reach = half * std::sqrt(2.0);
-        const double outside = hull.DistanceOutside(x, y);
-        if (outside > reach) return;
-        const double f = zone(x, y, {}, outside == 0);
-        if (f - 2 * reach < best) queue.push({x, y, half, f, f - 2 * reach});
+    const auto push = [&](double x, double y, double h) {
+        const double reach = h * std::sqrt(2.0);
+        const double f = zone(x, y, {});
+        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach});
     };
-    const Box root = BoundingSquare(hull);
-    push(root.x, root.y, root.half);
+    push(points.x, points.y, half);
 
     std::vector<Indexed> inner, outer;
     while (!queue.empty()) {
@@ -482,23 +483,17 @@ Reference MinimumZone(std::span<const Point> u) {
             };
             const auto consider = [&](Point c, std::vector<int64_t> defining) {
                 if (std::hypot(c.x - s.x, c.y - s.y) > 2 * reach || spread(c) >= best) return;
-                offer(c.x, c.y, defining);
+                zone(c.x, c.y, defining);
             };
-            const auto edges = EdgesNear(hull, s.x, s.y, 2 * reach);
             for (const std::vector<Indexed>* set : {&outer, &inner}) {
                 const std::vector<Indexed>& v = *set;
                 for (size_t a = 0; a < v.size(); ++a)
-                    for (size_t b = a + 1; b < v.size(); ++b) {
+                    for (size_t b = a + 1; b < v.size(); ++b)
                         for (size_t c = b + 1; c < v.size(); ++c) {
                             Circle cc;
                             if (Circumcircle({v[a].x, v[a].y}, {v[b].x, v[b].y}, {v[c].x, v[c].y}, cc))
                                 consider({cc.x, cc.y}, {v[a].i, v[b].i, v[c].i});
                         }
-                        for (const auto& [e0, e1] : edges) {
-                            Point c;
-                            if (BisectorOnEdge(v[a], v[b], e0, e1, c)) consider(c, {v[a].i, v[b].i});
-                        }
-                    }
             }
             for (size_t a = 0; a < outer.size(); ++a)
                 for (size_t b = a + 1; b < outer.size(); ++b)
