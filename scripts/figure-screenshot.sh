@@ -34,7 +34,7 @@ cat >"$work/punkter.txt" <<'POINTS'
 POINTS
 
 display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1320x640x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1340x680x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -45,6 +45,8 @@ build/app/vozedu "$work/punkter.txt" >/dev/null 2>&1 &
 pids+=($!)
 
 win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
+# Top left, below where openbox puts the caption bar, so that the figure opens to its right.
+xdotool windowmove --sync "$win" 2 24
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
 x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
