@@ -310,6 +310,7 @@ constexpr double kSlack = 1e-12;     // for points and candidates on a square's 
 // short search from the parent's nearest point gives; the exact search, which from inside a
 // ring of points has to look at the whole inner edge, is kept for the squares taken up.
 constexpr size_t kBoundBudget = 64;
+constexpr double kExactBelow = 1e-2;
 
 struct Box {
     double x, y, half;
@@ -412,12 +413,16 @@ Reference MaximumInscribed(std::span<const Point> u) {
         Square s = queue.top();
         queue.pop();
         if (s.bound <= best) break;
-        const auto [f, at] = tree.Nearest(s.x, s.y, s.nearest);
-        s.value = f;
-        s.nearest = at;
         const double reach = s.half * std::sqrt(2.0) + kSlack;
-        if (hull.DistanceOutside(s.x, s.y) == 0) keep(s.x, s.y, f, {at});
-        if (f + reach <= best) continue;
+        // Squares too large for their near points to be few are split as they are; smaller
+        // ones get the exact value, which raises the best and tightens their own bound.
+        if (s.half < kExactBelow) {
+            const auto [f, at] = tree.Nearest(s.x, s.y, s.nearest);
+            s.value = f;
+            s.nearest = at;
+            if (hull.DistanceOutside(s.x, s.y) == 0) keep(s.x, s.y, f, {at});
+            if (f + reach <= best) continue;
+        }
         // The nearest point to any centre of the square lies within value + 2 reach of its centre.
         if (tree.Within(s.x, s.y, s.value + 2 * reach, kFewActive, near)) {
             const auto edges = EdgesNear(hull, s.x, s.y, 2 * reach);
