@@ -151,25 +151,33 @@ std::optional<std::string> ReadInput(const Options& o) {
 
 int Finish() { return std::fflush(stdout) == 0 ? 0 : kExitCannotRead; }
 
-int ReportChords(const std::string& text, const Options& o) {
+// The chord run, every line handed to addLine; false when an arithmetic error ended it.
+bool RunChords(const std::string& text, const vozedu::AddLineFn& addLine) {
     vozedu::TCircleCalc calc;
-    std::vector<std::string> kept;
     try {
-        calc.Run(vozedu::TextLines(text), [&](const std::string& line) {
-            if (o.json) {
-                kept.push_back(line);
-                return;
-            }
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        });
+        calc.Run(vozedu::TextLines(text), addLine);
     } catch (const vozedu::FloatingPointError& e) {
         // The lines written before the error stay; the message comes after them.
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
-        return kExitArithmeticError;
+        return false;
     }
-    if (o.json) std::fputs(vozedu::report::ChordJson(kept).c_str(), stdout);
+    return true;
+}
+
+int ReportChords(const std::string& text) {
+    const bool done = RunChords(text, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+    return done ? Finish() : kExitArithmeticError;
+}
+
+// Nothing is written unless the run ends well: half an object is no use to a script.
+int ReportChordsJson(const std::string& text) {
+    std::vector<std::string> lines;
+    if (!RunChords(text, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
+    std::fputs(vozedu::report::ChordJson(lines).c_str(), stdout);
     return Finish();
 }
 
@@ -232,5 +240,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
         return kExitCannotRead;
     }
-    return o.Chords() ? ReportChords(*text, o) : ReportFit(*text, o);
+    if (!o.Chords()) return ReportFit(*text, o);
+    return o.json ? ReportChordsJson(*text) : ReportChords(*text);
 }
