@@ -38,6 +38,9 @@ public:
         x.sig_ = significand;
         return x;
     }
+    static constexpr Extended Infinity(bool negative) noexcept {
+        return FromBits(negative ? 0xFFFF : 0x7FFF, uint64_t{1} << 63);
+    }
     constexpr uint16_t SignExponent() const noexcept { return se_; }
     constexpr uint64_t Significand() const noexcept { return sig_; }
 
@@ -79,12 +82,6 @@ public:
     constexpr Extended operator-() const noexcept { return FromBits(se_ ^ 0x8000, sig_); }
     friend constexpr Extended Abs(Extended x) noexcept { return FromBits(x.se_ & 0x7FFF, x.sig_); }
 
-    friend Extended operator+(Extended a, Extended b);
-    friend Extended operator-(Extended a, Extended b);
-    friend Extended operator*(Extended a, Extended b);
-    friend Extended operator/(Extended a, Extended b);
-    friend Extended Sqrt(Extended x);
-
     // Ordered comparisons: a NaN operand raises an invalid operation; +0 equals -0.
     friend bool operator==(Extended a, Extended b);
     friend bool operator<(Extended a, Extended b);
@@ -104,5 +101,40 @@ private:
     uint64_t sig_ = 0;
     uint16_t se_ = 0;
 };
+
+Extended Sqrt(Extended x);
+
+} // namespace vozedu
+
+// The common case of each operation is inline, so that a formula's chain of operations does not
+// make a call at every step.
+#include "calc/extended_internal.h"
+
+namespace vozedu {
+
+inline Extended operator+(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), false);
+    return AddAny(a, b, false);
+}
+inline Extended operator-(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), true);
+    return AddAny(a, b, true);
+}
+inline Extended operator*(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] {
+        return MultiplyFinite(a.SignBit() != b.SignBit(), UnpackNormal(a), UnpackNormal(b));
+    }
+    return MultiplyAny(a, b);
+}
+inline Extended operator/(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] {
+        return DivideFinite(a.SignBit() != b.SignBit(), UnpackNormal(a), UnpackNormal(b));
+    }
+    return DivideAny(a, b);
+}
 
 } // namespace vozedu

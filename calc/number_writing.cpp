@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "calc/number_reading.h"
+#include "calc/pow10.h"
+#include "calc/text_trim.h"
 
 namespace vozedu {
 
