@@ -1,5 +1,10 @@
 #include "calc/circle_run.h"
 
+#include <exception>
+#include <initializer_list>
+#include <string_view>
+#include <thread>
+
 #include "calc/extended.h"
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
@@ -16,39 +21,180 @@ float Store(Extended e) { return e.ToSingle(); }
 const Extended kTwo = X(2.0f);
 const Extended kMinusOne = X(-1.0f);
 
-} // namespace
+// The report's fixed texts, in the order of its lines.
+constexpr struct {
+    std::string_view candidates = "Origo beräknat från ";
+    std::string_view candidatesEnd = " punkter";
+    std::string_view x = "x: ";
+    std::string_view y = "y: ";
+    std::string_view r = "r: ";
+    std::string_view maxDev = "Max avstånd Pkt-Cirkel: ";
+    std::string_view meanDev = "Med avstånd Pkt-Cirkel: ";
+    std::string_view announce = "- - - AutoCAD copy-paste - - -";
+    std::string_view point = "point ";
+    std::string_view circle = "circle ";
+    std::string_view end = "- - -";
+} kReport;
 
-void TCircleCalc::CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s) {
-    TChord c1, c2;
-    OfferPair(c1, p, q, c2, r, s);
+// Below this many points a second thread costs more than it saves.
+constexpr int32_t kPointsWorthAThread = 1 << 14;
+
+// "point " and two numbers, which for coordinates of a drawing take up to 25 characters each,
+// and the circle: usually one allocation for the whole line, and only the first time.
+constexpr size_t kDrawingBytesPerPoint = 58;
+constexpr size_t kDrawingBytesOfCircle = 96;
+
+// work(begin, end) over [0, n): on two threads when n is large enough and there are two cores,
+// the first half on this one; true when it was split. The halves write to disjoint places, so
+// the result is the same either way; of errors the one of the first half is raised, as a single
+// pass would meet it first.
+template <class Work>
+bool OverHalves(int32_t n, const Work& work) {
+    if (n < kPointsWorthAThread || std::thread::hardware_concurrency() < 2) {
+        work(0, n);
+        return false;
+    }
+    const int32_t mid = n / 2;
+    std::exception_ptr secondError;
+    std::thread second([&] {
+        try {
+            work(mid, n);
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+    });
+    try {
+        work(0, mid);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (secondError) std::rethrow_exception(secondError);
+    return true;
 }
 
-void TCircleCalc::OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s) {
+std::string Line(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (const std::string_view part : parts) s += part;
+    return s;
+}
+
+// "point x,y " for points [begin, end).
+void AppendPoints(std::string& out, const std::vector<TCoord>& pts, int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+        const TCoord& pt = pts[static_cast<size_t>(i)];
+        out += kReport.point;
+        AppendSingleToStr(out, pt.x);
+        out += ',';
+        AppendSingleToStr(out, pt.y);
+        out += ' ';
+    }
+}
+
+} // namespace
+
+void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
+    struct FnSink final : ReportSink {
+        explicit FnSink(const AddLineFn& fn) : fn_(fn) {}
+        using ReportSink::AddLine;
+        void AddLine(const std::string& line) override { fn_(line); }
+        const AddLineFn& fn_;
+    } sink(addLine);
+    Run(lines, sink);
+}
+
+void TCircleCalc::Run(const LineSource& lines, ReportSink& out) {
+    NCentres = 0;
+    ReadPoints(lines);
+    if (NPts < 3) return;
+
+    FormCandidates();
+    out.AddLine(Line({kReport.candidates, std::to_string(NCentres), kReport.candidatesEnd}));
+
+    const TCoord centre = MeanCentre();
+    const float radius = Radius(centre);
+    out.AddLine(Line({kReport.x, SingleToStr(centre.x)}));
+    out.AddLine(Line({kReport.y, SingleToStr(centre.y)}));
+    out.AddLine(Line({kReport.r, SingleToStr(radius)}));
+
+    const TDeviations dev = Deviations(centre, radius);
+    out.AddLine(Line({kReport.maxDev, SingleToStr(dev.max)}));
+    out.AddLine(Line({kReport.meanDev, SingleToStr(dev.mean)}));
+    out.AddLine(Line({kReport.announce}));
+
+    if (BuildDrawingLine(centre, radius)) {
+        out.AddLine(Drawing, DrawingTail);
+    } else {
+        out.AddLine(Drawing);
+    }
+    out.AddLine(Line({kReport.end}));
+}
+
+void TCircleCalc::ReadPoints(const LineSource& lines) {
+    // The text box does not change while a run is in progress, so its count is taken once and
+    // each line is fetched once for both of its fields.
+    const int32_t count = lines.Count();
+    if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
+    OverHalves(count, [&](int32_t begin, int32_t end) {
+        for (int32_t i = begin; i < end; ++i) {
+            const std::string_view line = lines.Line(i);
+            TCoord& pt = Pts[static_cast<size_t>(i)];
+            pt.x = StrToSingle(FieldView(line, 1, ' '));
+            pt.y = StrToSingle(FieldView(line, 2, ' '));
+        }
+    });
+    NPts = count;
+}
+
+void TCircleCalc::FormCandidates() {
+    // Consecutive points form the chords. Up to five points every chord meets every later one;
+    // from six on, each chord meets the next and the one after it. The order of the calls fixes
+    // the order of summation of the mean centre.
+    if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
+    Chords.fill(TChord{});
+    auto chord = [&](int32_t k) -> TChord& { return Chords[static_cast<size_t>(k % kChordSlots)]; };
+    auto offer = [&](int32_t p, int32_t r) {  // chord p with chord r, both to the next point
+        CentreFromChords(chord(p), p, p + 1, chord(r), r, r + 1);
+    };
+    if (NPts < 6) {
+        for (int32_t a = 1; a <= NPts - 2; ++a)
+            for (int32_t d = a + 1; d <= NPts - 1; ++d) offer(a, d);
+    } else {
+        for (int32_t i = 1; i <= NPts - 2; ++i) {
+            if (i > 1) chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
+            offer(i, i + 1);
+            if (i + 3 <= NPts) offer(i, i + 2);
+        }
+    }
+}
+
+void TCircleCalc::CentreFromChords(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s) {
     const TCoord& P = Pts[static_cast<size_t>(p - 1)];
     const TCoord& Q = Pts[static_cast<size_t>(q - 1)];
     const TCoord& R = Pts[static_cast<size_t>(r - 1)];
     const TCoord& S = Pts[static_cast<size_t>(s - 1)];
 
     auto midpoint = [](TChord& c, const TCoord& a, const TCoord& b) {
-        if (c.stage >= 1) return;
+        if (c.stage >= Stage::Midpoint) return;
         c.mx = Store((X(a.x) + X(b.x)) / kTwo);
         c.my = Store((X(a.y) + X(b.y)) / kTwo);
-        c.stage = 1;
+        c.stage = Stage::Midpoint;
     };
     // A horizontal or vertical chord has no usable slope for its bisector.
     auto slope = [](TChord& c, const TCoord& a, const TCoord& b) {
-        if (c.stage < 2) {
+        if (c.stage < Stage::Slope) {
             c.level = X(a.y) == X(b.y) || X(a.x) == X(b.x);
             if (!c.level) c.g = Store((X(a.y) - X(b.y)) / (X(a.x) - X(b.x)));
-            c.stage = 2;
+            c.stage = Stage::Slope;
         }
         return !c.level;
     };
     auto bisector = [](TChord& c) {  // y = k x + b
-        if (c.stage >= 3) return;
+        if (c.stage >= Stage::Bisector) return;
         c.k = Store(kMinusOne / X(c.g));
         c.b = Store(X(c.my) - X(c.k) * X(c.mx));
-        c.stage = 3;
+        c.stage = Stage::Bisector;
     };
 
     midpoint(c1, P, Q);
@@ -66,103 +212,61 @@ void TCircleCalc::OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_
     c.y = Store(X(c1.k) * X(c.x) + X(c1.b));
 }
 
-void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
-    NCentres = 0;
-    // The text box does not change while a run is in progress, so its count is taken once and
-    // each line is fetched once for both of its fields.
-    const int32_t count = lines.Count();
-    if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
-    for (int32_t i = 1; i <= count; ++i) {
-        const std::string_view line = lines.Line(i - 1);
-        TCoord& pt = Pts[static_cast<size_t>(i - 1)];
-        pt.x = StrToSingle(GetField(line, 1, ' '));
-        pt.y = StrToSingle(GetField(line, 2, ' '));
-    }
-    NPts = count;
-    if (NPts < 3) return;
-
-    // Consecutive points form the chords. Up to five points every chord meets every later one;
-    // from six on, each chord meets the next and the one after it. The order of the calls fixes
-    // the order of summation below.
-    if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
-    Chords.fill(TChord{});
-    auto chord = [&](int32_t k) -> TChord& { return Chords[static_cast<size_t>(k % 4)]; };
-    auto offer = [&](int32_t p, int32_t r) {  // chord p with chord r, both to the next point
-        OfferPair(chord(p), p, p + 1, chord(r), r, r + 1);
-    };
-    if (NPts < 6) {
-        for (int32_t a = 1; a <= NPts - 2; ++a)
-            for (int32_t d = a + 1; d <= NPts - 1; ++d) offer(a, d);
-    } else {
-        for (int32_t i = 1; i <= NPts - 2; ++i) {
-            if (i > 1) chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
-            offer(i, i + 1);
-            if (i + 3 <= NPts) offer(i, i + 2);
-        }
-    }
-    addLine("Origo beräknat från " + std::to_string(NCentres) + " punkter");
-
+TCoord TCircleCalc::MeanCentre() const {
     float sumX = 0, sumY = 0;
     for (int32_t k = 0; k < NCentres; ++k) {
         sumX = Store(X(sumX) + X(Centres[static_cast<size_t>(k)].x));
         sumY = Store(X(sumY) + X(Centres[static_cast<size_t>(k)].y));
     }
-    const float cx = Store(X(sumX) / Extended::FromInt(NCentres));
-    const float cy = Store(X(sumY) / Extended::FromInt(NCentres));
+    return {Store(X(sumX) / Extended::FromInt(NCentres)), Store(X(sumY) / Extended::FromInt(NCentres))};
+}
 
+float TCircleCalc::Radius(TCoord centre) const {
     float sumSquares = 0;
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        const Extended dx = X(pt.x) - X(cx);
+        const Extended dx = X(pt.x) - X(centre.x);
         const Extended t = dx * dx + X(sumSquares);  // kept in extended precision
-        const Extended dy = X(pt.y) - X(cy);
+        const Extended dy = X(pt.y) - X(centre.y);
         sumSquares = Store(t + dy * dy);
     }
-    const float radius = Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
+    return Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
+}
 
-    addLine("x: " + SingleToStr(cx));
-    addLine("y: " + SingleToStr(cy));
-    addLine("r: " + SingleToStr(radius));
-
+TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) const {
     float maxDev = 0, devSum = 0;
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        const Extended dx = X(pt.x) - X(cx);
+        const Extended dx = X(pt.x) - X(centre.x);
         const Extended dx2 = dx * dx;
-        const Extended dy = X(pt.y) - X(cy);
+        const Extended dy = X(pt.y) - X(centre.y);
         const float dist = Store(Sqrt(dx2 + dy * dy));
         const Extended dev = Abs(X(dist) - X(radius));
         if (dev > X(maxDev)) maxDev = Store(dev);
         devSum = Store(dev + X(devSum));
     }
-    const float meanDev = Store(X(devSum) / Extended::FromInt(NPts));
+    return {maxDev, Store(X(devSum) / Extended::FromInt(NPts))};
+}
 
-    addLine("Max avstånd Pkt-Cirkel: " + SingleToStr(maxDev));
-    addLine("Med avstånd Pkt-Cirkel: " + SingleToStr(meanDev));
-    addLine("- - - AutoCAD copy-paste - - -");
-
-    std::string& drawing = Drawing;
-    drawing.clear();
-    // "point " and two numbers, which for coordinates of a drawing take up to 25 characters
-    // each: usually one allocation for the whole line, and only the first time.
-    drawing.reserve(static_cast<size_t>(NPts) * 58 + 96);
-    for (int32_t i = 0; i < NPts; ++i) {
-        const TCoord& pt = Pts[static_cast<size_t>(i)];
-        drawing += "point ";
-        AppendSingleToStr(drawing, pt.x);
-        drawing += ',';
-        AppendSingleToStr(drawing, pt.y);
-        drawing += ' ';
-    }
-    drawing += "circle ";
-    AppendSingleToStr(drawing, cx);
-    drawing += ',';
-    AppendSingleToStr(drawing, cy);
-    drawing += ' ';
-    AppendSingleToStr(drawing, radius);
-    drawing += ' ';
-    addLine(drawing);
-    addLine("- - -");
+bool TCircleCalc::BuildDrawingLine(TCoord centre, float radius) {
+    Drawing.clear();
+    // The points' texts do not depend on each other, so the halves side by side are the line
+    // one pass writes.
+    const bool split = OverHalves(NPts, [&](int32_t begin, int32_t end) {
+        std::string& out = begin == 0 ? Drawing : DrawingTail;
+        if (begin != 0) out.clear();
+        out.reserve(static_cast<size_t>(end - begin) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
+        AppendPoints(out, Pts, begin, end);
+    });
+    std::string& last = split ? DrawingTail : Drawing;
+    last += kReport.circle;
+    AppendSingleToStr(last, centre.x);
+    last += ',';
+    AppendSingleToStr(last, centre.y);
+    last += ' ';
+    AppendSingleToStr(last, radius);
+    last += ' ';
+    return split;
 }
 
 } // namespace vozedu

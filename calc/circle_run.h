@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "calc/line_source.h"
 
 namespace vozedu {
 
@@ -16,17 +17,22 @@ struct TCoord {
     float y = 0;
 };
 
-// The input as a text box hands it out: a line count and line i, numbered from 0. A line stays
-// valid as long as the source does; the sources keep their lines, so none is copied.
-class LineSource {
-public:
-    virtual ~LineSource() = default;
-    virtual int32_t Count() const = 0;
-    virtual std::string_view Line(int32_t i) const = 0;
-};
-
 // Receives each report line, without a line break, in order.
 using AddLineFn = std::function<void(const std::string&)>;
+
+// Where the report lines go, when they are not simply handed to an AddLineFn.
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    virtual void AddLine(const std::string& line) = 0;
+    // The drawing line as two threads wrote it: first followed by second. By default they are
+    // joined in first, which the run does not need again, and the whole line goes to AddLine; a
+    // sink that writes the parts one after the other saves the copy.
+    virtual void AddLine(std::string& first, const std::string& second) {
+        first += second;
+        AddLine(first);
+    }
+};
 
 // The calculation's tables and counters. They outlive a run (the window owns them) and each run
 // overwrites them; they grow with the input and keep their capacity for the next run.
@@ -40,31 +46,46 @@ public:
     // One run. Arithmetic errors are raised as FloatingPointError at the operation where they
     // happen; the lines already given to addLine stay given.
     void Run(const LineSource& lines, const AddLineFn& addLine);
-
-    // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
-    // P-Q and R-S (indices from 1 into Pts).
-    void CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s);
+    void Run(const LineSource& lines, ReportSink& out);
 
 private:
     // What one chord contributes to a candidate, worked out in stages as a pair first needs
     // them. Every value is a function of the chord's two points alone, so a chord that the run
     // offers in up to four pairs is worked out once, each stage at the moment the first pair
     // needs it, and the same operations fail at the same place.
+    enum class Stage { None, Midpoint, Slope, Bisector };
     struct TChord {
-        int stage = 0;       // 0 nothing yet, 1 midpoint, 2 slope, 3 bisector
+        Stage stage = Stage::None;
         bool level = false;  // horizontal or vertical: no bisector slope
         float mx = 0, my = 0, g = 0, k = 0, b = 0;
     };
-    void OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s);
+    struct TDeviations {
+        float max = 0;
+        float mean = 0;
+    };
 
-    // The chord from point k to k + 1 lives in slot k mod 4. No pair reaches further than two
-    // chords ahead, and up to five points there are only four chords, so a chord's slot is
-    // never taken while a later pair still needs it.
-    std::array<TChord, 4> Chords;
+    void ReadPoints(const LineSource& lines);
+    void FormCandidates();
+    // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
+    // P-Q and R-S (indices from 1 into Pts), whose stages c1 and c2 hold.
+    void CentreFromChords(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s);
+    TCoord MeanCentre() const;
+    float Radius(TCoord centre) const;
+    TDeviations Deviations(TCoord centre, float radius) const;
+    // Drawing, followed by DrawingTail when split is true.
+    bool BuildDrawingLine(TCoord centre, float radius);
 
-    // The drawing line is built here. Like the tables it keeps its capacity, so that a repeated
-    // run on a big input writes into memory it already has instead of fresh pages.
+    // The chord from point k to k + 1 lives in slot k mod kChordSlots. No pair reaches further
+    // than two chords ahead, and up to five points there are only four chords, so a chord's
+    // slot is never taken while a later pair still needs it.
+    static constexpr int32_t kChordSlots = 4;
+    std::array<TChord, kChordSlots> Chords;
+
+    // The drawing line is built here, its second half and the circle in DrawingTail when two
+    // threads share the work. Like the tables they keep their capacity, so that a repeated run on a big input
+    // writes into memory it already has instead of fresh pages.
     std::string Drawing;
+    std::string DrawingTail;
 };
 
 } // namespace vozedu

@@ -51,6 +51,10 @@ private:
 } // namespace
 
 std::string GetField(std::string_view text, int32_t n, char delimiter) {
+    return std::string(FieldView(text, n, delimiter));
+}
+
+std::string_view FieldView(std::string_view text, int32_t n, char delimiter) {
     if (text.empty() || n < 1) return {};
     size_t start = 0;
     for (int32_t piece = 1; piece < n; ++piece) {
@@ -59,7 +63,7 @@ std::string GetField(std::string_view text, int32_t n, char delimiter) {
         start = next + 1;
     }
     const size_t end = text.find(delimiter, start);
-    return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+    return text.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
 ReadResult StrToExtended(std::string_view text) {

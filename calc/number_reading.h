@@ -14,6 +14,8 @@ namespace vozedu {
 
 // Piece n (from 1) of text cut at every delimiter; empty when there is no such piece.
 std::string GetField(std::string_view text, int32_t n, char delimiter);
+// The same piece as a view into text.
+std::string_view FieldView(std::string_view text, int32_t n, char delimiter);
 
 struct ReadResult {
     Extended value;

@@ -11,6 +11,7 @@
 #include "app/uLib.h"
 #include "calc/extended.h"
 #include "calc/text_lines.h"
+#include "cli/report_io.h"
 #include "platform/error_text.h"
 
 namespace {
@@ -25,15 +26,6 @@ const char kUsage[] =
     "one \"x y\" pair per line, and writes the report to standard output.\n"
     "Exit status: 0 report written, 1 arithmetic error (message on standard error),\n"
     "2 input not readable or wrong arguments.\n";
-
-std::optional<std::string> ReadAll(std::FILE* f) {
-    std::string text;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    if (std::ferror(f)) return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -59,9 +51,9 @@ int main(int argc, char** argv) {
 
     std::optional<std::string> text;
     if (!fileName || *fileName == "-") {
-        text = ReadAll(stdin);
+        text = vozedu::cli::ReadAll(stdin);
     } else if (std::FILE* f = std::fopen(fileName->c_str(), "rb")) {
-        text = ReadAll(f);
+        text = vozedu::cli::ReadAll(f);
         std::fclose(f);
     }
     if (!text) {
@@ -72,10 +64,8 @@ int main(int argc, char** argv) {
 
     vozedu::TCircleCalc calc;
     try {
-        calc.Run(vozedu::TextLines(*text), [](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        });
+        vozedu::cli::StreamReport report(stdout);
+        calc.Run(vozedu::TextLines(*text), report);
     } catch (const vozedu::FloatingPointError& e) {
         // The lines written before the error stay; the message comes after them.
         std::fflush(stdout);
