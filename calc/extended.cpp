@@ -65,18 +65,14 @@ Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked
     return a.SignExponent() < b.SignExponent() ? a : b;
 }
 
-} // namespace internal
-
-using namespace internal;
-
-bool operator==(Extended a, Extended b) {
+bool EqualAny(Extended a, Extended b) {
     const Unpacked ua = Unpack(a), ub = Unpack(b);
     if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) Raise(FpErrorKind::InvalidOperation);
     if (ua.kind == Kind::Zero && ub.kind == Kind::Zero) return true;
     return ua.kind == ub.kind && ua.sign == ub.sign && ua.exp == ub.exp && ua.sig == ub.sig;
 }
 
-bool operator<(Extended a, Extended b) {
+bool LessAny(Extended a, Extended b) {
     const Unpacked ua = Unpack(a), ub = Unpack(b);
     if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) {
         if (ua.sign != ub.sign) return ua.sign;
@@ -96,5 +92,7 @@ bool operator<(Extended a, Extended b) {
     }
     return ua.sign ? order > 0 : order < 0;
 }
+
+} // namespace internal
 
 } // namespace vozedu

@@ -52,7 +52,7 @@ Extended Extended::FromUInt64(uint64_t value) noexcept {
     return Pack(false, kBias + 63 - shift, value << shift);
 }
 
-float Extended::ToSingle() const {
+float Extended::ToSingleAny() const {
     const Unpacked u = Unpack(*this);
     const uint32_t sign = u.sign ? 0x80000000u : 0;
     const int32_t exp = u.exp - kBias + 127;

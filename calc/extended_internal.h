@@ -192,5 +192,7 @@ Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked
 Extended AddAny(Extended a, Extended b, bool negateB);
 Extended MultiplyAny(Extended a, Extended b);
 Extended DivideAny(Extended a, Extended b);
+bool EqualAny(Extended a, Extended b);
+bool LessAny(Extended a, Extended b);
 
 } // namespace vozedu::internal
