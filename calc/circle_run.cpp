@@ -1,5 +1,6 @@
 #include "calc/circle_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 #include <string_view>
@@ -49,8 +50,8 @@ constexpr size_t kDrawingBytesOfCircle = 96;
 // the result is the same either way; of errors the one of the first half is raised, as a single
 // pass would meet it first.
 template <class Work>
-bool OverHalves(int32_t n, const Work& work) {
-    if (n < kPointsWorthAThread || std::thread::hardware_concurrency() < 2) {
+bool OverHalves(bool oneThread, int32_t n, const Work& work) {
+    if (oneThread || n < kPointsWorthAThread || std::thread::hardware_concurrency() < 2) {
         work(0, n);
         return false;
     }
@@ -136,7 +137,7 @@ void TCircleCalc::ReadPoints(const LineSource& lines) {
     // each line is fetched once for both of its fields.
     const int32_t count = lines.Count();
     if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
-    OverHalves(count, [&](int32_t begin, int32_t end) {
+    OverHalves(OneThread, count, [&](int32_t begin, int32_t end) {
         for (int32_t i = begin; i < end; ++i) {
             const std::string_view line = lines.Line(i);
             TCoord& pt = Pts[static_cast<size_t>(i)];
@@ -152,28 +153,53 @@ void TCircleCalc::FormCandidates() {
     // from six on, each chord meets the next and the one after it. The order of the calls fixes
     // the order of summation of the mean centre.
     if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
-    Chords.fill(TChord{});
-    auto chord = [&](int32_t k) -> TChord& { return Chords[static_cast<size_t>(k % kChordSlots)]; };
-    auto offer = [&](int32_t p, int32_t r) {  // chord p with chord r, both to the next point
-        CentreFromChords(chord(p), p, p + 1, chord(r), r, r + 1);
-    };
     if (NPts < 6) {
+        TCandidates into{Centres, NCentres};
         for (int32_t a = 1; a <= NPts - 2; ++a)
-            for (int32_t d = a + 1; d <= NPts - 1; ++d) offer(a, d);
-    } else {
-        for (int32_t i = 1; i <= NPts - 2; ++i) {
-            if (i > 1) chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
-            offer(i, i + 1);
-            if (i + 3 <= NPts) offer(i, i + 2);
+            for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(into, a, a + 1, d, d + 1);
+        return;
+    }
+    // The second half starts with fresh chords and counts its candidates beside the first
+    // half's; they are moved behind them afterwards, also when it failed, so that the table and
+    // the count are those a single pass leaves: up to the first failure of the first half, or
+    // all of the first half and the second up to its failure.
+    int32_t tailCount = 0;
+    TCandidates halves[2] = {{Centres, NCentres, {}}, {CentresTail, tailCount, {}}};
+    bool firstDone = false;
+    struct Join {
+        TCircleCalc& calc;
+        const int32_t& tailCount;
+        const bool& firstDone;
+        ~Join() {
+            if (!firstDone || tailCount == 0) return;
+            const size_t n1 = static_cast<size_t>(calc.NCentres), n = n1 + static_cast<size_t>(tailCount);
+            if (calc.Centres.size() < n) calc.Centres.resize(n);
+            std::copy_n(calc.CentresTail.begin(), tailCount, calc.Centres.begin() + static_cast<long>(n1));
+            calc.NCentres = static_cast<int32_t>(n);
         }
+    } join{*this, tailCount, firstDone};
+    OverHalves(OneThread, NPts - 2, [&](int32_t begin, int32_t end) {
+        const bool first = begin == 0;
+        FormNeighbourPairs(halves[first ? 0 : 1], begin + 1, end);
+        if (first) firstDone = true;
+    });
+}
+
+void TCircleCalc::FormNeighbourPairs(TCandidates& into, int32_t first, int32_t last) const {
+    for (int32_t i = first; i <= last; ++i) {
+        if (i > first) into.Chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
+        CentreFromChords(into, i, i + 1, i + 1, i + 2);
+        if (i + 3 <= NPts) CentreFromChords(into, i, i + 1, i + 2, i + 3);
     }
 }
 
-void TCircleCalc::CentreFromChords(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s) {
+void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int32_t r, int32_t s) const {
     const TCoord& P = Pts[static_cast<size_t>(p - 1)];
     const TCoord& Q = Pts[static_cast<size_t>(q - 1)];
     const TCoord& R = Pts[static_cast<size_t>(r - 1)];
     const TCoord& S = Pts[static_cast<size_t>(s - 1)];
+    TChord& c1 = into.Chord(p);
+    TChord& c2 = into.Chord(r);
 
     auto midpoint = [](TChord& c, const TCoord& a, const TCoord& b) {
         if (c.stage >= Stage::Midpoint) return;
@@ -205,9 +231,9 @@ void TCircleCalc::CentreFromChords(TChord& c1, int32_t p, int32_t q, TChord& c2,
 
     // The count is raised before the crossing is computed, so parallel bisectors fail with the
     // candidate already counted.
-    ++NCentres;
-    if (Centres.size() < static_cast<size_t>(NCentres)) Centres.resize(static_cast<size_t>(NCentres));
-    TCoord& c = Centres[static_cast<size_t>(NCentres - 1)];
+    const size_t k = static_cast<size_t>(into.count++);
+    if (into.centres.size() <= k) into.centres.resize(k + 1);
+    TCoord& c = into.centres[k];
     c.x = Store((X(c2.b) - X(c1.b)) / (X(c1.k) - X(c2.k)));
     c.y = Store(X(c1.k) * X(c.x) + X(c1.b));
 }
@@ -252,7 +278,7 @@ bool TCircleCalc::BuildDrawingLine(TCoord centre, float radius) {
     Drawing.clear();
     // The points' texts do not depend on each other, so the halves side by side are the line
     // one pass writes.
-    const bool split = OverHalves(NPts, [&](int32_t begin, int32_t end) {
+    const bool split = OverHalves(OneThread, NPts, [&](int32_t begin, int32_t end) {
         std::string& out = begin == 0 ? Drawing : DrawingTail;
         if (begin != 0) out.clear();
         out.reserve(static_cast<size_t>(end - begin) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);

@@ -43,6 +43,10 @@ public:
     int32_t NCentres = 0;
     int32_t NPts = 0;
 
+    // A big run shares the reading of the points, the candidates and the drawing line with a
+    // second thread, with the same result; this keeps it to the calling thread.
+    bool OneThread = false;
+
     // One run. Arithmetic errors are raised as FloatingPointError at the operation where they
     // happen; the lines already given to addLine stay given.
     void Run(const LineSource& lines, const AddLineFn& addLine);
@@ -64,22 +68,34 @@ private:
         float mean = 0;
     };
 
+    // The chord from point k to k + 1 lives in slot k mod kChordSlots. No pair reaches further
+    // than two chords ahead, and up to five points there are only four chords, so a chord's
+    // slot is never taken while a later pair still needs it.
+    static constexpr int32_t kChordSlots = 4;
+
+    // Where a stretch of the plan puts its candidates: centres[count - 1] is the last one.
+    struct TCandidates {
+        std::vector<TCoord>& centres;
+        int32_t& count;
+        std::array<TChord, kChordSlots> chords{};
+        TChord& Chord(int32_t k) { return chords[static_cast<size_t>(k % kChordSlots)]; }
+    };
+
     void ReadPoints(const LineSource& lines);
     void FormCandidates();
+    // The plan for six or more points, for chords first .. last.
+    void FormNeighbourPairs(TCandidates& into, int32_t first, int32_t last) const;
     // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
-    // P-Q and R-S (indices from 1 into Pts), whose stages c1 and c2 hold.
-    void CentreFromChords(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s);
+    // P-Q and R-S (indices from 1 into Pts), Q = P + 1 and S = R + 1.
+    void CentreFromChords(TCandidates& into, int32_t p, int32_t q, int32_t r, int32_t s) const;
     TCoord MeanCentre() const;
     float Radius(TCoord centre) const;
     TDeviations Deviations(TCoord centre, float radius) const;
     // Drawing, followed by DrawingTail when split is true.
     bool BuildDrawingLine(TCoord centre, float radius);
 
-    // The chord from point k to k + 1 lives in slot k mod kChordSlots. No pair reaches further
-    // than two chords ahead, and up to five points there are only four chords, so a chord's
-    // slot is never taken while a later pair still needs it.
-    static constexpr int32_t kChordSlots = 4;
-    std::array<TChord, kChordSlots> Chords;
+    // The candidates of the second half of the plan when two threads share it.
+    std::vector<TCoord> CentresTail;
 
     // The drawing line is built here, its second half and the circle in DrawingTail when two
     // threads share the work. Like the tables they keep their capacity, so that a repeated run on a big input
