@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -23,18 +24,27 @@ constexpr int32_t kLog10Of2Times65536 = 19728;
 // 36 integer digits, and one more for a leading carry), and a text at most kMaxWidth or the
 // digits plus sign and point: 512 holds either.
 constexpr size_t kCapacity = 512;
+constexpr int32_t kMostIntegerDigits = kMaxFixedExponent + 2;
+static_assert(kMostIntegerDigits + kMaxDecimals + 1 <= static_cast<int32_t>(kCapacity), "digit string");
+static_assert(kMostIntegerDigits + kMaxDecimals + 2 <= static_cast<int32_t>(kCapacity), "fixed text");
+static_assert(kMaxWidth <= static_cast<int32_t>(kCapacity), "padded text");
 
 // A text built in place: numbers are written by the million, and heap traffic would dominate.
 class TextBuffer {
 public:
-    void Put(char c) { buf_[len_++] = c; }
+    void Put(char c) {
+        assert(len_ < kCapacity);
+        buf_[len_++] = c;
+    }
     void Put(std::string_view s) {
+        assert(s.size() <= kCapacity - len_);
         std::copy(s.begin(), s.end(), buf_.begin() + static_cast<long>(len_));
         len_ += s.size();
     }
     // The padding of the field; the text proper starts after it.
     void Blanks(int32_t count) {
         if (count <= 0) return;
+        assert(static_cast<size_t>(count) <= kCapacity - len_);
         std::fill_n(buf_.begin() + static_cast<long>(len_), count, ' ');
         len_ += static_cast<size_t>(count);
         padding_ = len_;
