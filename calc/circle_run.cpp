@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <thread>
@@ -45,16 +46,17 @@ constexpr int32_t kPointsWorthAThread = 1 << 14;
 constexpr size_t kDrawingBytesPerPoint = 58;
 constexpr size_t kDrawingBytesOfCircle = 96;
 
+bool WorthASecondThread(bool oneThread, int32_t n) {
+    return !oneThread && n >= kPointsWorthAThread && std::thread::hardware_concurrency() >= 2;
+}
+
 // work(begin, end) over [0, n): on two threads when n is large enough and there are two cores,
-// the first half on this one; true when it was split. The halves write to disjoint places, so
-// the result is the same either way; of errors the one of the first half is raised, as a single
-// pass would meet it first.
+// the first half on this one. The halves write to disjoint places, so the result is the same
+// either way; of errors the one of the first half is raised, as a single pass would meet it
+// first.
 template <class Work>
-bool OverHalves(bool oneThread, int32_t n, const Work& work) {
-    if (oneThread || n < kPointsWorthAThread || std::thread::hardware_concurrency() < 2) {
-        work(0, n);
-        return false;
-    }
+void OverHalves(bool oneThread, int32_t n, const Work& work) {
+    if (!WorthASecondThread(oneThread, n)) return work(0, n);
     const int32_t mid = n / 2;
     std::exception_ptr secondError;
     std::thread second([&] {
@@ -72,8 +74,39 @@ bool OverHalves(bool oneThread, int32_t n, const Work& work) {
     }
     second.join();
     if (secondError) std::rethrow_exception(secondError);
-    return true;
 }
+
+// work on a second thread from construction to Wait, or on this one at Wait when there is to be
+// no thread. Wait raises what work raised. An error of this thread meanwhile comes first, as a
+// single pass meets it first; the destructor then only waits for the work to end.
+class Alongside {
+public:
+    Alongside(bool thread, std::function<void()> work) : work_(std::move(work)) {
+        if (!thread) return;
+        thread_ = std::thread([this] {
+            try {
+                work_();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    Alongside(const Alongside&) = delete;
+    Alongside& operator=(const Alongside&) = delete;
+    ~Alongside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    void Wait() {
+        if (!thread_.joinable()) return work_();
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    std::function<void()> work_;
+    std::thread thread_;
+    std::exception_ptr error_;
+};
 
 std::string Line(std::initializer_list<std::string_view> parts) {
     std::string s;
@@ -81,55 +114,34 @@ std::string Line(std::initializer_list<std::string_view> parts) {
     return s;
 }
 
-// "point x,y " for points [begin, end).
-void AppendPoints(std::string& out, const std::vector<TCoord>& pts, int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) {
-        const TCoord& pt = pts[static_cast<size_t>(i)];
-        out += kReport.point;
-        AppendSingleToStr(out, pt.x);
-        out += ',';
-        AppendSingleToStr(out, pt.y);
-        out += ' ';
-    }
-}
-
 } // namespace
 
 void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
-    struct FnSink final : ReportSink {
-        explicit FnSink(const AddLineFn& fn) : fn_(fn) {}
-        using ReportSink::AddLine;
-        void AddLine(const std::string& line) override { fn_(line); }
-        const AddLineFn& fn_;
-    } sink(addLine);
-    Run(lines, sink);
-}
-
-void TCircleCalc::Run(const LineSource& lines, ReportSink& out) {
     NCentres = 0;
     ReadPoints(lines);
     if (NPts < 3) return;
 
     FormCandidates();
-    out.AddLine(Line({kReport.candidates, std::to_string(NCentres), kReport.candidatesEnd}));
+    addLine(Line({kReport.candidates, std::to_string(NCentres), kReport.candidatesEnd}));
 
+    // The points of the drawing line depend on the points alone: for a big run a second thread
+    // writes them while this one works out the figures.
+    Alongside points(WorthASecondThread(OneThread, NPts), [this] { DrawPoints(); });
     const TCoord centre = MeanCentre();
     const float radius = Radius(centre);
-    out.AddLine(Line({kReport.x, SingleToStr(centre.x)}));
-    out.AddLine(Line({kReport.y, SingleToStr(centre.y)}));
-    out.AddLine(Line({kReport.r, SingleToStr(radius)}));
+    addLine(Line({kReport.x, SingleToStr(centre.x)}));
+    addLine(Line({kReport.y, SingleToStr(centre.y)}));
+    addLine(Line({kReport.r, SingleToStr(radius)}));
 
     const TDeviations dev = Deviations(centre, radius);
-    out.AddLine(Line({kReport.maxDev, SingleToStr(dev.max)}));
-    out.AddLine(Line({kReport.meanDev, SingleToStr(dev.mean)}));
-    out.AddLine(Line({kReport.announce}));
+    addLine(Line({kReport.maxDev, SingleToStr(dev.max)}));
+    addLine(Line({kReport.meanDev, SingleToStr(dev.mean)}));
+    addLine(Line({kReport.announce}));
 
-    if (BuildDrawingLine(centre, radius)) {
-        out.AddLine(Drawing, DrawingTail);
-    } else {
-        out.AddLine(Drawing);
-    }
-    out.AddLine(Line({kReport.end}));
+    points.Wait();
+    DrawCircle(centre, radius);
+    addLine(Drawing);
+    addLine(Line({kReport.end}));
 }
 
 void TCircleCalc::ReadPoints(const LineSource& lines) {
@@ -274,25 +286,27 @@ TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) co
     return {maxDev, Store(X(devSum) / Extended::FromInt(NPts))};
 }
 
-bool TCircleCalc::BuildDrawingLine(TCoord centre, float radius) {
+void TCircleCalc::DrawPoints() {
     Drawing.clear();
-    // The points' texts do not depend on each other, so the halves side by side are the line
-    // one pass writes.
-    const bool split = OverHalves(OneThread, NPts, [&](int32_t begin, int32_t end) {
-        std::string& out = begin == 0 ? Drawing : DrawingTail;
-        if (begin != 0) out.clear();
-        out.reserve(static_cast<size_t>(end - begin) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
-        AppendPoints(out, Pts, begin, end);
-    });
-    std::string& last = split ? DrawingTail : Drawing;
-    last += kReport.circle;
-    AppendSingleToStr(last, centre.x);
-    last += ',';
-    AppendSingleToStr(last, centre.y);
-    last += ' ';
-    AppendSingleToStr(last, radius);
-    last += ' ';
-    return split;
+    Drawing.reserve(static_cast<size_t>(NPts) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
+    for (int32_t i = 0; i < NPts; ++i) {
+        const TCoord& pt = Pts[static_cast<size_t>(i)];
+        Drawing += kReport.point;
+        AppendSingleToStr(Drawing, pt.x);
+        Drawing += ',';
+        AppendSingleToStr(Drawing, pt.y);
+        Drawing += ' ';
+    }
+}
+
+void TCircleCalc::DrawCircle(TCoord centre, float radius) {
+    Drawing += kReport.circle;
+    AppendSingleToStr(Drawing, centre.x);
+    Drawing += ',';
+    AppendSingleToStr(Drawing, centre.y);
+    Drawing += ' ';
+    AppendSingleToStr(Drawing, radius);
+    Drawing += ' ';
 }
 
 } // namespace vozedu

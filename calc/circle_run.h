@@ -20,20 +20,6 @@ struct TCoord {
 // Receives each report line, without a line break, in order.
 using AddLineFn = std::function<void(const std::string&)>;
 
-// Where the report lines go, when they are not simply handed to an AddLineFn.
-class ReportSink {
-public:
-    virtual ~ReportSink() = default;
-    virtual void AddLine(const std::string& line) = 0;
-    // The drawing line as two threads wrote it: first followed by second. By default they are
-    // joined in first, which the run does not need again, and the whole line goes to AddLine; a
-    // sink that writes the parts one after the other saves the copy.
-    virtual void AddLine(std::string& first, const std::string& second) {
-        first += second;
-        AddLine(first);
-    }
-};
-
 // The calculation's tables and counters. They outlive a run (the window owns them) and each run
 // overwrites them; they grow with the input and keep their capacity for the next run.
 class TCircleCalc {
@@ -43,14 +29,14 @@ public:
     int32_t NCentres = 0;
     int32_t NPts = 0;
 
-    // A big run shares the reading of the points, the candidates and the drawing line with a
-    // second thread, with the same result; this keeps it to the calling thread.
+    // A big run shares the reading of the points and the candidates with a second thread, which
+    // then writes the points of the drawing line while this one works out the figures; the
+    // result is the same. This keeps the whole run to the calling thread.
     bool OneThread = false;
 
     // One run. Arithmetic errors are raised as FloatingPointError at the operation where they
     // happen; the lines already given to addLine stay given.
     void Run(const LineSource& lines, const AddLineFn& addLine);
-    void Run(const LineSource& lines, ReportSink& out);
 
 private:
     // What one chord contributes to a candidate, worked out in stages as a pair first needs
@@ -91,17 +77,16 @@ private:
     TCoord MeanCentre() const;
     float Radius(TCoord centre) const;
     TDeviations Deviations(TCoord centre, float radius) const;
-    // Drawing, followed by DrawingTail when split is true.
-    bool BuildDrawingLine(TCoord centre, float radius);
+    // The drawing line in two steps: its points, which depend on nothing else, and the circle.
+    void DrawPoints();
+    void DrawCircle(TCoord centre, float radius);
 
     // The candidates of the second half of the plan when two threads share it.
     std::vector<TCoord> CentresTail;
 
-    // The drawing line is built here, its second half and the circle in DrawingTail when two
-    // threads share the work. Like the tables they keep their capacity, so that a repeated run on a big input
-    // writes into memory it already has instead of fresh pages.
+    // The drawing line is built here. Like the tables it keeps its capacity, so that a repeated
+    // run on a big input writes into memory it already has instead of fresh pages.
     std::string Drawing;
-    std::string DrawingTail;
 };
 
 } // namespace vozedu

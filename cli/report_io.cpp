@@ -19,14 +19,9 @@ std::optional<std::string> ReadAll(std::FILE* f) {
     return text;
 }
 
-void StreamReport::AddLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fputc('\n', out_);
-}
-
-void StreamReport::AddLine(std::string& first, const std::string& second) {
-    std::fwrite(first.data(), 1, first.size(), out_);
-    AddLine(second);
+void WriteLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
 }
 
 } // namespace vozedu::cli

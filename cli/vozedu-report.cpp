@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
 
     vozedu::TCircleCalc calc;
     try {
-        vozedu::cli::StreamReport report(stdout);
-        calc.Run(vozedu::TextLines(*text), report);
+        calc.Run(vozedu::TextLines(*text), vozedu::cli::WriteLine);
     } catch (const vozedu::FloatingPointError& e) {
         // The lines written before the error stay; the message comes after them.
         std::fflush(stdout);
