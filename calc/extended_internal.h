@@ -148,15 +148,13 @@ inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
 }
 
 inline Extended MultiplyFinite(bool sign, const Unpacked& a, const Unpacked& b) {
-    wide::U128 p = wide::Mul(a.sig, b.sig);
+    const wide::U128 p = wide::Mul(a.sig, b.sig);
     // Two significands of [2^63, 2^64) give a product of [2^126, 2^128): at most one place to
-    // normalise.
-    const bool low = (p.hi & kIntBit) == 0;
-    if (low) {
-        p.hi = (p.hi << 1) | (p.lo >> 63);
-        p.lo <<= 1;
-    }
-    return RoundPack(sign, a.exp + b.exp - kBias + 1 - (low ? 1 : 0), p.hi, p.lo);
+    // normalise, taken without a branch, as either is as likely as the other.
+    const uint64_t low = (p.hi >> 63) ^ 1;
+    const uint64_t hi = (p.hi << low) | ((p.lo >> 63) & low);
+    const uint64_t lo = p.lo << low;
+    return RoundPack(sign, a.exp + b.exp - kBias + 1 - static_cast<int32_t>(low), hi, lo);
 }
 
 // The rounding information of a remainder r of a division by d, as an extra word: zero, below,
@@ -172,14 +170,11 @@ inline Extended DivideFinite(bool sign, const Unpacked& a, const Unpacked& b) {
     int32_t exp = a.exp - b.exp + kBias;
     if (b.sig == kIntBit) return RoundPack(sign, exp, a.sig, 0);  // a power of two: exact
     // The dividend is placed so that the quotient has exactly 64 bits; its remainder tells the
-    // rounding, so one division suffices.
-    uint64_t hi = a.sig, lo = 0;
-    if (a.sig >= b.sig) {
-        lo = hi << 63;
-        hi >>= 1;
-    } else {
-        --exp;
-    }
+    // rounding, so one division suffices. Which place that is, is selected, not branched on.
+    const uint64_t above = a.sig >= b.sig;
+    const uint64_t hi = a.sig >> above;
+    const uint64_t lo = (a.sig << 63) & (0 - above);
+    exp -= static_cast<int32_t>(above ^ 1);
     const wide::DivResult q = wide::Div(hi, lo, b.sig);
     return RoundPack(sign, exp, q.quotient, ExtraFromRemainder(q.remainder, b.sig));
 }
