@@ -64,6 +64,9 @@ public:
 
     // The value as an unsigned integer. Only for integral values in [0, 2^64).
     uint64_t ToUInt64() const noexcept;
+    // The value rounded to an integer, to nearest, ties to even: RoundToInteger().ToUInt64() in
+    // one step. Only for finite values in [0, 2^63).
+    uint64_t RoundToUInt64() const noexcept;
 
     constexpr bool SignBit() const noexcept { return (se_ & 0x8000) != 0; }
     constexpr int BiasedExponent() const noexcept { return se_ & 0x7FFF; }

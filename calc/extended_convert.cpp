@@ -96,6 +96,11 @@ uint64_t Extended::ToUInt64() const noexcept {
     return (sig_ << normaliser) >> (63 - e);
 }
 
+uint64_t Extended::RoundToUInt64() const noexcept {
+    if (sig_ == 0) return 0;
+    return RoundShiftRight(sig_ << std::countl_zero(sig_), 63 - BinaryExponent());
+}
+
 int Extended::BinaryExponent() const noexcept {
     const int32_t exp = BiasedExponent() == 0 ? 1 : BiasedExponent();
     return exp - std::countl_zero(sig_) - kBias;

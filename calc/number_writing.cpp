@@ -66,14 +66,16 @@ constexpr char kDigitPairs[] =
 
 // c0..cn of MakeDigits into c, which has room for max(n, 18) + 1 characters.
 void WriteDigits(char* c, Extended a, int32_t n) {
-    Extended v = (a * Pow10Low[17]).RoundToInteger();
+    // a * 10^17 is below 1.6 * 10^18 < 2^63, so the integer steps after its rounding are exact,
+    // as the extended ones are.
+    constexpr uint64_t kTenTo18 = 1000000000000000000u;
+    uint64_t rest = (a * Pow10Low[17]).RoundToUInt64();
     c[0] = '0';
-    if (v >= Pow10Low[18]) {
-        v = v - Pow10Low[18];
+    if (rest >= kTenTo18) {
+        rest -= kTenTo18;
         c[0] = '1';
     }
-    // v < 10^18 now, since a < 16; its 18 digits follow the leading one.
-    uint64_t rest = v.ToUInt64();
+    // Below 10^18 now; its 18 digits follow the leading one.
     for (int i = 17; i >= 1; i -= 2, rest /= 100) std::memcpy(c + i, kDigitPairs + 2 * (rest % 100), 2);
     for (int32_t i = 19; i <= n; ++i) c[i] = '0';
 
