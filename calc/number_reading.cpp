@@ -56,14 +56,19 @@ std::string GetField(std::string_view text, int32_t n, char delimiter) {
 
 std::string_view FieldView(std::string_view text, int32_t n, char delimiter) {
     if (text.empty() || n < 1) return {};
+    // A plain loop: the pieces are a few characters long, shorter than a library search is
+    // worth calling for.
+    auto next = [&](size_t from) {
+        while (from < text.size() && text[from] != delimiter) ++from;
+        return from;
+    };
     size_t start = 0;
     for (int32_t piece = 1; piece < n; ++piece) {
-        const size_t next = text.find(delimiter, start);
-        if (next == std::string_view::npos) return {};
-        start = next + 1;
+        const size_t end = next(start);
+        if (end == text.size()) return {};
+        start = end + 1;
     }
-    const size_t end = text.find(delimiter, start);
-    return text.substr(start, end == std::string_view::npos ? end : end - start);
+    return text.substr(start, next(start) - start);
 }
 
 ReadResult StrToExtended(std::string_view text) {
