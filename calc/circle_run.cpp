@@ -38,6 +38,11 @@ constexpr struct {
     std::string_view end = "- - -";
 } kReport;
 
+// From this many points on, each chord meets only the next two; below it, every later one.
+constexpr int32_t kPointsForNeighbourPairs = 6;
+// Either plan forms fewer candidates than twice the points (2n - 5 from six points on).
+constexpr int32_t kCandidatesPerPoint = 2;
+
 // Below this many points a second thread costs more than it saves.
 constexpr int32_t kPointsWorthAThread = 1 << 14;
 
@@ -164,8 +169,9 @@ void TCircleCalc::FormCandidates() {
     // Consecutive points form the chords. Up to five points every chord meets every later one;
     // from six on, each chord meets the next and the one after it. The order of the calls fixes
     // the order of summation of the mean centre.
-    if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
-    if (NPts < 6) {
+    const size_t most = static_cast<size_t>(kCandidatesPerPoint) * static_cast<size_t>(NPts);
+    if (Centres.capacity() < most) Centres.reserve(most);
+    if (NPts < kPointsForNeighbourPairs) {
         TCandidates into{Centres, NCentres};
         for (int32_t a = 1; a <= NPts - 2; ++a)
             for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(into, a, a + 1, d, d + 1);
