@@ -119,7 +119,7 @@ inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
         sLo = small << (64 - shift);
     } else {
         sHi = 0;
-        sLo = shift < 128 ? (small >> (shift - 64)) | ((small << (127 - (shift - 64)) << 1) != 0) : 1;
+        sLo = shift < 128 ? (small >> (shift - 64)) | (((small << (63 - (shift - 64))) << 1) != 0) : 1;
     }
     const uint64_t sub = a.sign != bSign;
     const uint64_t mask = 0 - sub;
