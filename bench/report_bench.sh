@@ -24,9 +24,10 @@ for n in 1000 10000 100000 1000000; do
   wall=$(hyperfine -N --warmup 1 --runs $runs --export-json "$dir/h.json" "$exe $f" >/dev/null 2>&1 &&
          /usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$dir/h.json")
   read -r cpu rss < <(/usr/bin/time -f '%U %S %M' "$exe" "$f" 2>&1 >"$dir/out.txt" | awk '{print $1 + $2, $3}')
-  printf '%-28s %10.3f %10.3f %9.1f %9.1f %10.1f %10.0f\n' "$(basename "$f")" "$wall" "$cpu" \
-    "$(echo "$rss / 1024" | bc -l)" "$(echo "$(stat -c %s "$f") / 1048576" | bc -l)" \
-    "$(echo "$(stat -c %s "$dir/out.txt") / 1048576" | bc -l)" "$(echo "$wall * 1000000000 / $n" | bc -l)"
+  awk -v name="$(basename "$f")" -v wall="$wall" -v cpu="$cpu" -v rss="$rss" -v n="$n" \
+      -v in_b="$(stat -c %s "$f")" -v out_b="$(stat -c %s "$dir/out.txt")" 'BEGIN {
+    printf "%-28s %10.3f %10.3f %9.1f %9.1f %10.1f %10.0f\n", name, wall, cpu, rss / 1024,
+      in_b / 1048576, out_b / 1048576, wall * 1e9 / n }'
 done
 
 if [ -n "$ref" ]; then
