@@ -10,7 +10,9 @@
 
 namespace {
 
-// A handler on its way through notify.
+// A handler on its way through notify. It only refers to the handler: the event is sent, not
+// posted, so it lives on Dispatch's stack and is delivered and done with before Dispatch
+// returns, while the caller's handler is still alive.
 class THandlerEvent final : public QEvent {
 public:
     static QEvent::Type EventType() {
@@ -27,6 +29,9 @@ private:
 
 } // namespace
 
+// Q_INIT_RESOURCE declares the initialiser of the compiled resources, which lives in the global
+// namespace, and calls it: inside a namespace the declaration would name a function that does
+// not exist. So this stays outside the anonymous namespace.
 static void InitResources() { Q_INIT_RESOURCE(vozedu); }
 
 QString ApplicationTitle(const QString& exePath) {

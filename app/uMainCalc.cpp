@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -119,19 +120,28 @@ void TFcirc::BokClick(QObject* /*Sender*/) {
 }
 
 void TFcirc::AddLine(const std::string& Text) {
-    const QString line = QString::fromStdString(Text);
+    // A selection the user had made is gone and the caret goes to the end, before the text is
+    // inserted: moving the box's own cursor makes the box lay out the lines round it, and the
+    // new line may be the drawing line of a million points.
+    if (QTextCursor caret = Mut->textCursor(); caret.hasSelection() || !caret.atEnd()) {
+        caret.movePosition(QTextCursor::End);
+        Mut->setTextCursor(caret);
+    }
     QTextCursor cursor(Mut->document());
     cursor.movePosition(QTextCursor::End);
     // Mut's last line is empty exactly when it is empty or ends with a line break; then the new
     // line goes there, with its own break. Otherwise (typed text without a final break) the new
-    // line starts below it. How the lines above wrap plays no part.
+    // line starts below it. How the lines above wrap plays no part. The caret at the end moves
+    // along with the text inserted there. The line goes in with its break in one insertion: text
+    // added to a line that stays one line is laid out at once.
+    QString line = QString::fromStdString(Text);
     if (cursor.block().text().isEmpty()) {
-        cursor.insertText(line + QLatin1Char('\n'));
+        line += QLatin1Char('\n');
+        cursor.insertText(line);
     } else {
         cursor.insertText(QLatin1Char('\n') + line);
     }
-    // Through the box's own cursor: a selection the user had made is gone, the caret is at the
-    // end and in view.
-    Mut->setTextCursor(cursor);
-    Mut->ensureCursorVisible();
+    // In view by the scroll bar, which counts a line not yet laid out as one: the box lays out
+    // only what it shows when it shows it.
+    Mut->verticalScrollBar()->setValue(Mut->verticalScrollBar()->maximum());
 }

@@ -17,8 +17,8 @@ namespace Ui {
 class TFcirc;
 }
 
-// The window owns its controls and the calculation's tables (Pts, Centres, NCentres, NPts) and
-// forms the candidates with the inherited CentreFromChords.
+// The window owns its controls and the calculation's tables (Pts, Centres, NCentres, NPts),
+// which it inherits with the run.
 class TFcirc : public QWidget, public vozedu::TCircleCalc {
     Q_OBJECT
 public:

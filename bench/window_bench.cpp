@@ -1,4 +1,4 @@
-// Calculate with 10^4 lines in the input box, on the offscreen platform: the line list of the
+// Calculate with 10^4 and 10^5 lines in the input box, on the offscreen platform: the line list of the
 // box (laying out its blocks), the run, and the report appended to the output box.
 
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ void BM_CalculateFreshText(benchmark::State& state) {
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
     state.counters["report_lines"] = static_cast<double>(w->Mut->blockCount() - 1);
 }
-BENCHMARK(BM_CalculateFreshText)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateFreshText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same text pressed again: the box's layout is still there.
 void BM_CalculateAgain(benchmark::State& state) {
@@ -73,7 +73,7 @@ void BM_CalculateAgain(benchmark::State& state) {
     }
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
 }
-BENCHMARK(BM_CalculateAgain)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The line list alone, of a freshly filled box.
 void BM_LineListFreshText(benchmark::State& state) {
@@ -87,7 +87,7 @@ void BM_LineListFreshText(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.Count());
     }
 }
-BENCHMARK(BM_LineListFreshText)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineListFreshText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

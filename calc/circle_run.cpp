@@ -1,5 +1,12 @@
 #include "calc/circle_run.h"
 
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <thread>
+
 #include "calc/extended.h"
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
@@ -16,39 +23,222 @@ float Store(Extended e) { return e.ToSingle(); }
 const Extended kTwo = X(2.0f);
 const Extended kMinusOne = X(-1.0f);
 
-} // namespace
+// The report's fixed texts, in the order of its lines.
+constexpr struct {
+    std::string_view candidates = "Origo beräknat från ";
+    std::string_view candidatesEnd = " punkter";
+    std::string_view x = "x: ";
+    std::string_view y = "y: ";
+    std::string_view r = "r: ";
+    std::string_view maxDev = "Max avstånd Pkt-Cirkel: ";
+    std::string_view meanDev = "Med avstånd Pkt-Cirkel: ";
+    std::string_view announce = "- - - AutoCAD copy-paste - - -";
+    std::string_view point = "point ";
+    std::string_view circle = "circle ";
+    std::string_view end = "- - -";
+} kReport;
 
-void TCircleCalc::CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s) {
-    TChord c1, c2;
-    OfferPair(c1, p, q, c2, r, s);
+// From this many points on, each chord meets only the next two; below it, every later one.
+constexpr int32_t kPointsForNeighbourPairs = 6;
+// Either plan forms fewer candidates than twice the points (2n - 5 from six points on).
+constexpr int32_t kCandidatesPerPoint = 2;
+
+// Below this many points a second thread costs more than it saves.
+constexpr int32_t kPointsWorthAThread = 1 << 14;
+
+// "point " and two numbers, which for coordinates of a drawing take up to 25 characters each,
+// and the circle: usually one allocation for the whole line, and only the first time.
+constexpr size_t kDrawingBytesPerPoint = 58;
+constexpr size_t kDrawingBytesOfCircle = 96;
+
+bool WorthASecondThread(bool oneThread, int32_t n) {
+    return !oneThread && n >= kPointsWorthAThread && std::thread::hardware_concurrency() >= 2;
 }
 
-void TCircleCalc::OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s) {
+// work(begin, end) over [0, n): on two threads when n is large enough and there are two cores,
+// the first half on this one. The halves write to disjoint places, so the result is the same
+// either way; of errors the one of the first half is raised, as a single pass would meet it
+// first.
+template <class Work>
+void OverHalves(bool oneThread, int32_t n, const Work& work) {
+    if (!WorthASecondThread(oneThread, n)) return work(0, n);
+    const int32_t mid = n / 2;
+    std::exception_ptr secondError;
+    std::thread second([&] {
+        try {
+            work(mid, n);
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+    });
+    try {
+        work(0, mid);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (secondError) std::rethrow_exception(secondError);
+}
+
+// work on a second thread from construction to Wait, or on this one at Wait when there is to be
+// no thread. Wait raises what work raised. An error of this thread meanwhile comes first, as a
+// single pass meets it first; the destructor then only waits for the work to end.
+class Alongside {
+public:
+    Alongside(bool thread, std::function<void()> work) : work_(std::move(work)) {
+        if (!thread) return;
+        thread_ = std::thread([this] {
+            try {
+                work_();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    Alongside(const Alongside&) = delete;
+    Alongside& operator=(const Alongside&) = delete;
+    ~Alongside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    void Wait() {
+        if (!thread_.joinable()) return work_();
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    std::function<void()> work_;
+    std::thread thread_;
+    std::exception_ptr error_;
+};
+
+std::string Line(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (const std::string_view part : parts) s += part;
+    return s;
+}
+
+} // namespace
+
+void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
+    NCentres = 0;
+    ReadPoints(lines);
+    if (NPts < 3) return;
+
+    FormCandidates();
+    addLine(Line({kReport.candidates, std::to_string(NCentres), kReport.candidatesEnd}));
+
+    // The points of the drawing line depend on the points alone: for a big run a second thread
+    // writes them while this one works out the figures.
+    Alongside points(WorthASecondThread(OneThread, NPts), [this] { DrawPoints(); });
+    const TCoord centre = MeanCentre();
+    const float radius = Radius(centre);
+    addLine(Line({kReport.x, SingleToStr(centre.x)}));
+    addLine(Line({kReport.y, SingleToStr(centre.y)}));
+    addLine(Line({kReport.r, SingleToStr(radius)}));
+
+    const TDeviations dev = Deviations(centre, radius);
+    addLine(Line({kReport.maxDev, SingleToStr(dev.max)}));
+    addLine(Line({kReport.meanDev, SingleToStr(dev.mean)}));
+    addLine(Line({kReport.announce}));
+
+    points.Wait();
+    DrawCircle(centre, radius);
+    addLine(Drawing);
+    addLine(Line({kReport.end}));
+}
+
+void TCircleCalc::ReadPoints(const LineSource& lines) {
+    // The text box does not change while a run is in progress, so its count is taken once and
+    // each line is fetched once for both of its fields.
+    const int32_t count = lines.Count();
+    if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
+    OverHalves(OneThread, count, [&](int32_t begin, int32_t end) {
+        for (int32_t i = begin; i < end; ++i) {
+            const std::string_view line = lines.Line(i);
+            TCoord& pt = Pts[static_cast<size_t>(i)];
+            pt.x = StrToSingle(FieldView(line, 1, ' '));
+            pt.y = StrToSingle(FieldView(line, 2, ' '));
+        }
+    });
+    NPts = count;
+}
+
+void TCircleCalc::FormCandidates() {
+    // Consecutive points form the chords. Up to five points every chord meets every later one;
+    // from six on, each chord meets the next and the one after it. The order of the calls fixes
+    // the order of summation of the mean centre.
+    const size_t most = static_cast<size_t>(kCandidatesPerPoint) * static_cast<size_t>(NPts);
+    if (Centres.capacity() < most) Centres.reserve(most);
+    if (NPts < kPointsForNeighbourPairs) {
+        TCandidates into{Centres, NCentres};
+        for (int32_t a = 1; a <= NPts - 2; ++a)
+            for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(into, a, a + 1, d, d + 1);
+        return;
+    }
+    // The second half starts with fresh chords and counts its candidates beside the first
+    // half's; they are moved behind them afterwards, also when it failed, so that the table and
+    // the count are those a single pass leaves: up to the first failure of the first half, or
+    // all of the first half and the second up to its failure.
+    int32_t tailCount = 0;
+    TCandidates halves[2] = {{Centres, NCentres, {}}, {CentresTail, tailCount, {}}};
+    bool firstDone = false;
+    struct Join {
+        TCircleCalc& calc;
+        const int32_t& tailCount;
+        const bool& firstDone;
+        ~Join() {
+            if (!firstDone || tailCount == 0) return;
+            const size_t n1 = static_cast<size_t>(calc.NCentres), n = n1 + static_cast<size_t>(tailCount);
+            if (calc.Centres.size() < n) calc.Centres.resize(n);
+            std::copy_n(calc.CentresTail.begin(), tailCount, calc.Centres.begin() + static_cast<long>(n1));
+            calc.NCentres = static_cast<int32_t>(n);
+        }
+    } join{*this, tailCount, firstDone};
+    OverHalves(OneThread, NPts - 2, [&](int32_t begin, int32_t end) {
+        const bool first = begin == 0;
+        FormNeighbourPairs(halves[first ? 0 : 1], begin + 1, end);
+        if (first) firstDone = true;
+    });
+}
+
+void TCircleCalc::FormNeighbourPairs(TCandidates& into, int32_t first, int32_t last) const {
+    for (int32_t i = first; i <= last; ++i) {
+        if (i > first) into.Chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
+        CentreFromChords(into, i, i + 1, i + 1, i + 2);
+        if (i + 3 <= NPts) CentreFromChords(into, i, i + 1, i + 2, i + 3);
+    }
+}
+
+void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int32_t r, int32_t s) const {
     const TCoord& P = Pts[static_cast<size_t>(p - 1)];
     const TCoord& Q = Pts[static_cast<size_t>(q - 1)];
     const TCoord& R = Pts[static_cast<size_t>(r - 1)];
     const TCoord& S = Pts[static_cast<size_t>(s - 1)];
+    TChord& c1 = into.Chord(p);
+    TChord& c2 = into.Chord(r);
 
     auto midpoint = [](TChord& c, const TCoord& a, const TCoord& b) {
-        if (c.stage >= 1) return;
+        if (c.stage >= Stage::Midpoint) return;
         c.mx = Store((X(a.x) + X(b.x)) / kTwo);
         c.my = Store((X(a.y) + X(b.y)) / kTwo);
-        c.stage = 1;
+        c.stage = Stage::Midpoint;
     };
     // A horizontal or vertical chord has no usable slope for its bisector.
     auto slope = [](TChord& c, const TCoord& a, const TCoord& b) {
-        if (c.stage < 2) {
+        if (c.stage < Stage::Slope) {
             c.level = X(a.y) == X(b.y) || X(a.x) == X(b.x);
             if (!c.level) c.g = Store((X(a.y) - X(b.y)) / (X(a.x) - X(b.x)));
-            c.stage = 2;
+            c.stage = Stage::Slope;
         }
         return !c.level;
     };
     auto bisector = [](TChord& c) {  // y = k x + b
-        if (c.stage >= 3) return;
+        if (c.stage >= Stage::Bisector) return;
         c.k = Store(kMinusOne / X(c.g));
         c.b = Store(X(c.my) - X(c.k) * X(c.mx));
-        c.stage = 3;
+        c.stage = Stage::Bisector;
     };
 
     midpoint(c1, P, Q);
@@ -59,110 +249,70 @@ void TCircleCalc::OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_
 
     // The count is raised before the crossing is computed, so parallel bisectors fail with the
     // candidate already counted.
-    ++NCentres;
-    if (Centres.size() < static_cast<size_t>(NCentres)) Centres.resize(static_cast<size_t>(NCentres));
-    TCoord& c = Centres[static_cast<size_t>(NCentres - 1)];
+    const size_t k = static_cast<size_t>(into.count++);
+    if (into.centres.size() <= k) into.centres.resize(k + 1);
+    TCoord& c = into.centres[k];
     c.x = Store((X(c2.b) - X(c1.b)) / (X(c1.k) - X(c2.k)));
     c.y = Store(X(c1.k) * X(c.x) + X(c1.b));
 }
 
-void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
-    NCentres = 0;
-    // The text box does not change while a run is in progress, so its count is taken once and
-    // each line is fetched once for both of its fields.
-    const int32_t count = lines.Count();
-    if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
-    for (int32_t i = 1; i <= count; ++i) {
-        const std::string_view line = lines.Line(i - 1);
-        TCoord& pt = Pts[static_cast<size_t>(i - 1)];
-        pt.x = StrToSingle(GetField(line, 1, ' '));
-        pt.y = StrToSingle(GetField(line, 2, ' '));
-    }
-    NPts = count;
-    if (NPts < 3) return;
-
-    // Consecutive points form the chords. Up to five points every chord meets every later one;
-    // from six on, each chord meets the next and the one after it. The order of the calls fixes
-    // the order of summation below.
-    if (Centres.size() < static_cast<size_t>(2 * NPts)) Centres.reserve(static_cast<size_t>(2 * NPts));
-    Chords.fill(TChord{});
-    auto chord = [&](int32_t k) -> TChord& { return Chords[static_cast<size_t>(k % 4)]; };
-    auto offer = [&](int32_t p, int32_t r) {  // chord p with chord r, both to the next point
-        OfferPair(chord(p), p, p + 1, chord(r), r, r + 1);
-    };
-    if (NPts < 6) {
-        for (int32_t a = 1; a <= NPts - 2; ++a)
-            for (int32_t d = a + 1; d <= NPts - 1; ++d) offer(a, d);
-    } else {
-        for (int32_t i = 1; i <= NPts - 2; ++i) {
-            if (i > 1) chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
-            offer(i, i + 1);
-            if (i + 3 <= NPts) offer(i, i + 2);
-        }
-    }
-    addLine("Origo beräknat från " + std::to_string(NCentres) + " punkter");
-
+TCoord TCircleCalc::MeanCentre() const {
     float sumX = 0, sumY = 0;
     for (int32_t k = 0; k < NCentres; ++k) {
         sumX = Store(X(sumX) + X(Centres[static_cast<size_t>(k)].x));
         sumY = Store(X(sumY) + X(Centres[static_cast<size_t>(k)].y));
     }
-    const float cx = Store(X(sumX) / Extended::FromInt(NCentres));
-    const float cy = Store(X(sumY) / Extended::FromInt(NCentres));
+    return {Store(X(sumX) / Extended::FromInt(NCentres)), Store(X(sumY) / Extended::FromInt(NCentres))};
+}
 
+float TCircleCalc::Radius(TCoord centre) const {
     float sumSquares = 0;
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        const Extended dx = X(pt.x) - X(cx);
+        const Extended dx = X(pt.x) - X(centre.x);
         const Extended t = dx * dx + X(sumSquares);  // kept in extended precision
-        const Extended dy = X(pt.y) - X(cy);
+        const Extended dy = X(pt.y) - X(centre.y);
         sumSquares = Store(t + dy * dy);
     }
-    const float radius = Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
+    return Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
+}
 
-    addLine("x: " + SingleToStr(cx));
-    addLine("y: " + SingleToStr(cy));
-    addLine("r: " + SingleToStr(radius));
-
+TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) const {
     float maxDev = 0, devSum = 0;
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        const Extended dx = X(pt.x) - X(cx);
+        const Extended dx = X(pt.x) - X(centre.x);
         const Extended dx2 = dx * dx;
-        const Extended dy = X(pt.y) - X(cy);
+        const Extended dy = X(pt.y) - X(centre.y);
         const float dist = Store(Sqrt(dx2 + dy * dy));
         const Extended dev = Abs(X(dist) - X(radius));
         if (dev > X(maxDev)) maxDev = Store(dev);
         devSum = Store(dev + X(devSum));
     }
-    const float meanDev = Store(X(devSum) / Extended::FromInt(NPts));
+    return {maxDev, Store(X(devSum) / Extended::FromInt(NPts))};
+}
 
-    addLine("Max avstånd Pkt-Cirkel: " + SingleToStr(maxDev));
-    addLine("Med avstånd Pkt-Cirkel: " + SingleToStr(meanDev));
-    addLine("- - - AutoCAD copy-paste - - -");
-
-    std::string& drawing = Drawing;
-    drawing.clear();
-    // "point " and two numbers, which for coordinates of a drawing take up to 25 characters
-    // each: usually one allocation for the whole line, and only the first time.
-    drawing.reserve(static_cast<size_t>(NPts) * 58 + 96);
+void TCircleCalc::DrawPoints() {
+    Drawing.clear();
+    Drawing.reserve(static_cast<size_t>(NPts) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        drawing += "point ";
-        AppendSingleToStr(drawing, pt.x);
-        drawing += ',';
-        AppendSingleToStr(drawing, pt.y);
-        drawing += ' ';
+        Drawing += kReport.point;
+        AppendSingleToStr(Drawing, pt.x);
+        Drawing += ',';
+        AppendSingleToStr(Drawing, pt.y);
+        Drawing += ' ';
     }
-    drawing += "circle ";
-    AppendSingleToStr(drawing, cx);
-    drawing += ',';
-    AppendSingleToStr(drawing, cy);
-    drawing += ' ';
-    AppendSingleToStr(drawing, radius);
-    drawing += ' ';
-    addLine(drawing);
-    addLine("- - -");
+}
+
+void TCircleCalc::DrawCircle(TCoord centre, float radius) {
+    Drawing += kReport.circle;
+    AppendSingleToStr(Drawing, centre.x);
+    Drawing += ',';
+    AppendSingleToStr(Drawing, centre.y);
+    Drawing += ' ';
+    AppendSingleToStr(Drawing, radius);
+    Drawing += ' ';
 }
 
 } // namespace vozedu

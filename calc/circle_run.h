@@ -6,23 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "calc/line_source.h"
 
 namespace vozedu {
 
 struct TCoord {
     float x = 0;
     float y = 0;
-};
-
-// The input as a text box hands it out: a line count and line i, numbered from 0. A line stays
-// valid as long as the source does; the sources keep their lines, so none is copied.
-class LineSource {
-public:
-    virtual ~LineSource() = default;
-    virtual int32_t Count() const = 0;
-    virtual std::string_view Line(int32_t i) const = 0;
 };
 
 // Receives each report line, without a line break, in order.
@@ -37,30 +29,60 @@ public:
     int32_t NCentres = 0;
     int32_t NPts = 0;
 
+    // A big run shares the reading of the points and the candidates with a second thread, which
+    // then writes the points of the drawing line while this one works out the figures; the
+    // result is the same. This keeps the whole run to the calling thread.
+    bool OneThread = false;
+
     // One run. Arithmetic errors are raised as FloatingPointError at the operation where they
     // happen; the lines already given to addLine stay given.
     void Run(const LineSource& lines, const AddLineFn& addLine);
-
-    // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
-    // P-Q and R-S (indices from 1 into Pts).
-    void CentreFromChords(int32_t p, int32_t q, int32_t r, int32_t s);
 
 private:
     // What one chord contributes to a candidate, worked out in stages as a pair first needs
     // them. Every value is a function of the chord's two points alone, so a chord that the run
     // offers in up to four pairs is worked out once, each stage at the moment the first pair
     // needs it, and the same operations fail at the same place.
+    enum class Stage { None, Midpoint, Slope, Bisector };
     struct TChord {
-        int stage = 0;       // 0 nothing yet, 1 midpoint, 2 slope, 3 bisector
+        Stage stage = Stage::None;
         bool level = false;  // horizontal or vertical: no bisector slope
         float mx = 0, my = 0, g = 0, k = 0, b = 0;
     };
-    void OfferPair(TChord& c1, int32_t p, int32_t q, TChord& c2, int32_t r, int32_t s);
+    struct TDeviations {
+        float max = 0;
+        float mean = 0;
+    };
 
-    // The chord from point k to k + 1 lives in slot k mod 4. No pair reaches further than two
-    // chords ahead, and up to five points there are only four chords, so a chord's slot is
-    // never taken while a later pair still needs it.
-    std::array<TChord, 4> Chords;
+    // The chord from point k to k + 1 lives in slot k mod kChordSlots. No pair reaches further
+    // than two chords ahead, and up to five points there are only four chords, so a chord's
+    // slot is never taken while a later pair still needs it.
+    static constexpr int32_t kChordSlots = 4;
+
+    // Where a stretch of the plan puts its candidates: centres[count - 1] is the last one.
+    struct TCandidates {
+        std::vector<TCoord>& centres;
+        int32_t& count;
+        std::array<TChord, kChordSlots> chords{};
+        TChord& Chord(int32_t k) { return chords[static_cast<size_t>(k % kChordSlots)]; }
+    };
+
+    void ReadPoints(const LineSource& lines);
+    void FormCandidates();
+    // The plan for six or more points, for chords first .. last.
+    void FormNeighbourPairs(TCandidates& into, int32_t first, int32_t last) const;
+    // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
+    // P-Q and R-S (indices from 1 into Pts), Q = P + 1 and S = R + 1.
+    void CentreFromChords(TCandidates& into, int32_t p, int32_t q, int32_t r, int32_t s) const;
+    TCoord MeanCentre() const;
+    float Radius(TCoord centre) const;
+    TDeviations Deviations(TCoord centre, float radius) const;
+    // The drawing line in two steps: its points, which depend on nothing else, and the circle.
+    void DrawPoints();
+    void DrawCircle(TCoord centre, float radius);
+
+    // The candidates of the second half of the plan when two threads share it.
+    std::vector<TCoord> CentresTail;
 
     // The drawing line is built here. Like the tables it keeps its capacity, so that a repeated
     // run on a big input writes into memory it already has instead of fresh pages.

@@ -38,6 +38,9 @@ public:
         x.sig_ = significand;
         return x;
     }
+    static constexpr Extended Infinity(bool negative) noexcept {
+        return FromBits(negative ? 0xFFFF : 0x7FFF, uint64_t{1} << 63);
+    }
     constexpr uint16_t SignExponent() const noexcept { return se_; }
     constexpr uint64_t Significand() const noexcept { return sig_; }
 
@@ -61,6 +64,9 @@ public:
 
     // The value as an unsigned integer. Only for integral values in [0, 2^64).
     uint64_t ToUInt64() const noexcept;
+    // The value rounded to an integer, to nearest, ties to even: RoundToInteger().ToUInt64() in
+    // one step. Only for finite values in [0, 2^63).
+    uint64_t RoundToUInt64() const noexcept;
 
     constexpr bool SignBit() const noexcept { return (se_ & 0x8000) != 0; }
     constexpr int BiasedExponent() const noexcept { return se_ & 0x7FFF; }
@@ -79,19 +85,6 @@ public:
     constexpr Extended operator-() const noexcept { return FromBits(se_ ^ 0x8000, sig_); }
     friend constexpr Extended Abs(Extended x) noexcept { return FromBits(x.se_ & 0x7FFF, x.sig_); }
 
-    friend Extended operator+(Extended a, Extended b);
-    friend Extended operator-(Extended a, Extended b);
-    friend Extended operator*(Extended a, Extended b);
-    friend Extended operator/(Extended a, Extended b);
-    friend Extended Sqrt(Extended x);
-
-    // Ordered comparisons: a NaN operand raises an invalid operation; +0 equals -0.
-    friend bool operator==(Extended a, Extended b);
-    friend bool operator<(Extended a, Extended b);
-    friend bool operator>(Extended a, Extended b) { return b < a; }
-    friend bool operator<=(Extended a, Extended b) { return !(b < a); }
-    friend bool operator>=(Extended a, Extended b) { return !(a < b); }
-
     // Bit-for-bit identity, for tests and tables; no trap.
     constexpr bool SameBits(Extended other) const noexcept {
         return se_ == other.se_ && sig_ == other.sig_;
@@ -100,9 +93,86 @@ public:
 private:
     // Zeros, subnormals, infinities and NaNs.
     static Extended FromSpecialSingle(float value);
+    // Every value whose rounding is not a normal float, and the overflow.
+    float ToSingleAny() const;
 
     uint64_t sig_ = 0;
     uint16_t se_ = 0;
 };
+
+Extended Sqrt(Extended x);
+
+// Ordered comparisons: a NaN operand raises an invalid operation; +0 equals -0.
+inline bool operator==(Extended a, Extended b);
+inline bool operator<(Extended a, Extended b);
+inline bool operator>(Extended a, Extended b) { return b < a; }
+inline bool operator<=(Extended a, Extended b) { return !(b < a); }
+inline bool operator>=(Extended a, Extended b) { return !(a < b); }
+
+} // namespace vozedu
+
+// The common case of each operation is inline, so that a formula's chain of operations does not
+// make a call at every step.
+#include "calc/extended_internal.h"
+
+namespace vozedu {
+
+inline float Extended::ToSingle() const {
+    // A normal number that lands in the range of normal floats: the significand's top 24 bits,
+    // rounded at the 40 below them. The integer bit adds one to the exponent field, and a
+    // rounding carry into 2^24 adds one more, leaving the fraction 0: the sum is the encoding
+    // either way, and only the largest exponent can then reach the overflow.
+    const uint32_t exp = static_cast<uint32_t>(BiasedExponent() - internal::kBias + 127);
+    if (exp - 1 < 254 && (sig_ & internal::kIntBit) != 0) [[likely]] {
+        const uint64_t rest = sig_ & ((uint64_t{1} << 40) - 1);
+        const uint64_t q = sig_ >> 40;
+        const uint64_t half = uint64_t{1} << 39;
+        const uint64_t bits = (uint64_t{exp - 1} << 23) + q + (rest > half || (rest == half && (q & 1) != 0));
+        if (bits < 0x7F800000u) [[likely]] {
+            return std::bit_cast<float>(static_cast<uint32_t>(bits) | (SignBit() ? 0x80000000u : 0));
+        }
+    }
+    return ToSingleAny();
+}
+
+// Two normal numbers compare by their encodings; everything else goes the long way.
+inline bool operator==(Extended a, Extended b) {
+    if (internal::BothNormal(a, b)) [[likely]] return a.SameBits(b);
+    return internal::EqualAny(a, b);
+}
+inline bool operator<(Extended a, Extended b) {
+    if (internal::BothNormal(a, b)) [[likely]] {
+        if (a.SignBit() != b.SignBit()) return a.SignBit();
+        const bool below = a.BiasedExponent() != b.BiasedExponent() ? a.BiasedExponent() < b.BiasedExponent()
+                                                                    : a.Significand() < b.Significand();
+        return !a.SameBits(b) && below != a.SignBit();
+    }
+    return internal::LessAny(a, b);
+}
+
+inline Extended operator+(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), false);
+    return AddAny(a, b, false);
+}
+inline Extended operator-(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), true);
+    return AddAny(a, b, true);
+}
+inline Extended operator*(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] {
+        return MultiplyFinite(a.SignBit() != b.SignBit(), UnpackNormal(a), UnpackNormal(b));
+    }
+    return MultiplyAny(a, b);
+}
+inline Extended operator/(Extended a, Extended b) {
+    using namespace internal;
+    if (BothNormal(a, b)) [[likely]] {
+        return DivideFinite(a.SignBit() != b.SignBit(), UnpackNormal(a), UnpackNormal(b));
+    }
+    return DivideAny(a, b);
+}
 
 } // namespace vozedu

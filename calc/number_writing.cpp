@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
-#include "calc/number_reading.h"
+#include "calc/pow10.h"
+#include "calc/text_trim.h"
 
 namespace vozedu {
 
@@ -22,18 +24,27 @@ constexpr int32_t kLog10Of2Times65536 = 19728;
 // 36 integer digits, and one more for a leading carry), and a text at most kMaxWidth or the
 // digits plus sign and point: 512 holds either.
 constexpr size_t kCapacity = 512;
+constexpr int32_t kMostIntegerDigits = kMaxFixedExponent + 2;
+static_assert(kMostIntegerDigits + kMaxDecimals + 1 <= static_cast<int32_t>(kCapacity), "digit string");
+static_assert(kMostIntegerDigits + kMaxDecimals + 2 <= static_cast<int32_t>(kCapacity), "fixed text");
+static_assert(kMaxWidth <= static_cast<int32_t>(kCapacity), "padded text");
 
 // A text built in place: numbers are written by the million, and heap traffic would dominate.
 class TextBuffer {
 public:
-    void Put(char c) { buf_[len_++] = c; }
+    void Put(char c) {
+        assert(len_ < kCapacity);
+        buf_[len_++] = c;
+    }
     void Put(std::string_view s) {
+        assert(s.size() <= kCapacity - len_);
         std::copy(s.begin(), s.end(), buf_.begin() + static_cast<long>(len_));
         len_ += s.size();
     }
     // The padding of the field; the text proper starts after it.
     void Blanks(int32_t count) {
         if (count <= 0) return;
+        assert(static_cast<size_t>(count) <= kCapacity - len_);
         std::fill_n(buf_.begin() + static_cast<long>(len_), count, ' ');
         len_ += static_cast<size_t>(count);
         padding_ = len_;
@@ -55,14 +66,16 @@ constexpr char kDigitPairs[] =
 
 // c0..cn of MakeDigits into c, which has room for max(n, 18) + 1 characters.
 void WriteDigits(char* c, Extended a, int32_t n) {
-    Extended v = (a * Pow10Low[17]).RoundToInteger();
+    // a * 10^17 is below 1.6 * 10^18 < 2^63, so the integer steps after its rounding are exact,
+    // as the extended ones are.
+    constexpr uint64_t kTenTo18 = 1000000000000000000u;
+    uint64_t rest = (a * Pow10Low[17]).RoundToUInt64();
     c[0] = '0';
-    if (v >= Pow10Low[18]) {
-        v = v - Pow10Low[18];
+    if (rest >= kTenTo18) {
+        rest -= kTenTo18;
         c[0] = '1';
     }
-    // v < 10^18 now, since a < 16; its 18 digits follow the leading one.
-    uint64_t rest = v.ToUInt64();
+    // Below 10^18 now; its 18 digits follow the leading one.
     for (int i = 17; i >= 1; i -= 2, rest /= 100) std::memcpy(c + i, kDigitPairs + 2 * (rest % 100), 2);
     for (int32_t i = 19; i <= n; ++i) c[i] = '0';
 

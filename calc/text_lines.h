@@ -3,32 +3,46 @@
 // zero byte; CR, LF and CR LF each end a line; an empty last line is not counted. The lines are
 // views into the text, which must outlive the source.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "calc/circle_run.h"
+#include "calc/line_source.h"
 
 namespace vozedu {
 
 class TextLines final : public LineSource {
 public:
-    explicit TextLines(std::string_view text) {
-        text = text.substr(0, text.find('\0'));
-        size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\r' && text[i] != '\n') continue;
-            lines_.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
+    explicit TextLines(std::string_view text) : text_(text.substr(0, text.find('\0'))) {
+        // Only where each line ends is kept; it starts after the end of the one before. Every
+        // line break is counted first, so that the table is allocated once at its size.
+        ends_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n') +
+                                          std::count(text_.begin(), text_.end(), '\r')) + 1);
+        for (size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] != '\r' && text_[i] != '\n') continue;
+            ends_.push_back(i);
+            if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
         }
-        if (start < text.size()) lines_.push_back(text.substr(start));
+        const size_t start = ends_.empty() ? 0 : StartAfter(ends_.back());
+        if (start < text_.size()) ends_.push_back(text_.size());
     }
-    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string_view Line(int32_t i) const override { return lines_[static_cast<size_t>(i)]; }
+    int32_t Count() const override { return static_cast<int32_t>(ends_.size()); }
+    std::string_view Line(int32_t i) const override {
+        const size_t end = ends_[static_cast<size_t>(i)];
+        const size_t start = i == 0 ? 0 : StartAfter(ends_[static_cast<size_t>(i) - 1]);
+        return text_.substr(start, end - start);
+    }
 
 private:
-    std::vector<std::string_view> lines_;
+    // The start of the line after the one that ends at end.
+    size_t StartAfter(size_t end) const {
+        return end + (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n' ? 2 : 1);
+    }
+
+    std::string_view text_;
+    std::vector<size_t> ends_;
 };
 
 } // namespace vozedu

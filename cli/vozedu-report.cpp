@@ -17,6 +17,7 @@
 #include "calc/extended.h"
 #include "calc/text_lines.h"
 #include "cli/fit_report.h"
+#include "cli/report_io.h"
 #include "fit/dxf_writer.h"
 #include "fit/figure.h"
 #include "fit/fit.h"
@@ -146,21 +147,12 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-std::optional<std::string> ReadAll(std::FILE* f) {
-    std::string text;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    if (std::ferror(f)) return std::nullopt;
-    return text;
-}
-
 std::optional<std::string> ReadInput(const Options& o) {
     std::optional<std::string> text;
     if (!o.fileName || *o.fileName == "-") {
-        text = ReadAll(stdin);
+        text = vozedu::cli::ReadAll(stdin);
     } else if (std::FILE* f = std::fopen(o.fileName->c_str(), "rb")) {
-        text = ReadAll(f);
+        text = vozedu::cli::ReadAll(f);
         std::fclose(f);
     }
     return text;
@@ -208,8 +200,7 @@ bool RunChords(const std::string& text, const vozedu::AddLineFn& addLine) {
 int ReportChords(const std::string& text, const Options& o) {
     std::vector<std::string> lines;
     const bool done = RunChords(text, [&](const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+        vozedu::cli::WriteLine(line);
         if (o.svg || o.dxf) lines.push_back(line);
     });
     return done ? FinishChordFigures(text, o, lines) : kExitArithmeticError;
@@ -247,10 +238,7 @@ int ReportFit(const std::string& text, const Options& o) {
     if (o.json) {
         std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
     } else {
-        for (const std::string& line : vozedu::report::FitLines(report)) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        }
+        for (const std::string& line : vozedu::report::FitLines(report)) vozedu::cli::WriteLine(line);
     }
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }

@@ -1,11 +1,14 @@
 #include "platform/text_box.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 #include "platform/text_files.h"
 
@@ -23,16 +26,56 @@ std::string CutLine(const QString& text) {
     return QStringView(text).left(end).toUtf8().toStdString();
 }
 
+namespace {
+
+// Whether a block's text certainly fits on one line of the box, so that laying it out (the
+// costly part of the line list, and of a box full of points most of all) is not needed to know
+// that it is one displayed line. Only printable ASCII is judged, by the widest advance its
+// characters have alone, with room to spare for kerning; anything else is laid out.
+class OneLineTest {
+public:
+    // The width the box's layout gives a line is read off its first block, laid out for it.
+    explicit OneLineTest(const QTextDocument& doc) {
+        const QTextBlock first = doc.begin();
+        doc.documentLayout()->blockBoundingRect(first);
+        if (first.layout() == nullptr || first.layout()->lineCount() == 0) return;
+        available_ = first.layout()->lineAt(0).width();
+        const QFontMetricsF fm(doc.defaultFont());
+        for (char c = ' '; c <= '~'; ++c) widest_ = std::max(widest_, fm.horizontalAdvance(QLatin1Char(c)));
+    }
+
+    bool Fits(const QString& text) const {
+        if (widest_ <= 0) return false;
+        // The widest character at every place, and one more for any kerning: far from the edge.
+        if ((static_cast<qreal>(text.size()) + 1) * widest_ * 1.1 >= available_) return false;
+        for (const QChar c : text) {
+            if (c.unicode() < u' ' || c.unicode() > u'~') return false;
+        }
+        return true;
+    }
+
+private:
+    qreal widest_ = 0;
+    qreal available_ = 0;
+};
+
+} // namespace
+
 TextBoxLines::TextBoxLines(const QPlainTextEdit& box) {
     const QTextDocument* doc = box.document();
     // The box lays blocks out only as they come into view. Asking for a block's bounding rect
     // makes the box's own layout lay it out at the box's width, so the lines are exactly those
     // the box shows, wrapped where it wraps them.
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const OneLineTest oneLine(*doc);
     lines_.reserve(static_cast<std::size_t>(doc->blockCount()));
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        layout->blockBoundingRect(block);
         const QString text = block.text();
+        if (oneLine.Fits(text)) {
+            lines_.push_back(text.toStdString());
+            continue;
+        }
+        layout->blockBoundingRect(block);
         const QTextLayout* tl = block.layout();
         const int n = tl->lineCount();
         if (n == 0) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/circle_run.h"
+#include "calc/line_source.h"
 
 class QPlainTextEdit;
 class QString;

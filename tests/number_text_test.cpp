@@ -277,5 +277,23 @@ TEST(SingleToStr, BelowTenIsTheExactValueRoundedToSeventeenDecimals) {
 }
 #endif
 
+// The digit string rounds a * 10^17 straight to an integer; that must be the extended rounding
+// to an integral value, ties to even included, for every size it meets, denormals and values
+// below one half as well.
+TEST(RoundToUInt64, IsTheExtendedRoundingToAnInteger) {
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const int e = static_cast<int>(rng() % 80) - 17;  // 2^-17 .. 2^62
+        uint64_t sig = rng() | (uint64_t{1} << 63);
+        if (i % 4 == 0 && e >= 0 && e < 63) sig = (sig >> (63 - e) << (63 - e)) | (uint64_t{1} << (62 - e));  // a tie
+        const Extended x = Extended::FromBits(static_cast<uint16_t>(16383 + e), sig);
+        ASSERT_EQ(x.RoundToUInt64(), x.RoundToInteger().ToUInt64()) << e << " " << sig;
+    }
+    for (const Extended x : {Extended(), Extended::FromBits(0, 1), Extended::FromBits(0, uint64_t{1} << 62),
+                             Extended::FromBits(16382, uint64_t{1} << 63), Extended::FromBits(16382, (uint64_t{1} << 63) | 1)}) {
+        EXPECT_EQ(x.RoundToUInt64(), x.RoundToInteger().ToUInt64());
+    }
+}
+
 } // namespace
 } // namespace vozedu

@@ -1,0 +1,23 @@
+// Addition and subtraction of operands that are not both normal numbers.
+
+#include "calc/extended.h"
+
+namespace vozedu::internal {
+
+Extended AddAny(Extended a, Extended b, bool negateB) {
+    const Unpacked ua = Unpack(a);
+    Unpacked ub = Unpack(b);
+    ub.sign ^= negateB;
+    if (ua.kind == Kind::Finite && ub.kind == Kind::Finite) return AddFinite(ua, ub, false);
+    if (ua.kind == Kind::QuietNaN || ub.kind == Kind::QuietNaN) return PropagateNaN(a, ua, b, ub);
+    if (ua.kind == Kind::Inf || ub.kind == Kind::Inf) {
+        if (ua.kind == Kind::Inf && ub.kind == Kind::Inf && ua.sign != ub.sign)
+            Raise(FpErrorKind::InvalidOperation);
+        return Extended::Infinity(ua.kind == Kind::Inf ? ua.sign : ub.sign);
+    }
+    // At least one zero: the other operand, or a zero that is negative only if both are.
+    if (ub.kind != Kind::Zero) return Repack(ub);
+    return ua.kind == Kind::Zero ? Zero(ua.sign && ub.sign) : Repack(ua);
+}
+
+} // namespace vozedu::internal

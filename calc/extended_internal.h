@@ -1,0 +1,193 @@
+#pragma once
+// The inside of Extended: an operand taken apart, the one rounding step every operation ends in,
+// and the common case of each operation, which the operators in extended.h inline. Only the
+// extended arithmetic itself uses this; extended.h includes it after the class, which it needs.
+
+#include <bit>
+#include <cstdint>
+
+#include "calc/wide_int.h"
+
+namespace vozedu::internal {
+
+inline constexpr int32_t kBias = 16383;
+inline constexpr int32_t kMaxExp = 0x7FFF;
+inline constexpr uint64_t kIntBit = uint64_t{1} << 63;
+inline constexpr uint64_t kQuietBit = uint64_t{1} << 62;
+inline constexpr uint64_t kHalf = uint64_t{1} << 63;  // the rounding bit of an extra word
+
+[[noreturn]] void Raise(FpErrorKind kind);
+
+constexpr Extended Pack(bool sign, int32_t exp, uint64_t sig) {
+    return Extended::FromBits(static_cast<uint16_t>((sign ? 0x8000 : 0) | exp), sig);
+}
+constexpr Extended Zero(bool sign) { return Pack(sign, 0, 0); }
+
+// The kinds of operand in the order of their magnitudes: zero below every finite value below
+// infinity. The ordered comparison ranks operands of one sign by this order, so it must not
+// change; a NaN, last, is never ranked.
+enum class Kind { Zero, Finite, Inf, QuietNaN };
+
+// An operand taken apart. Every special case of the encoding is decided here, once: the
+// encodings the 387 and later reject (unnormals, pseudo-infinities, pseudo-NaNs) and signalling
+// NaNs are invalid operations; a denormal or pseudo-denormal is normalised, its exponent going
+// to 0 or below, so that the operations see only normalised significands.
+struct Unpacked {
+    bool sign;
+    Kind kind;
+    int32_t exp;  // biased; for Finite the significand has its integer bit set
+    uint64_t sig;
+};
+
+inline Unpacked Unpack(Extended x) {
+    const bool sign = x.SignBit();
+    int32_t exp = x.BiasedExponent();
+    uint64_t sig = x.Significand();
+    if (exp != 0 && exp != kMaxExp && (sig & kIntBit) != 0) return {sign, Kind::Finite, exp, sig};
+    if (exp == kMaxExp) {
+        if ((sig & kIntBit) == 0) Raise(FpErrorKind::InvalidOperation);
+        if (sig == kIntBit) return {sign, Kind::Inf, exp, sig};
+        if ((sig & kQuietBit) == 0) Raise(FpErrorKind::InvalidOperation);
+        return {sign, Kind::QuietNaN, exp, sig};
+    }
+    if (exp != 0) {
+        if ((sig & kIntBit) == 0) Raise(FpErrorKind::InvalidOperation);
+        return {sign, Kind::Finite, exp, sig};
+    }
+    if (sig == 0) return {sign, Kind::Zero, 0, 0};
+    const int shift = std::countl_zero(sig);
+    return {sign, Kind::Finite, 1 - shift, sig << shift};
+}
+
+// Both operands normal numbers: an exponent inside the range and the integer bit set. This is
+// the case the operations inline; every other encoding goes the long way through Unpack.
+inline bool BothNormal(Extended a, Extended b) {
+    const auto normal = [](Extended x) {
+        return static_cast<uint32_t>(x.BiasedExponent() - 1) < uint32_t{kMaxExp - 1} &&
+               (x.Significand() & kIntBit) != 0;
+    };
+    return normal(a) && normal(b);
+}
+inline Unpacked UnpackNormal(Extended x) {
+    return {x.SignBit(), Kind::Finite, x.BiasedExponent(), x.Significand()};
+}
+
+// Below the normal range the value is denormalised before its single rounding, as the x87 does
+// with underflow masked: a tiny result becomes subnormal or zero without a word.
+Extended RoundPackTiny(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
+
+// The one rounding step every operation ends in. The exact result is
+// (sig + extra / 2^64) * 2^(exp - kBias - 63) with sig normalised, extra holding the bits below
+// (its lowest bit possibly a sticky bit); it is rounded to nearest, ties to even, and a rounded
+// exponent beyond the range is the overflow trap.
+inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
+    if (exp <= 0) [[unlikely]] return RoundPackTiny(sign, exp, sig, extra);
+    const uint64_t up = extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+    sig += up;
+    if (sig < up) [[unlikely]] {  // all ones rounded up: the next power of two
+        sig = kIntBit;
+        ++exp;
+    }
+    if (exp >= kMaxExp) [[unlikely]] Raise(FpErrorKind::Overflow);
+    return Pack(sign, exp, sig);
+}
+
+// A finite operand packed again, normalised: a denormal operand comes out as the subnormal or
+// normal encoding of its value.
+inline Extended Repack(const Unpacked& u) { return RoundPack(u.sign, u.exp, u.sig, 0); }
+
+// a + b, b negated first when negateB, for two finite operands. Sum and difference are one
+// computation, without a branch on the signs, which are as likely to agree as not: the larger
+// exponent's significand and the other one aligned beneath it, both one place down so that a
+// carry stays inside 128 bits, are added in two's complement; a difference that comes out
+// negative (equal exponents only) is negated and takes the other sign. What falls off the 128
+// bits of the aligned operand is kept as a sticky lowest bit, which a left shift by the one or
+// two places that can then be needed moves harmlessly.
+inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
+    const bool bSign = b.sign != negateB;
+    const bool bFirst = b.exp > a.exp;
+    const int32_t exp = bFirst ? b.exp : a.exp;
+    const uint64_t big = bFirst ? b.sig : a.sig;
+    const uint64_t small = bFirst ? a.sig : b.sig;
+    bool sign = bFirst ? bSign : a.sign;
+    const uint32_t shift = static_cast<uint32_t>(exp - (bFirst ? a.exp : b.exp)) + 1;
+
+    const uint64_t uHi = big >> 1, uLo = big << 63;
+    uint64_t sHi, sLo;
+    if (shift < 64) [[likely]] {
+        sHi = small >> shift;
+        sLo = small << (64 - shift);
+    } else {
+        sHi = 0;
+        sLo = shift < 128 ? (small >> (shift - 64)) | (((small << (63 - (shift - 64))) << 1) != 0) : 1;
+    }
+    const uint64_t sub = a.sign != bSign;
+    const uint64_t mask = 0 - sub;
+    uint64_t lo = uLo + (sLo ^ mask);
+    uint64_t hi = uHi + (sHi ^ mask) + (lo < uLo);
+    lo += sub;
+    hi += lo < sub;
+    const uint64_t negative = sub & (hi >> 63);
+    const uint64_t flip = 0 - negative;
+    lo = (lo ^ flip) + negative;
+    hi = (hi ^ flip) + (lo < negative);
+    sign = sign != (negative != 0);
+
+    int lz;
+    if (hi != 0) [[likely]] {
+        lz = std::countl_zero(hi);
+        hi = (hi << lz) | ((lo >> 1) >> (63 - lz));
+        lo <<= lz;
+    } else {
+        if (lo == 0) return Zero(false);  // equal magnitudes: +0, as rounding to nearest asks
+        lz = 64 + std::countl_zero(lo);
+        hi = lo << (lz - 64);
+        lo = 0;
+    }
+    return RoundPack(sign, exp + 1 - lz, hi, lo);
+}
+
+inline Extended MultiplyFinite(bool sign, const Unpacked& a, const Unpacked& b) {
+    const wide::U128 p = wide::Mul(a.sig, b.sig);
+    // Two significands of [2^63, 2^64) give a product of [2^126, 2^128): at most one place to
+    // normalise, taken without a branch, as either is as likely as the other.
+    const uint64_t low = (p.hi >> 63) ^ 1;
+    const uint64_t hi = (p.hi << low) | ((p.lo >> 63) & low);
+    const uint64_t lo = p.lo << low;
+    return RoundPack(sign, a.exp + b.exp - kBias + 1 - static_cast<int32_t>(low), hi, lo);
+}
+
+// The rounding information of a remainder r of a division by d, as an extra word: zero, below,
+// exactly at or above half of the last place.
+inline uint64_t ExtraFromRemainder(uint64_t r, uint64_t d) {
+    if (r == 0) return 0;
+    const uint64_t rest = d - r;
+    if (r < rest) return 1;
+    return r == rest ? kHalf : kHalf | 1;
+}
+
+inline Extended DivideFinite(bool sign, const Unpacked& a, const Unpacked& b) {
+    int32_t exp = a.exp - b.exp + kBias;
+    if (b.sig == kIntBit) return RoundPack(sign, exp, a.sig, 0);  // a power of two: exact
+    // The dividend is placed so that the quotient has exactly 64 bits; its remainder tells the
+    // rounding, so one division suffices. Which place that is, is selected, not branched on.
+    const uint64_t above = a.sig >= b.sig;
+    const uint64_t hi = a.sig >> above;
+    const uint64_t lo = (a.sig << 63) & (0 - above);
+    exp -= static_cast<int32_t>(above ^ 1);
+    const wide::DivResult q = wide::Div(hi, lo, b.sig);
+    return RoundPack(sign, exp, q.quotient, ExtraFromRemainder(q.remainder, b.sig));
+}
+
+// Of two operands of which at least one is a quiet NaN, the x87 result.
+Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked& ub);
+
+// The operations for every other operand: zeros, denormals, infinities, NaNs and the encodings
+// that raise an invalid operation. Each file of the family holds its own.
+Extended AddAny(Extended a, Extended b, bool negateB);
+Extended MultiplyAny(Extended a, Extended b);
+Extended DivideAny(Extended a, Extended b);
+bool EqualAny(Extended a, Extended b);
+bool LessAny(Extended a, Extended b);
+
+} // namespace vozedu::internal

@@ -1,0 +1,18 @@
+#pragma once
+// The input and the output of vozedu-report: the whole input in one buffer, and each report
+// line written as the run hands it out.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace vozedu::cli {
+
+// All bytes of f. A regular file is read with one read into a buffer of its size; a pipe in
+// pieces. Nothing when reading fails.
+std::optional<std::string> ReadAll(std::FILE* f);
+
+// A report line and its line break to standard output, the drawing line too in one write.
+void WriteLine(const std::string& line);
+
+} // namespace vozedu::cli
