@@ -78,7 +78,8 @@ mount -t proc proc "$root/proc"
 mount -t tmpfs shm "$root/dev/shm"
 # Downloaded packages are kept for the next run; the root itself is new every time.
 mount --bind "$work/archives" "$root/var/cache/apt/archives"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+root_env=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
+in_root() { chroot "$root" "${root_env[@]}" "$@"; }
 
 step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
@@ -106,13 +107,15 @@ step "the window under Xvfb"
 in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth xdotool' \
   >>"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log"; fail "apt-get install xvfb xdotool"; }
 display=":$((90 + RANDOM % 100))"
-in_root Xvfb "$display" -screen 0 640x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Started by chroot itself, not through a function, so that $! is the process to end.
+chroot "$root" "${root_env[@]}" Xvfb "$display" -screen 0 640x600x24 -nolisten tcp \
+  >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do
   in_root env DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
 done
-in_root env DISPLAY="$display" vozedu >"$work/vozedu.log" 2>&1 &
+chroot "$root" "${root_env[@]}" DISPLAY="$display" vozedu >"$work/vozedu.log" 2>&1 &
 pids+=($!)
 title="Vozedu v${version%-*}"
 pattern="^$(printf '%s' "$title" | sed 's/\./\\./g')\$"
