@@ -19,8 +19,8 @@ std::string BugReportLine() { return "Report bugs to: " + AppInfo->Comments + "\
 
 std::string UnknownOptionMessage(std::string_view program, std::string_view option) {
     std::string text(program);
-    text.append(": unknown option '").append(option).append("'; try '").append(program);
-    return text.append(" --help'");
+    text.append(": unknown option '").append(option).append("' (see '").append(program);
+    return text.append(" --help')");
 }
 
 WindowOptions ReadWindowOptions(const std::vector<std::string_view>& args) {

@@ -17,7 +17,7 @@ std::string VersionText(std::string_view program);
 // "Report bugs to: ADDRESS", the last line of --help.
 std::string BugReportLine();
 
-// "PROGRAM: unknown option 'OPTION'; try 'PROGRAM --help'".
+// "PROGRAM: unknown option 'OPTION' (see 'PROGRAM --help')", the words vozedu-report uses too.
 std::string UnknownOptionMessage(std::string_view program, std::string_view option);
 
 // The window's options. Its first argument is a file name, and Qt takes its own options (with

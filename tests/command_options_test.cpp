@@ -95,7 +95,7 @@ TEST(WindowCommandLine, AnUnknownOptionIsOneLineAndStatusTwo) {
         const auto r = RunWindow(option + " --help");
         EXPECT_EQ(r.status, 2) << option;
         EXPECT_EQ(r.out, "") << option;
-        EXPECT_EQ(r.err, "vozedu: unknown option '" + option + "'; try 'vozedu --help'\n");
+        EXPECT_EQ(r.err, "vozedu: unknown option '" + option + "' (see 'vozedu --help')\n");
     }
 }
 
