@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The checks of the installed files, run by ctest (packaging/CMakeLists.txt):
 #   check.sh quiet COMMAND...            COMMAND succeeds and prints nothing at all
-#   check.sh appstream METAINFO          valid under appstreamcli: no error, warning or note,
-#                                        pedantic hints aside
+#   check.sh appstream METAINFO          valid under appstreamcli (appstream_valid below)
 #   check.sh man PAGE...                 each page renders, and man has no warning about it
 #   check.sh options (PROGRAM PAGE)...   every option of PROGRAM --help is in its manual page
-#   check.sh files BUILD LIST            cmake --install into a DESTDIR puts exactly LIST there
+#   check.sh files BUILD LIST            cmake --install into a DESTDIR puts exactly LIST there,
+#                                        and AppStream finds the desktop entry in it
 #   check.sh deb BUILD LIST              cpack's package: lintian finds no error, the
 #                                        dependencies came from the libraries, it holds LIST
 set -euo pipefail
@@ -15,6 +15,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The files under a folder, one relative path a line, sorted.
 file_list() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
 
+# appstream_valid validate FILE | validate-tree ROOT: no error, warning or note. The one pedantic
+# hint is the capital in the id's last part, which desktops' own ids have (org.gnome.Nautilus,
+# org.kde.Dolphin). Over a tree, appstreamcli also looks for the desktop entry it launches.
+appstream_valid() {
+  local out
+  out=$(appstreamcli "$1" --no-net --pedantic "$2" 2>&1) || fail "$out"
+  echo "$out"
+  if printf '%s\n' "$out" | grep -qE '^ *[EWI]: '; then fail "appstreamcli found more than hints"; fi
+}
+
 case "$1" in
 quiet)
   shift
@@ -22,11 +32,7 @@ quiet)
   [ -z "$out" ] || fail "$*: $out"
   ;;
 appstream)
-  out=$(appstreamcli validate --no-net --pedantic "$2" 2>&1) || fail "$out"
-  echo "$out"
-  # The one pedantic hint is the capital in the id's last part, which desktops' own ids have
-  # (org.gnome.Nautilus, org.kde.Dolphin) and which would otherwise be renamed in every file.
-  if printf '%s\n' "$out" | grep -qE '^[EWI]: '; then fail "appstreamcli found more than hints"; fi
+  appstream_valid validate "$2"
   ;;
 man)
   shift
@@ -64,6 +70,7 @@ files)
   rm -rf "$dest"
   DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
   diff -u "$list" <(file_list "$dest") || fail "cmake --install put other files than $list"
+  appstream_valid validate-tree "$dest"
   ;;
 deb)
   build=$2 list=$3
