@@ -5,7 +5,8 @@
 #   check.sh man PAGE...                 each page renders, and man has no warning about it
 #   check.sh options (PROGRAM PAGE)...   every option of PROGRAM --help is in its manual page
 #   check.sh files BUILD LIST            cmake --install into a DESTDIR puts exactly LIST there,
-#                                        and AppStream finds the desktop entry in it
+#                                        AppStream finds the desktop entry in it, and each icon
+#                                        has the size of its folder
 #   check.sh deb BUILD LIST              cpack's package: lintian finds no error, the
 #                                        dependencies came from the libraries, it holds LIST
 set -euo pipefail
@@ -71,6 +72,11 @@ files)
   DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
   diff -u "$list" <(file_list "$dest") || fail "cmake --install put other files than $list"
   appstream_valid validate-tree "$dest"
+  # Each PNG is as large as the folder it lies in says.
+  for png in "$dest"/usr/share/icons/hicolor/*x*/apps/*.png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    [ "$(identify -format '%wx%h' "$png")" = "$size" ] || fail "$png is not $size"
+  done
   ;;
 deb)
   build=$2 list=$3
