@@ -1,10 +1,14 @@
 #include "app/uMainCalc.h"
 
+#include <QAction>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextOption>
@@ -12,6 +16,7 @@
 #include <cmath>
 
 #include "app/Application.h"
+#include "app/FigureWindow.h"
 #include "app/uLib.h"
 #include "platform/command_line.h"
 #include "platform/text_box.h"
@@ -56,6 +61,21 @@ TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFci
 
     connect(Bok, &QPushButton::clicked, this,
             [this] { TApplication::Dispatch(this, [this] { BokClick(Bok); }); });
+
+    // After Bok's own connection, so that the figure reads the report Calculate appended.
+    Figure = new FigureWindow(*this);
+    const QKeySequence showFigure(Qt::CTRL | Qt::Key_G);
+    connect(new QShortcut(showFigure, this), &QShortcut::activated, Figure, &FigureWindow::ShowBeside);
+    for (QPlainTextEdit* box : {Min, Mut}) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, [this, box, showFigure](QPoint at) {
+            QMenu* menu = box->createStandardContextMenu(at);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Visa figur"), showFigure, Figure, &FigureWindow::ShowBeside);
+            menu->popup(box->viewport()->mapToGlobal(at));
+        });
+    }
 }
 
 TFcirc::~TFcirc() = default;

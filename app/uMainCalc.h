@@ -9,6 +9,7 @@
 
 #include "calc/circle_run.h"
 
+class FigureWindow;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -40,6 +41,10 @@ public:
     void FormCreate(QObject* Sender);
     // Appends Text (no line breaks) to Mut as a line of its own.
     void AddLine(const std::string& Text);
+
+    // The figure of the input box beside the window: Ctrl+G, or "Visa figur" in the context menu
+    // of either text box. Owned by the window, hidden until asked for.
+    FigureWindow* Figure = nullptr;
 
     // Ends the creation by running FormCreate the way a handler runs, so that an error it raises
     // is shown at once, before the window is first shown, and the window still opens.

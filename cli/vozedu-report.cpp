@@ -17,13 +17,17 @@
 #include "calc/extended.h"
 #include "calc/text_lines.h"
 #include "cli/fit_report.h"
+#include "fit/dxf_writer.h"
+#include "fit/figure.h"
 #include "fit/fit.h"
+#include "fit/svg_writer.h"
 #include "platform/error_text.h"
+#include "platform/file_replace.h"
 
 namespace {
 
 constexpr int kExitArithmeticError = 1;  // also: no fit from these points or values
-constexpr int kExitCannotRead = 2;       // also: wrong arguments
+constexpr int kExitCannotRead = 2;       // also: wrong arguments, a figure file not written
 constexpr std::string_view kProgram = "vozedu-report";
 
 const char kUsage[] =
@@ -44,6 +48,13 @@ const char kUsage[] =
     "  --inliers=D    leave out the points farther than D from a robust geometric\n"
     "                   fit, fit METHOD to the rest, and report which were left out\n"
     "  --json         write one JSON object instead of the text report\n"
+    "  --svg=FILE     also write the figure of the run to FILE (SVG 1.1): the points,\n"
+    "                   the circle and its centre, each point's residual as a whisker\n"
+    "                   magnified by the factor in the legend, axes in the input's\n"
+    "                   coordinates, a scale bar\n"
+    "  --dxf=FILE     also write the drawing to FILE (ASCII DXF R12): the points on\n"
+    "                   layer PUNKTER, the circle on CIRKEL (for mzc both circles of\n"
+    "                   the zone), its centre on CENTRUM\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -55,7 +66,8 @@ const char kUsage[] =
     " 0  report written\n"
     " 1  the points, R or D allow no fit, or an arithmetic error ended the chord\n"
     "    report (message on standard error)\n"
-    " 2  input not readable, or wrong arguments\n";
+    " 2  input not readable, or wrong arguments, or a figure file could not be\n"
+    "    written (the report is written; an earlier file of that name stays)\n";
 
 // Everything the command line says, gathered before anything is read.
 struct Options {
@@ -66,6 +78,8 @@ struct Options {
     std::optional<std::string> method;    // as typed; absent: chords
     std::optional<std::string> radius;    // as typed; the fit checks the value
     std::optional<std::string> inliers;
+    std::optional<std::string> svg;       // figure files of the run
+    std::optional<std::string> dxf;
 
     bool Chords() const { return (!method && !radius && !inliers) || method == "chords"; }
 };
@@ -83,6 +97,8 @@ constexpr std::array kOptions = {
     OptionSpec{"--fit", true, [](Options& o, std::string_view v) { o.method = std::string(v); }},
     OptionSpec{"--radius", true, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
     OptionSpec{"--inliers", true, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
+    OptionSpec{"--svg", true, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
+    OptionSpec{"--dxf", true, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
 };
 
 // A wrong argument: one line naming it, then exit status 2.
@@ -126,6 +142,7 @@ Options Parse(int argc, char** argv) {
     if (o.method == "chords" && (o.radius || o.inliers))
         throw UsageError{"--radius and --inliers go with a fit method, not with --fit=chords"};
     if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
+    if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
     return o;
 }
 
@@ -151,15 +168,29 @@ std::optional<std::string> ReadInput(const Options& o) {
 
 int Finish() { return std::fflush(stdout) == 0 ? 0 : kExitCannotRead; }
 
+// After the report: the figure files of the run, each written whole or not at all.
+int FinishWithFigures(const Options& o, const vozedu::fit::FigureSource& source) {
+    const int status = Finish();
+    if (status != 0 || (!o.svg && !o.dxf)) return status;
+    try {
+        const vozedu::fit::Figure figure = vozedu::fit::MakeFigure(source);
+        if (o.svg) vozedu::platform::ReplaceFile(*o.svg, vozedu::fit::FigureSvg(figure));
+        if (o.dxf) vozedu::platform::ReplaceFile(*o.dxf, vozedu::fit::WriteDxf(figure));
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
+        return kExitCannotRead;
+    }
+    return 0;
+}
+
 int ReportChords(const std::string& text, const Options& o) {
     vozedu::TCircleCalc calc;
     std::vector<std::string> kept;
     try {
         calc.Run(vozedu::TextLines(text), [&](const std::string& line) {
-            if (o.json) {
-                kept.push_back(line);
-                return;
-            }
+            // The figure takes its circle from the report's lines.
+            if (o.json || o.svg || o.dxf) kept.push_back(line);
+            if (o.json) return;
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
         });
@@ -170,7 +201,11 @@ int ReportChords(const std::string& text, const Options& o) {
         return kExitArithmeticError;
     }
     if (o.json) std::fputs(vozedu::report::ChordJson(kept).c_str(), stdout);
-    return Finish();
+    if (!o.svg && !o.dxf) return Finish();
+    const std::optional<vozedu::fit::Circle> chord = vozedu::fit::ChordCircleOfReport(kept);
+    const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
+    return FinishWithFigures(o, {input.points, chord, nullptr,
+                                 chord ? "" : "Ingen cirkel: färre än tre rader."});
 }
 
 // A value as typed; anything that is not a number becomes NaN, which the fit refuses.
@@ -201,7 +236,7 @@ int ReportFit(const std::string& text, const Options& o) {
         for (const std::string& line : vozedu::report::FitLines(report)) out.append(line).append("\n");
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return Finish();
+    return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }
 
 } // namespace

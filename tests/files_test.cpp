@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/text_files.h"
 
 namespace fs = std::filesystem;
@@ -185,3 +188,37 @@ TEST_F(FilesTest, LoadReadsDecodesAndRaises) {
 }
 
 } // namespace
+
+TEST_F(FilesTest, ReplaceFileWritesWholeOrLeavesTheOldFile) {
+    using vozedu::platform::ReplaceFile;
+    const auto message = [](const auto& f) -> std::string {
+        try {
+            f();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    const auto entries = [this] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string name = (dir_ / "figur.svg").string();
+    ReplaceFile(name, "first");
+    ReplaceFile(name, std::string(100000, 'x'));
+    EXPECT_EQ(LoadTextFile(name, 1 << 20), std::string(100000, 'x'));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"figur.svg"}));
+
+    // A missing folder, and a directory where the file should go: the message, and nothing
+    // left behind beside the directory.
+    const std::string missing = (dir_ / "nix" / "figur.svg").string();
+    EXPECT_EQ(message([&] { ReplaceFile(missing, "a"); }), "Cannot create file " + missing);
+    fs::create_directory(dir_ / "mapp");
+    const std::string folder = (dir_ / "mapp").string();
+    EXPECT_EQ(message([&] { ReplaceFile(folder, "a"); }), "Cannot create file " + folder);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"figur.svg", "mapp"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "mapp"));
+    EXPECT_EQ(LoadTextFile(name, 1 << 20), std::string(100000, 'x'));
+}

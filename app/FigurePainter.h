@@ -1,0 +1,20 @@
+#pragma once
+// The figure drawn with QPainter, from the same figure and layout as the SVG writer.
+
+#include <QFont>
+
+#include "fit/figure.h"
+
+class QPainter;
+
+// The font of the figure's text at the layout's size.
+QFont FigureFont(double pixelSize);
+
+// Text widths measured in font.
+vozedu::fit::TextWidthFn FigureTextWidth(const QFont& font);
+
+// Draws figure where layout places it, on a canvas of the layout's size. Beyond a few thousand,
+// points and whiskers are drawn once per pixel they reach, so that 10^5 points on a few hundred
+// pixels cost a few hundred marks.
+void PaintFigure(QPainter& painter, const vozedu::fit::Figure& figure,
+                 const vozedu::fit::Layout& layout, const QFont& font);

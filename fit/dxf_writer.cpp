@@ -1,0 +1,141 @@
+#include "fit/dxf_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace vozedu::fit {
+
+namespace {
+
+struct Layer {
+    const char* name;
+    int colour;  // AutoCAD colour index
+};
+constexpr Layer kPoints{"PUNKTER", 7};
+constexpr Layer kCircle{"CIRKEL", 5};
+constexpr Layer kCentre{"CENTRUM", 1};
+constexpr Layer kComparison{"KORDAMETOD", 30};
+
+class Dxf {
+public:
+    // One group: its code right-aligned in three columns, then its value, lines ended by CR LF
+    // as the DOS-era readers expect.
+    void Group(int code, std::string_view value) {
+        std::array<char, 8> c{};
+        std::snprintf(c.data(), c.size(), "%3d", code);
+        out_.append(c.data()).append("\r\n").append(value).append("\r\n");
+    }
+    void Group(int code, double value) { Group(code, ShortestText(value)); }
+    void Group(int code, int value) { Group(code, std::to_string(value)); }
+
+    void Xyz(double x, double y, int base = 10) {
+        Group(base, x);
+        Group(base + 10, y);
+        Group(base + 20, 0.0);
+    }
+
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+} // namespace
+
+std::string WriteDxf(const Figure& figure) {
+    const auto drawn = [](const FigureCircle& c) {
+        return std::isfinite(c.circle.x) && std::isfinite(c.circle.y) && std::isfinite(c.circle.r) &&
+               c.circle.r > 0;
+    };
+    bool comparison = false;
+    std::optional<Box> extent;
+    const auto grow = [&extent](double x0, double y0, double x1, double y1) {
+        extent = extent ? Box{std::min(extent->xmin, x0), std::min(extent->ymin, y0),
+                              std::max(extent->xmax, x1), std::max(extent->ymax, y1)}
+                        : Box{x0, y0, x1, y1};
+    };
+    for (const Point& p : figure.points) {
+        if (Finite(p)) grow(p.x, p.y, p.x, p.y);
+    }
+    for (const FigureCircle& c : figure.circles) {
+        if (!drawn(c)) continue;
+        comparison = comparison || !c.primary;
+        if (c.primary) grow(c.circle.x - c.circle.r, c.circle.y - c.circle.r, c.circle.x + c.circle.r,
+                            c.circle.y + c.circle.r);
+    }
+    const Box e = extent.value_or(Box{});
+
+    Dxf d;
+    d.Group(999, "Vozedu");
+    d.Group(0, "SECTION");
+    d.Group(2, "HEADER");
+    d.Group(9, "$ACADVER");
+    d.Group(1, "AC1009");
+    d.Group(9, "$INSBASE");
+    d.Xyz(0, 0);
+    d.Group(9, "$EXTMIN");
+    d.Xyz(e.xmin, e.ymin);
+    d.Group(9, "$EXTMAX");
+    d.Xyz(e.xmax, e.ymax);
+    d.Group(0, "ENDSEC");
+
+    d.Group(0, "SECTION");
+    d.Group(2, "TABLES");
+    d.Group(0, "TABLE");
+    d.Group(2, "LTYPE");
+    d.Group(70, 1);
+    d.Group(0, "LTYPE");
+    d.Group(2, "CONTINUOUS");
+    d.Group(70, 0);
+    d.Group(3, "Solid line");
+    d.Group(72, 65);
+    d.Group(73, 0);
+    d.Group(40, 0.0);
+    d.Group(0, "ENDTAB");
+    std::vector<Layer> layers = {{"0", 7}, kPoints, kCircle, kCentre};
+    if (comparison) layers.push_back(kComparison);
+    d.Group(0, "TABLE");
+    d.Group(2, "LAYER");
+    d.Group(70, static_cast<int>(layers.size()));
+    for (const Layer& l : layers) {
+        d.Group(0, "LAYER");
+        d.Group(2, l.name);
+        d.Group(70, 0);
+        d.Group(62, l.colour);
+        d.Group(6, "CONTINUOUS");
+    }
+    d.Group(0, "ENDTAB");
+    d.Group(0, "ENDSEC");
+
+    d.Group(0, "SECTION");
+    d.Group(2, "ENTITIES");
+    for (const Point& p : figure.points) {
+        if (!Finite(p)) continue;
+        d.Group(0, "POINT");
+        d.Group(8, kPoints.name);
+        d.Xyz(p.x, p.y);
+    }
+    for (const FigureCircle& c : figure.circles) {
+        if (!drawn(c)) continue;
+        d.Group(0, "CIRCLE");
+        d.Group(8, c.primary ? kCircle.name : kComparison.name);
+        d.Xyz(c.circle.x, c.circle.y);
+        d.Group(40, c.circle.r);
+    }
+    for (const Centre& c : figure.centres) {
+        if (!Finite(c.at)) continue;
+        d.Group(0, "POINT");
+        d.Group(8, c.primary ? kCentre.name : kComparison.name);
+        d.Xyz(c.at.x, c.at.y);
+    }
+    d.Group(0, "ENDSEC");
+    d.Group(0, "EOF");
+    return d.Take();
+}
+
+} // namespace vozedu::fit

@@ -1,0 +1,453 @@
+#include "fit/figure.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <system_error>
+
+namespace vozedu::fit {
+
+namespace {
+
+// Whiskers are magnified until the largest is about this part of the radius: long enough to see
+// which way every point lies, short enough to stay clear of the centre.
+constexpr double kWhiskerShare = 0.12;
+// Beyond this the whiskers would show the rounding of the arithmetic, not the data.
+constexpr double kMaxMagnification = 1e6;
+// A circle larger than this many points' spans does not fit them (the chord method gives such
+// circles on nearly straight points); it is drawn where it passes but does not set the view.
+constexpr double kFarCircleSpans = 10;
+
+constexpr double kPad = 8;             // inside the legend box
+constexpr double kGap = 14;            // between the plot and the legend
+constexpr double kMargin = 10;         // around the canvas
+constexpr double kSwatchWidth = 26;    // in front of a legend line
+constexpr double kMinXTickSpacing = 60;
+constexpr double kMinYTickSpacing = 36;
+
+// A number of the 1, 2, 5 series: mantissa times ten to the exponent.
+struct Nice {
+    int mantissa = 1;
+    int exponent = 0;
+    double Value() const {
+        // A negative power is divided by, so that 0.1 is the double nearest to a tenth.
+        return exponent >= 0 ? mantissa * std::pow(10.0, exponent)
+                             : mantissa / std::pow(10.0, -exponent);
+    }
+    Nice Next() const {
+        if (mantissa == 1) return {2, exponent};
+        if (mantissa == 2) return {5, exponent};
+        return {1, exponent + 1};
+    }
+    Nice Previous() const {
+        if (mantissa == 5) return {2, exponent};
+        if (mantissa == 2) return {1, exponent};
+        return {5, exponent - 1};
+    }
+    int Decimals() const { return std::max(0, -exponent); }
+};
+
+Nice NiceAtLeast(double v) {
+    Nice n{1, static_cast<int>(std::floor(std::log10(v))) - 1};
+    while (n.Value() < v) n = n.Next();
+    return n;
+}
+
+Nice NiceAtMost(double v) {
+    Nice n = NiceAtLeast(v);
+    while (n.Value() > v) n = n.Previous();
+    return n;
+}
+
+std::string FixedText(double v, int decimals) {
+    if (v == 0) v = 0;  // no "-0" on an axis
+    std::array<char, 400> buffer{};
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                 std::chars_format::fixed, decimals);
+    return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
+}
+
+Box Grow(Box b, const Box& other) {
+    b.xmin = std::min(b.xmin, other.xmin);
+    b.ymin = std::min(b.ymin, other.ymin);
+    b.xmax = std::max(b.xmax, other.xmax);
+    b.ymax = std::max(b.ymax, other.ymax);
+    return b;
+}
+
+Box BoxOf(const Circle& c) { return {c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r}; }
+
+bool Finite(const Circle& c) {
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.r) && c.r >= 0;
+}
+
+std::string Numbered(std::string_view name, double v) {
+    std::string s(name);
+    return s.append(" = ").append(ShortestText(v));
+}
+
+void AddCircleNumbers(std::vector<LegendEntry>& legend, const Circle& c) {
+    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("x", c.x)});
+    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("y", c.y)});
+}
+
+// The extent of the points and of the circles that fit them, padded so that nothing touches the
+// frame; a single point or a straight line still gets an area.
+Box ExtentOf(const Figure& f) {
+    std::optional<Box> box;
+    for (const Point& p : f.points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        const Box b{p.x, p.y, p.x, p.y};
+        box = box ? Grow(*box, b) : b;
+    }
+    const double span = box ? std::hypot(box->Width(), box->Height()) : 0;
+    for (const FigureCircle& c : f.circles) {
+        if (!Finite(c.circle)) continue;
+        if (box && c.circle.r > kFarCircleSpans * std::max(span, 1e-300)) continue;
+        box = box ? Grow(*box, BoxOf(c.circle)) : BoxOf(c.circle);
+    }
+    for (const Whisker& w : f.whiskers) {
+        if (box) box = Grow(*box, {w.to.x, w.to.y, w.to.x, w.to.y});
+    }
+    Box b = box.value_or(Box{-1, -1, 1, 1});
+    double pad = 0.04 * std::max(b.Width(), b.Height());
+    if (!(pad > 0)) pad = std::max({1.0, std::abs(b.xmin) * 1e-6, std::abs(b.ymin) * 1e-6});
+    return {b.xmin - pad, b.ymin - pad, b.xmax + pad, b.ymax + pad};
+}
+
+View FittedView(const Box& e, const PixelRect& plot) {
+    const double s = std::min(plot.width / e.Width(), plot.height / e.Height());
+    const double cx = e.xmin + e.Width() / 2, cy = e.ymin + e.Height() / 2;
+    return {cx - (plot.left + plot.width / 2) / s, cy + (plot.top + plot.height / 2) / s, s};
+}
+
+// Ticks at the multiples of a 1-2-5 step between lo and hi, at least minSpacing pixels apart and,
+// on the x axis, far enough apart for their labels.
+std::vector<Tick> AxisTicks(double lo, double hi, double scale, bool xAxis,
+                            const TextWidthFn& textWidth, const std::function<double(double)>& pixel) {
+    std::vector<Tick> ticks;
+    if (!(hi > lo) || !(scale > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
+    // The first step of the 1-2-5 series at least the minimum spacing apart, whose x labels do
+    // not crowd; when that leaves fewer than two ticks in a narrow plot, the largest smaller
+    // step that gives two with room for their labels.
+    const double minSpacing = xAxis ? kMinXTickSpacing : kMinYTickSpacing;
+    std::vector<Tick> fallback;
+    Nice step = NiceAtLeast(minSpacing / 4 / scale);
+    for (int attempt = 0; attempt < 16; ++attempt, step = step.Next()) {
+        ticks.clear();
+        const double v = step.Value();
+        const double kFirst = std::ceil(lo / v), kLast = std::floor(hi / v);
+        if (!(kLast - kFirst < 1000)) continue;
+        double widest = 0;
+        for (double k = kFirst; k <= kLast; ++k) {
+            // k times the mantissa is an exact integer; one scaling by the power of ten then
+            // gives the double nearest to the decimal the label shows.
+            const double m = k * step.mantissa;
+            const double value = step.exponent >= 0 ? m * std::pow(10.0, step.exponent)
+                                                    : m / std::pow(10.0, -step.exponent);
+            Tick t{value, pixel(value), FixedText(value, step.Decimals())};
+            widest = std::max(widest, textWidth(t.label));
+            ticks.push_back(std::move(t));
+        }
+        const bool roomy = !xAxis || v * scale >= widest + 16;
+        if (roomy && v * scale >= minSpacing) {
+            return ticks.size() >= 2 || fallback.empty() ? ticks : fallback;
+        }
+        if (roomy && ticks.size() >= 2) fallback = ticks;
+    }
+    return ticks;
+}
+
+double LegendWidth(const Figure& f, const TextWidthFn& textWidth) {
+    double widest = 0;
+    for (const LegendEntry& e : f.legend) widest = std::max(widest, textWidth(e.text));
+    return std::max(120.0, kSwatchWidth + widest + 2 * kPad);
+}
+
+} // namespace
+
+const InkStyle& StyleOf(Ink ink) {
+    // Colours that stay apart for the common kinds of colour blindness: blue for the fit, orange
+    // for the chord method, green for the zone, a red for the residuals.
+    static const std::array<InkStyle, 10> styles = {{
+        {0x202020, 2.4, 0},  // Point: marker radius
+        {0xd62728, 3.2, 0},  // Outlier: ring radius
+        {0x1f5fbf, 2, 0},    // Fit
+        {0x2a8a3e, 1.6, 0},  // Zone
+        {0xe07b00, 1.6, 6},  // Chord
+        {0xd62728, 1.4, 0},  // Whisker
+        {0xe4e4e4, 1, 0},    // Grid
+        {0x505050, 1, 0},    // Frame
+        {0x000000, 1, 0},    // Text
+        {0xa01010, 1, 0},    // Message
+    }};
+    return styles[static_cast<std::size_t>(ink)];
+}
+
+std::string ShortestText(double v) {
+    // Plain decimals where a surveyor reads them (6580000, not 6.58e+06), exponents only for the
+    // very small and the very large.
+    const double a = std::abs(v);
+    const bool plain = a == 0 || (a >= 1e-5 && a < 1e16);
+    std::array<char, 48> buffer{};
+    const auto r = plain ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                         std::chars_format::fixed)
+                         : std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    return std::string(buffer.data(), r.ptr);
+}
+
+std::optional<Circle> ChordCircleOfReport(std::span<const std::string> lines) {
+    std::optional<double> x, y, r;
+    for (const std::string& line : lines) {
+        std::optional<double>* target = line.starts_with("x: ")   ? &x
+                                        : line.starts_with("y: ") ? &y
+                                        : line.starts_with("r: ") ? &r
+                                                                  : nullptr;
+        if (!target) continue;
+        // Read as the float it was written from: a text rounded to fewer digits than the exact
+        // decimal still gives that float back.
+        float v = 0;
+        const char* end = line.data() + line.size();
+        const auto read = std::from_chars(line.data() + 3, end, v);
+        *target = read.ec == std::errc{} && read.ptr == end && std::isfinite(v)
+                      ? std::optional<double>(v)
+                      : std::nullopt;
+    }
+    if (!x || !y || !r) return std::nullopt;
+    return Circle{*x, *y, *r};
+}
+
+std::string MethodTitle(Method m) {
+    switch (m) {
+    case Method::Lsq: return "Minsta kvadrat (lsq)";
+    case Method::Hyper: return "Hyper, algebraisk (hyper)";
+    case Method::Kasa: return "Kåsa, algebraisk (kasa)";
+    case Method::Mcc: return "Minsta omskrivna (mcc)";
+    case Method::Mic: return "Största inskrivna (mic)";
+    case Method::Mzc: return "Minsta zon (mzc)";
+    }
+    return "";
+}
+
+Figure MakeFigure(const FigureSource& source) {
+    Figure f;
+    f.points.assign(source.points.begin(), source.points.end());
+    const FitResult* fit = source.fit;
+    if (fit && fit->inliers.size() == f.points.size()) {
+        f.outlier.resize(f.points.size());
+        for (std::size_t i = 0; i < f.points.size(); ++i) f.outlier[i] = !fit->inliers[i];
+    }
+    std::optional<Circle> chord = source.chord;
+    if (chord && !Finite(*chord)) chord.reset();
+
+    std::optional<Circle> primary;
+    if (fit) {
+        primary = fit->circle;
+        const bool zone = fit->innerRadius && fit->outerRadius;
+        const Ink ink = zone ? Ink::Zone : Ink::Fit;
+        if (zone) {
+            f.circles.push_back({{fit->circle.x, fit->circle.y, *fit->innerRadius}, ink, true});
+            f.circles.push_back({{fit->circle.x, fit->circle.y, *fit->outerRadius}, ink, true});
+        } else {
+            f.circles.push_back({fit->circle, ink, true});
+        }
+        f.centres.push_back({{fit->circle.x, fit->circle.y}, ink, true});
+    }
+    if (chord) {
+        f.circles.push_back({*chord, Ink::Chord, !fit});
+        f.centres.push_back({{chord->x, chord->y}, Ink::Chord, !fit});
+        if (!primary) primary = chord;
+    }
+    f.message = source.message;
+
+    f.extent = ExtentOf(f);  // of the points and circles, for the whiskers' scale
+
+    // Residuals of the run's circle, each drawn from the circle along its radius.
+    if (primary && Finite(*primary)) {
+        const Circle c = *primary;
+        // Below this a residual is the rounding of the arithmetic (three points give a circle
+        // through all of them): no whisker.
+        const double noise = 1e-12 * (std::abs(c.x) + std::abs(c.y) + c.r);
+        std::vector<double> residual(f.points.size());
+        double largest = 0;
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            residual[i] = std::hypot(f.points[i].x - c.x, f.points[i].y - c.y) - c.r;
+            if (!(std::abs(residual[i]) > noise)) residual[i] = 0;
+            if (std::isfinite(residual[i])) largest = std::max(largest, std::abs(residual[i]));
+        }
+        // Measured against the points' span too: a huge circle through a short arc of points
+        // must not magnify the arithmetic's rounding.
+        const double size = std::min(c.r, std::hypot(f.extent.Width(), f.extent.Height()));
+        if (largest > 0 && size > 0) {
+            const double wanted = kWhiskerShare * size / largest;
+            f.magnification = std::clamp(NiceAtMost(std::max(wanted, 1.0)).Value(), 1.0,
+                                         kMaxMagnification);
+            for (std::size_t i = 0; i < f.points.size(); ++i) {
+                const double dx = f.points[i].x - c.x, dy = f.points[i].y - c.y;
+                const double d = std::hypot(dx, dy);
+                if (!(d > 0) || !std::isfinite(residual[i]) || residual[i] == 0) continue;
+                const double ux = dx / d, uy = dy / d;
+                const double reach = c.r + f.magnification * residual[i];
+                f.whiskers.push_back({{c.x + c.r * ux, c.y + c.r * uy},
+                                      {c.x + reach * ux, c.y + reach * uy}});
+            }
+        }
+    }
+
+    // The legend: what each mark is, and the numbers of each circle to the last digit.
+    using S = LegendEntry::Swatch;
+    std::size_t outliers = 0;
+    for (const bool o : f.outlier) outliers += o ? 1 : 0;
+    f.legend.push_back({S::Dot, Ink::Point, "Punkter: " + std::to_string(f.points.size() - outliers)});
+    if (outliers > 0) {
+        f.legend.push_back({S::Ring, Ink::Outlier, "Utanför anpassningen: " + std::to_string(outliers)});
+    }
+    if (fit) {
+        const bool zone = fit->innerRadius && fit->outerRadius;
+        f.legend.push_back({S::Line, zone ? Ink::Zone : Ink::Fit, MethodTitle(fit->method)});
+        AddCircleNumbers(f.legend, fit->circle);
+        if (zone) {
+            f.legend.push_back({S::None, Ink::Text, Numbered("r inre", *fit->innerRadius)});
+            f.legend.push_back({S::None, Ink::Text, Numbered("r yttre", *fit->outerRadius)});
+        } else {
+            f.legend.push_back({S::None, Ink::Text, Numbered("r", fit->circle.r)});
+        }
+        if (std::isfinite(fit->sigma)) {
+            f.legend.push_back({S::None, Ink::Text, Numbered("σ", fit->sigma)});
+        }
+        f.legend.push_back({S::None, Ink::Text, Numbered(zone ? "zonbredd" : "rundhet", fit->roundness)});
+    }
+    if (chord) {
+        f.legend.push_back({S::Line, Ink::Chord, "Kordametoden (Beräkna)"});
+        AddCircleNumbers(f.legend, *chord);
+        f.legend.push_back({S::None, Ink::Text, Numbered("r", chord->r)});
+    }
+    if (!f.whiskers.empty()) {
+        f.legend.push_back({S::Whisker, Ink::Whisker, "Avvikelse ×" + FixedText(f.magnification, 0)});
+    }
+    if (!f.centres.empty()) f.legend.push_back({S::Cross, Ink::Text, "Centrum"});
+
+    f.extent = ExtentOf(f);
+    return f;
+}
+
+View View::ZoomedAbout(double px, double py, double factor) const {
+    const Point w = WorldAt(px, py);
+    const double s = scale * factor;
+    return {w.x - px / s, w.y + py / s, s};
+}
+
+View View::Panned(double dx, double dy) const { return {left - dx / scale, top + dy / scale, scale}; }
+
+View ZoomedWithin(const Figure& figure, const View& view, double px, double py, double factor,
+                  double canvasWidth) {
+    const Box& e = figure.extent;
+    const double size = std::max(e.Width(), e.Height());
+    const double magnitude =
+        std::max({size, std::abs(e.xmin), std::abs(e.xmax), std::abs(e.ymin), std::abs(e.ymax)});
+    // Across the canvas at least 1e-10 of the coordinates' size: ticks then keep about five
+    // significant digits below the ones the coordinates share.
+    const double finest = canvasWidth / (1e-10 * magnitude);
+    const double coarsest = canvasWidth / (1e6 * size);
+    const double s = std::clamp(view.scale * factor, std::min(coarsest, view.scale),
+                                std::max(finest, view.scale));
+    return view.ZoomedAbout(px, py, s / view.scale);
+}
+
+double EstimatedTextWidth(std::string_view utf8, double fontSize) {
+    double em = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xc0) == 0x80) continue;  // continuation byte: counted with its lead
+        if (c >= '0' && c <= '9') em += 0.636;
+        else if (c == '.' || c == ',' || c == ':' || c == ' ' || c == 'i' || c == 'l') em += 0.318;
+        else if (c == '-' || c == '(' || c == ')') em += 0.39;
+        else if (c == '=' || c == '+') em += 0.838;
+        else if (c >= 'A' && c <= 'Z') em += 0.72;
+        else if (c >= 0xc0) em += 0.7;  // å, ä, ö, σ, ×, –: no wider than a capital
+        else em += 0.62;
+    }
+    return em * fontSize;
+}
+
+Layout LayOut(const Figure& figure, double width, double height, const TextWidthFn& textWidth,
+              const std::optional<View>& view) {
+    Layout L;
+    L.width = width;
+    L.height = height;
+    const double legendWidth = LegendWidth(figure, textWidth);
+    L.legend.width = legendWidth;
+    L.legend.left = width - kMargin - legendWidth;
+
+    const double top = kMargin + (figure.message.empty() ? 0 : L.lineHeight + 6);
+    const double bottom = height - (kMargin + L.fontSize + L.tickLength + 10);
+    L.plot.top = top;
+    L.plot.height = std::max(40.0, bottom - top);
+    const double right = std::max(L.legend.left - kGap, 100.0);
+
+    double margin = 60;
+    for (int pass = 0; pass < 3; ++pass) {
+        L.plot.left = margin;
+        L.plot.width = std::max(40.0, right - margin);
+        L.view = view ? *view : FittedView(figure.extent, L.plot);
+        const View& v = L.view;
+        L.yTicks = AxisTicks(v.top - L.plot.Bottom() / v.scale, v.top - L.plot.top / v.scale,
+                             v.scale, false, textWidth, [&v](double y) { return v.PixelY(y); });
+        double widest = textWidth("y");
+        for (const Tick& t : L.yTicks) widest = std::max(widest, textWidth(t.label));
+        const double wanted = kMargin + widest + L.tickLength + 6;
+        if (std::abs(wanted - margin) < 0.5) break;
+        margin = wanted;
+    }
+    const View& v = L.view;
+    L.xTicks = AxisTicks(v.left + L.plot.left / v.scale, v.left + L.plot.Right() / v.scale, v.scale,
+                         true, textWidth, [&v](double x) { return v.PixelX(x); });
+
+    L.xLabelBaseline = L.plot.Bottom() + L.tickLength + 2 + L.fontSize;
+    L.yLabelRight = L.plot.left - L.tickLength - 3;
+
+    // The legend lines, then a scale bar as long as a round number of units that fits the box.
+    L.legend.top = L.plot.top;
+    L.swatchLeft = L.legend.left + kPad;
+    L.legendTextLeft = L.legend.left + kPad + kSwatchWidth;
+    double baseline = L.legend.top + kPad;
+    for (std::size_t i = 0; i < figure.legend.size(); ++i) {
+        baseline += L.lineHeight;
+        L.legendBaselines.push_back(baseline - 4);
+    }
+    const Nice bar = NiceAtMost(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale);
+    L.scaleBarLength = bar.Value();
+    L.scaleBarLabel = FixedText(L.scaleBarLength, bar.Decimals());
+    L.scaleBarLeft = L.swatchLeft;
+    L.scaleBarY = baseline + 12;
+    L.scaleBarLabelBaseline = L.scaleBarY + 6 + L.fontSize;
+    L.legend.height = L.scaleBarLabelBaseline + kPad - L.legend.top;
+
+    L.messageX = L.plot.left;
+    L.messageY = kMargin + L.fontSize;
+    return L;
+}
+
+CircleOutline OutlineOf(const Circle& c, const Layout& layout) {
+    CircleOutline o;
+    const double diagonal = std::hypot(layout.width, layout.height);
+    const double r = c.r * layout.view.scale;
+    if (r <= 4 * diagonal) return o;
+    o.asCircle = false;
+    const PixelRect& p = layout.plot;
+    const Point mid = layout.view.WorldAt(p.left + p.width / 2, p.top + p.height / 2);
+    const double toMid = std::hypot(mid.x - c.x, mid.y - c.y) * layout.view.scale;
+    if (std::abs(toMid - r) > diagonal) return o;  // passes nowhere near the plot
+    const double theta = std::atan2(mid.y - c.y, mid.x - c.x);
+    const double half = std::min(std::numbers::pi, 2 * diagonal / r);
+    constexpr int kSteps = 256;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = theta - half + 2 * half * i / kSteps;
+        o.arc.push_back({c.x + c.r * std::cos(a), c.y + c.r * std::sin(a)});
+    }
+    return o;
+}
+
+} // namespace vozedu::fit

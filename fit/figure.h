@@ -1,0 +1,185 @@
+#pragma once
+// The figure of a circle estimate and how a canvas shows it. The figure holds, in the input's
+// own coordinates, the points, the circles, their centres, each point's residual as a whisker
+// and the legend; the layout places it on a canvas of a given size: plot area, ticks of both
+// axes, scale bar, legend box. No toolkit: the SVG writer and the window's painter draw from the
+// same figure and the same layout, so both show the same thing.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fit/fit.h"
+
+namespace vozedu::fit {
+
+// What a mark is drawn with. Every writer maps an ink to the same colour, width and dash.
+enum class Ink { Point, Outlier, Fit, Zone, Chord, Whisker, Grid, Frame, Text, Message };
+
+struct InkStyle {
+    uint32_t rgb = 0;    // 0xRRGGBB
+    double width = 1;    // line width in pixels; for points the marker's radius
+    double dash = 0;     // 0: solid; else the length of each dash and each gap, in pixels
+};
+const InkStyle& StyleOf(Ink ink);
+
+struct FigureCircle {
+    Circle circle;
+    Ink ink = Ink::Fit;
+    bool primary = false;  // one of the run's own circles (the drawing's CIRKEL), not a comparison
+};
+
+struct Centre {
+    Point at;
+    Ink ink = Ink::Fit;
+    bool primary = false;
+};
+
+struct Whisker {
+    Point from;  // the foot on the circle
+    Point to;    // the foot moved along the radius by the magnified residual
+};
+
+struct LegendEntry {
+    enum class Swatch { None, Dot, Ring, Line, Whisker, Cross };
+    Swatch swatch = Swatch::None;
+    Ink ink = Ink::Text;
+    std::string text;  // UTF-8
+};
+
+struct Box {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    double Width() const { return xmax - xmin; }
+    double Height() const { return ymax - ymin; }
+};
+
+struct Figure {
+    std::vector<Point> points;
+    std::vector<bool> outlier;  // empty, or one per point: left out of the fit
+    std::vector<FigureCircle> circles;
+    std::vector<Centre> centres;
+    std::vector<Whisker> whiskers;
+    double magnification = 1;  // whisker length over residual
+    std::vector<LegendEntry> legend;
+    std::string message;  // why a fit failed; empty when it did not
+    Box extent;           // what a fitted view shows: the points and the circles that fit them
+};
+
+// What a figure is made of. The chord circle is the one the chord method's report shows; the fit
+// is a fit of the same points. The first of fit and chord present gives the whiskers and is the
+// run's circle; message says, in one line, why a fit failed (shown above the plot).
+struct FigureSource {
+    std::span<const Point> points;
+    std::optional<Circle> chord;
+    const FitResult* fit = nullptr;
+    std::string message;
+};
+Figure MakeFigure(const FigureSource& source);
+
+// The circle of a chord report: the numbers of its "x: ", "y: " and "r: " lines (the last of
+// each), which are the exact decimals of the floats the chord method computed. Nothing when a
+// line is missing or its number is not finite, as when the run ended early.
+std::optional<Circle> ChordCircleOfReport(std::span<const std::string> lines);
+
+// The title of a method in the legend and the window ("Minsta kvadrat, geometrisk (lsq)").
+std::string MethodTitle(Method m);
+
+// The shortest text that reads back to the same double (std::to_chars), "-0" shown as "0" only
+// where the caller asks for it. NaN and infinities as "nan", "inf", "-inf".
+std::string ShortestText(double v);
+
+// How a canvas shows the world: canvas pixel (px, py), counted from the top left corner with y
+// down, shows the world point (left + px / scale, top - py / scale). The same scale in x and y.
+struct View {
+    double left = 0;
+    double top = 0;
+    double scale = 1;  // pixels per unit
+
+    double PixelX(double x) const { return (x - left) * scale; }
+    double PixelY(double y) const { return (top - y) * scale; }
+    Point WorldAt(double px, double py) const { return {left + px / scale, top - py / scale}; }
+    // The world point under (px, py) stays under it.
+    View ZoomedAbout(double px, double py, double factor) const;
+    // The picture moves by (dx, dy) pixels.
+    View Panned(double dx, double dy) const;
+};
+
+struct PixelRect {
+    double left = 0, top = 0, width = 0, height = 0;
+    double Right() const { return left + width; }
+    double Bottom() const { return top + height; }
+    bool Contains(double x, double y) const {
+        return x >= left && x <= Right() && y >= top && y <= Bottom();
+    }
+};
+
+struct Tick {
+    double value = 0;  // in the input's coordinates
+    double pixel = 0;  // canvas x of an x tick, canvas y of a y tick
+    std::string label;
+};
+
+struct Layout {
+    double width = 0, height = 0;  // the canvas
+    double fontSize = 12;          // pixels
+    double lineHeight = 16;        // of the legend
+    double middleToBaseline = 4.3; // a text centred on a height has its baseline this far below
+    double crossArm = 6;           // half the width of a centre's cross
+    double ringStroke = 1.4;       // line width of an outlier's ring
+    View view;
+    PixelRect plot;    // where the figure is drawn, clipped
+    PixelRect legend;  // beside the plot, never over it
+
+    // Ticks: marks of tickLength outside the frame; x labels centred under their tick on one
+    // baseline, y labels ending at yLabelRight, centred on their tick.
+    std::vector<Tick> xTicks, yTicks;
+    double tickLength = 4;
+    double xLabelBaseline = 0;
+    double yLabelRight = 0;
+
+    // Legend line i: its swatch from swatchLeft over swatchWidth, centred on
+    // legendBaselines[i] - middleToBaseline, and its text from legendTextLeft.
+    std::vector<double> legendBaselines;
+    double swatchLeft = 0, swatchWidth = 20, legendTextLeft = 0;
+
+    // The scale bar: scaleBarLength units, drawn from scaleBarLeft at height scaleBarY, its label
+    // centred under it on scaleBarLabelBaseline.
+    double scaleBarLength = 0;
+    std::string scaleBarLabel;
+    double scaleBarLeft = 0, scaleBarY = 0, scaleBarLabelBaseline = 0;
+    double scaleBarEnd = 4;     // the end marks reach this far above and below the bar
+    double scaleBarStroke = 1.6;
+
+    double messageX = 0, messageY = 0;  // baseline of the message line, above the plot
+};
+
+// Width in pixels of a text at the layout's font size.
+using TextWidthFn = std::function<double(std::string_view utf8)>;
+// A width for writers that cannot measure: DejaVu Sans proportions, generous for other fonts.
+double EstimatedTextWidth(std::string_view utf8, double fontSize);
+
+// Lays the figure out on a width by height canvas: with view, as that view shows it; without, in
+// the fitted view, the figure's extent centred in the plot area.
+Layout LayOut(const Figure& figure, double width, double height, const TextWidthFn& textWidth,
+              const std::optional<View>& view = std::nullopt);
+
+// view.ZoomedAbout(px, py, factor), the scale kept between showing a millionth of the figure's
+// extent across the canvas and showing a million times the extent, and never so fine that tick
+// labels would run out of the digits of a double.
+View ZoomedWithin(const Figure& figure, const View& view, double px, double py, double factor,
+                  double canvasWidth);
+
+// A circle as the canvas draws it: the circle itself, or, when it is so large that a renderer's
+// fixed-point coordinates would overflow, the polyline of its arc across the plot area. Points
+// of the polyline are in the input's coordinates.
+struct CircleOutline {
+    bool asCircle = true;
+    std::vector<Point> arc;
+};
+CircleOutline OutlineOf(const Circle& c, const Layout& layout);
+
+} // namespace vozedu::fit

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The main window with the figure window beside it, on a virtual X screen (Xvfb, with openbox
+# for the caption bars): sixteen measured points in grid coordinates, Calculate pressed, then
+# Ctrl+G, and the screen saved.
+#   bash scripts/figure-screenshot.sh [OUT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-docs/figure.png}")
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j2 --target vozedu >/dev/null
+
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# A round foundation staked out in SWEREF 99 TM, measured to the centimetre.
+cat >"$work/punkter.txt" <<'POINTS'
+674052.512 6580123.243
+674051.752 6580127.079
+674049.575 6580130.327
+674046.331 6580132.487
+674042.498 6580133.262
+674038.663 6580132.484
+674035.419 6580130.303
+674033.268 6580127.092
+674032.478 6580123.258
+674033.254 6580119.418
+674035.441 6580116.174
+674038.667 6580114.010
+674042.517 6580113.231
+674046.327 6580114.011
+674049.563 6580116.186
+674051.763 6580119.426
+POINTS
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1320x640x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+build/app/vozedu "$work/punkter.txt" >/dev/null 2>&1 &
+pids+=($!)
+
+win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
+x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
+xdotool mousemove --window "$win" "$x" "$y" click 1
+sleep 0.3
+xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
+timeout 5 xdotool search --sync --onlyvisible --name 'figur' >/dev/null
+sleep 1
+mkdir -p "$(dirname "$out")"
+import -window root "$out"
+echo "$out"

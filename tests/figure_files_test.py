@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""The figure files of vozedu-report as their readers take them: the SVG parses as XML and
+renders with rsvg-convert, the DXF reads back with ezdxf, audits clean, has one POINT per point
+and the CIRCLE of the JSON result to the last digit; a file that cannot be written is exit status
+2 with the report still written and nothing left behind.
+
+Usage: figure_files_test.py VOZEDU_REPORT"""
+
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+import ezdxf
+
+REPORT = sys.argv.pop(1) if len(sys.argv) > 1 else "build/cli/vozedu-report"
+SVG_NS = "{http://www.w3.org/2000/svg}"
+
+GGS = "1 7\n2 6\n5 8\n7 7\n9 5\n3 7\n"
+# Grid coordinates with a heading, a comment and an empty line, which the fits skip.
+SWEREF = """# punkt  E  N
+674052.512 6580123.243
+674049.575\t6580130.327
+
+674042.498 6580133.262
+674035.419 6580130.303
+674032.478 6580123.258
+674035.441 6580116.174
+674042.517 6580113.231
+674049.563 6580116.186
+"""
+
+
+def point_count(text):
+    count = 0
+    for line in text.splitlines():
+        fields = line.split()
+        try:
+            if len(fields) == 2:
+                [float(f) for f in fields]
+                count += 1
+        except ValueError:
+            pass
+    return count
+
+
+def as_float32(text):
+    return struct.unpack("f", struct.pack("f", float(text)))[0]
+
+
+class FigureFiles(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="vozedu-figure-")
+        self.addCleanup(self.dir.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def run_report(self, args, text):
+        src = self.path("points.txt")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(text)
+        return subprocess.run([REPORT, *args, src], capture_output=True, text=True)
+
+    def check_svg(self, svg, centre, radius):
+        root = ET.parse(svg).getroot()
+        self.assertEqual(root.tag, SVG_NS + "svg")
+        self.assertEqual(root.get("version"), "1.1")
+        png = svg + ".png"
+        done = subprocess.run(["rsvg-convert", svg, "-o", png], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, "")
+        with open(png, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        # The drawing's coordinates plus the stated origin give the circle exactly, y up.
+        desc = root.find(SVG_NS + "desc").text
+        ox, oy = (float(v) for v in re.findall(r"[xy] = (-?[0-9.e+-]+)", desc))
+        circles = [(float(c.get("cx")) + ox, float(c.get("cy")) + oy, float(c.get("r")))
+                   for c in root.iter(SVG_NS + "circle")]
+        self.assertIn((centre[0], centre[1], radius), circles)
+        groups = [g.get("transform") for g in root.iter(SVG_NS + "g") if g.get("transform")]
+        self.assertEqual(len(groups), 1)
+        scale = re.match(r"matrix\(([^ ]+) 0 0 ([^ ]+) ", groups[0])
+        self.assertGreater(float(scale.group(1)), 0)
+        self.assertEqual(float(scale.group(2)), -float(scale.group(1)))
+
+    def check_dxf(self, dxf, points, centre, radii):
+        doc = ezdxf.readfile(dxf)
+        self.assertEqual(doc.dxfversion, "AC1009")
+        auditor = doc.audit()
+        self.assertEqual(len(auditor.errors), 0, [str(e) for e in auditor.errors])
+        msp = doc.modelspace()
+        self.assertEqual(len(msp.query('POINT[layer=="PUNKTER"]')), points)
+        found = msp.query('CIRCLE[layer=="CIRKEL"]')
+        self.assertEqual(sorted(c.dxf.radius for c in found), sorted(radii))
+        for c in found:
+            self.assertEqual((c.dxf.center.x, c.dxf.center.y), centre)
+        centres = msp.query('POINT[layer=="CENTRUM"]')
+        self.assertEqual(len(centres), 1)
+        self.assertEqual((centres[0].dxf.location.x, centres[0].dxf.location.y), centre)
+        self.assertEqual(len(msp), points + len(radii) + 1)
+
+    def test_every_method_to_the_last_digit(self):
+        for text in (GGS, SWEREF):
+            for method in ("lsq", "hyper", "kasa", "mcc", "mic", "mzc"):
+                with self.subTest(method=method, points=point_count(text)):
+                    svg, dxf = self.path(method + ".svg"), self.path(method + ".dxf")
+                    done = self.run_report(
+                        ["--fit=" + method, "--json", "--svg=" + svg, "--dxf=" + dxf], text)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    result = json.loads(done.stdout)
+                    centre = (result["centre"]["x"], result["centre"]["y"])
+                    radii = ([result["inner_radius"], result["outer_radius"]] if method == "mzc"
+                             else [result["radius"]])
+                    self.check_dxf(dxf, point_count(text), centre, radii)
+                    self.check_svg(svg, centre, radii[0])
+
+    def test_chord_report_draws_the_circle_it_shows(self):
+        svg, dxf = self.path("chords.svg"), self.path("chords.dxf")
+        done = self.run_report(["--svg=" + svg, "--dxf=" + dxf], GGS)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        self.assertEqual(len(lines), 9)  # the report as before
+        shown = {l[:3]: as_float32(l[3:]) for l in lines[1:4]}
+        centre = (shown["x: "], shown["y: "])
+        self.check_dxf(dxf, 6, centre, [shown["r: "]])
+        self.check_svg(svg, centre, shown["r: "])
+
+    def test_degenerate_fit_writes_no_file(self):
+        svg = self.path("none.svg")
+        done = self.run_report(["--fit=lsq", "--svg=" + svg], "0 0\n1 1\n2 2\n")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, "")
+        self.assertFalse(os.path.exists(svg))
+
+    def test_file_that_cannot_be_written(self):
+        os.mkdir(self.path("folder"))
+        for target in (self.path("missing/figure.svg"), self.path("folder")):
+            with self.subTest(target=target):
+                done = self.run_report(["--fit=lsq", "--svg=" + target], GGS)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr, "Cannot create file %s.\n" % target)
+                self.assertTrue(done.stdout.startswith("Minsta kvadrat"))
+                self.assertEqual(sorted(os.listdir(self.dir.name)), ["folder", "points.txt"])
+                self.assertEqual(os.listdir(self.path("folder")), [])
+        # An earlier file stays as it was when the next one fails.
+        dxf = self.path("kept.dxf")
+        self.assertEqual(self.run_report(["--dxf=" + dxf], GGS).returncode, 0)
+        with open(dxf, "rb") as f:
+            before = f.read()
+        done = self.run_report(["--dxf=" + dxf, "--svg=" + self.path("missing/x.svg")], GGS)
+        self.assertEqual(done.returncode, 2)
+        with open(dxf, "rb") as f:
+            self.assertEqual(f.read(), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
