@@ -54,8 +54,8 @@ options)
     options=$(printf '%s\n' "$help" | grep -oE '^ +(-[A-Za-z], )?--[a-z-]*' | grep -oE -- '--[a-z-]*' | sort -u || true)
     [ -n "$options" ] || fail "$program --help lists no option"
     for option in $options; do
-      # A heading line of its own in the OPTIONS section, as .TP makes it.
-      printf '%s\n' "$text" | grep -qE -- "^ {7}${option}([= ]|\$)" ||
+      # A heading line of its own in the OPTIONS section, as .TP makes it ("-h, --help" too).
+      printf '%s\n' "$text" | grep -qE -- "^ {7}(-[A-Za-z], )?${option}([= ]|\$)" ||
         fail "$page does not describe $option (from $program --help)"
     done
     # The exit statuses --help names, each a paragraph of EXIT STATUS.
