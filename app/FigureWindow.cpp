@@ -146,12 +146,18 @@ FigureWindow::FigureWindow(TFcirc& main) : QWidget(&main, Qt::Window), main_(mai
 
 void FigureWindow::ShowBeside() {
     if (!isVisible()) {
-        // To the right of the main window when the screen has room, else where it fits.
+        // To the right of the main window when the screen has room, else to its left, else
+        // as far right as it fits.
         const QRect m = main_.frameGeometry();
         QPoint at(m.right() + 8, m.top());
         if (const QScreen* s = main_.screen()) {
             const QRect avail = s->availableGeometry();
-            at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - width())));
+            const int frame = frameGeometry().width() - geometry().width();
+            const int wide = width() + frame;
+            if (at.x() + wide > avail.right() && m.left() - 8 - wide >= avail.left()) {
+                at.setX(m.left() - 8 - wide);
+            }
+            at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - wide)));
             at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() - height())));
         }
         move(at);

@@ -55,10 +55,21 @@ std::optional<double> NumberIn(std::string_view text) {
 
 } // namespace
 
-std::string Number(double value) {
+namespace {
+
+// The drawing line holds every point: numbers go straight into it.
+void Append(std::string& text, double value) {
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+    text.append(buffer, ec == std::errc() ? end : buffer);
+}
+
+} // namespace
+
+std::string Number(double value) {
+    std::string text;
+    Append(text, value);
+    return text;
 }
 
 std::vector<std::string> FitLines(const FitReport& r) {
@@ -96,9 +107,18 @@ std::vector<std::string> FitLines(const FitReport& r) {
         lines.push_back("Överhoppade rader: " + std::to_string(r.input.skippedLines));
     lines.push_back("- - - AutoCAD copy-paste - - -");
     std::string cad;
-    for (const fit::Point& p : r.input.points) cad.append("point ").append(Number(p.x)).append(",").append(Number(p.y)).append(" ");
-    cad.append("circle ").append(Number(f.circle.x)).append(",").append(Number(f.circle.y)).append(" ");
-    cad.append(Number(f.circle.r)).append(" ");
+    cad.reserve(r.input.points.size() * 32 + 64);
+    const auto point = [&cad](std::string_view word, double x, double y) {
+        cad.append(word);
+        Append(cad, x);
+        cad += ',';
+        Append(cad, y);
+        cad += ' ';
+    };
+    for (const fit::Point& p : r.input.points) point("point ", p.x, p.y);
+    point("circle ", f.circle.x, f.circle.y);
+    Append(cad, f.circle.r);
+    cad += ' ';
     lines.push_back(std::move(cad));
     lines.push_back("- - -");
     return lines;

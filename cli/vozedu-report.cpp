@@ -229,13 +229,14 @@ int ReportFit(const std::string& text, const Options& o) {
         return kExitArithmeticError;
     }
     const vozedu::report::FitReport report{input, options, result};
-    std::string out;
     if (o.json) {
-        out = vozedu::report::FitJson(report);
+        std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
     } else {
-        for (const std::string& line : vozedu::report::FitLines(report)) out.append(line).append("\n");
+        for (const std::string& line : vozedu::report::FitLines(report)) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // Whiskers are magnified until the largest is about this part of the radius: long enough to see
 // which way every point lies, short enough to stay clear of the centre.
-constexpr double kWhiskerShare = 0.12;
+constexpr double kWhiskerShare = 0.2;
 // Beyond this the whiskers would show the rounding of the arithmetic, not the data.
 constexpr double kMaxMagnification = 1e6;
 // A circle larger than this many points' spans does not fit them (the chord method gives such

@@ -261,35 +261,54 @@ namespace detail {
 
 double Frame::Scale() const { return std::ldexp(1.0, exponent); }
 
-Point Frame::ToLocal(Point p) const {
-    return {std::ldexp(p.x - x0, -exponent), std::ldexp(p.y - y0, -exponent)};
-}
 
 Circle Frame::ToWorld(const Circle& c) const {
     return {x0 + std::ldexp(c.x, exponent), y0 + std::ldexp(c.y, exponent), std::ldexp(c.r, exponent)};
 }
 
 Local Prepare(std::span<const Point> points) {
-    if (!std::all_of(points.begin(), points.end(), Finite))
-        throw FitError("A coordinate is not a finite number");
-    if (!ThreeDistinct(points)) throw FitError("Fewer than three distinct points");
+    if (!ThreeDistinct(points)) {
+        if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError("A coordinate is not a finite number");
+        throw FitError("Fewer than three distinct points");
+    }
     Local local;
-    double sx = 0, sy = 0;
+    double sx = 0, sy = 0, minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
     for (const Point p : points) {
         sx += p.x;
         sy += p.y;
-        local.frame.worldMagnitude = std::max({local.frame.worldMagnitude, std::abs(p.x), std::abs(p.y)});
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
     }
+    if (!std::isfinite(sx + sy + minX + maxX + minY + maxY))
+        throw FitError("A coordinate is not a finite number");
     const double n = static_cast<double>(points.size());
-    local.frame.x0 = sx / n;
-    local.frame.y0 = sy / n;
-    double spread = 0;
-    for (const Point p : points)
-        spread = std::max({spread, std::abs(p.x - local.frame.x0), std::abs(p.y - local.frame.y0)});
-    std::frexp(spread, &local.frame.exponent);
-    local.u.reserve(points.size());
-    for (const Point p : points) local.u.push_back(local.frame.ToLocal(p));
-    if (OnOneLine(local)) throw FitError("All points lie on one line");
+    Frame& f = local.frame;
+    f.worldMagnitude = std::max({-minX, maxX, -minY, maxY});
+    f.x0 = sx / n;
+    f.y0 = sy / n;
+    std::frexp(std::max({maxX - f.x0, f.x0 - minX, maxY - f.y0, f.y0 - minY}), &f.exponent);
+    // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
+    const double factor = std::ldexp(1.0, -f.exponent);
+    local.u.resize(points.size());
+    double su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
+        local.u[i] = q;
+        su += q.x;
+        sv += q.y;
+        suu += q.x * q.x;
+        svv += q.y * q.y;
+        suv += q.x * q.y;
+    }
+    // The covariance's eigenvalues settle the clear cases at once; their rounding is about
+    // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.
+    const double mu = su / n, mv = sv / n;
+    const double cuu = suu / n - mu * mu, cvv = svv / n - mv * mv, cuv = suv / n - mu * mv;
+    const double larger = (cuu + cvv) / 2 + std::hypot((cuu - cvv) / 2, cuv);
+    const double smaller = (cuu * cvv - cuv * cuv) / larger;
+    if (!(smaller > 1e-10 * larger) && OnOneLine(local)) throw FitError("All points lie on one line");
     return local;
 }
 

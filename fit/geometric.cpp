@@ -29,7 +29,8 @@ Sums Evaluate(std::span<const Point> u, const Circle& c) {
         const double d = std::sqrt(dx * dx + dy * dy);
         const double e = d - c.r;
         // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
-        const double jx = d > 0 ? -dx / d : 0, jy = d > 0 ? -dy / d : 0;
+        const double inv = d > 0 ? 1 / d : 0;
+        const double jx = -dx * inv, jy = -dy * inv;
         cost += e * e;
         xx += jx * jx;
         xy += jx * jy;
@@ -64,6 +65,10 @@ Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius)
         a.diagonal() *= 1 + lambda;
         Eigen::Vector3d step = Eigen::Vector3d::Zero();
         step.head(k) = a.topLeftCorner(k, k).ldlt().solve(-s.jtr.head(k));
+        // What the linear model promises: once that is lost in the rounding of the sum of
+        // squares, the minimum is reached (and a million points round it at about 1e-13).
+        const double promised = -(2 * step.dot(s.jtr) + step.dot(s.jtj * step));
+        if (!(promised > 1e-14 * s.cost)) break;
         const Circle next{c.x + step(0), c.y + step(1), c.r + step(2)};
         const double size = std::max({std::abs(c.x), std::abs(c.y), std::abs(c.r), 1.0});
         const bool small = step.lpNorm<Eigen::Infinity>() <= 1e-13 * size;

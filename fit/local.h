@@ -17,7 +17,6 @@ struct Frame {
     int exponent = 0;       // local = (input - origin) * 2^-exponent
     double worldMagnitude = 0;  // the largest input coordinate's magnitude
 
-    Point ToLocal(Point p) const;
     Circle ToWorld(const Circle& c) const;
     double Scale() const;  // 2^exponent
 };

@@ -158,15 +158,25 @@ private:
 // A k-d tree for the nearest point and for the points within a distance.
 class KdTree {
 public:
-    explicit KdTree(std::span<const Point> u) : p_(Indexes(u)) {
+    explicit KdTree(std::span<const Point> u) : u_(u), p_(Indexes(u)) {
         nodes_.reserve(2 * p_.size() / kLeaf + 2);
         Build(0, p_.size());
     }
 
-    std::pair<double, int64_t> Nearest(double x, double y) const {
+    // The nearest point; a point known to be near (such as the nearest to a neighbouring
+    // centre) prunes the search from the start.
+    // With a budget of nodes to look at, the search may stop early, and the distance is then
+    // one of a point, not less than the nearest: an upper bound.
+    std::pair<double, int64_t> Nearest(double x, double y, int64_t hint = -1,
+                                       size_t budget = std::numeric_limits<size_t>::max()) const {
         double best = std::numeric_limits<double>::infinity();
         int64_t at = -1;
-        NearestIn(0, x, y, best, at);
+        if (hint >= 0) {
+            const Point p = u_[static_cast<size_t>(hint)];
+            best = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+            at = hint;
+        }
+        NearestIn(0, x, y, best, at, budget);
         return {std::sqrt(best), at};
     }
 
@@ -216,9 +226,10 @@ private:
         return dx * dx + dy * dy;
     }
 
-    void NearestIn(size_t at, double x, double y, double& best, int64_t& index) const {
+    void NearestIn(size_t at, double x, double y, double& best, int64_t& index, size_t& budget) const {
         const Node& n = nodes_[at];
-        if (BoxDistance2(n, x, y) >= best) return;
+        if (budget == 0 || BoxDistance2(n, x, y) >= best) return;
+        --budget;
         if (n.left == 0) {
             for (size_t i = n.begin; i < n.end; ++i) {
                 const double d = Distance2(x, y, p_[i]);
@@ -231,11 +242,11 @@ private:
         }
         const double dl = BoxDistance2(nodes_[n.left], x, y), dr = BoxDistance2(nodes_[n.right], x, y);
         if (dl <= dr) {
-            NearestIn(n.left, x, y, best, index);
-            NearestIn(n.right, x, y, best, index);
+            NearestIn(n.left, x, y, best, index, budget);
+            NearestIn(n.right, x, y, best, index, budget);
         } else {
-            NearestIn(n.right, x, y, best, index);
-            NearestIn(n.left, x, y, best, index);
+            NearestIn(n.right, x, y, best, index, budget);
+            NearestIn(n.left, x, y, best, index, budget);
         }
     }
 
@@ -253,6 +264,7 @@ private:
         return WithinIn(n.left, x, y, r2, cap, out) && WithinIn(n.right, x, y, r2, cap, out);
     }
 
+    std::span<const Point> u_;
     std::vector<Indexed> p_;
     std::vector<Node> nodes_;
 };
@@ -287,11 +299,18 @@ struct Square {
     double x, y, half;  // centre and half the side
     double value;       // the method's value at the centre
     double bound;       // its bound over the square
+    int64_t nearest;    // the point nearest to the centre
+    double farthest;    // the zone: the distance of the farthest point from the centre
 };
 
 constexpr size_t kFewActive = 10;    // squares with no more active points are solved outright
 constexpr double kSmallest = 1e-13;  // squares below this size are as good as their centre
 constexpr double kSlack = 1e-12;     // for points and candidates on a square's edge
+// A square's bound needs only an upper bound of the nearest distance at its centre, which a
+// short search from the parent's nearest point gives; the exact search, which from inside a
+// ring of points has to look at the whole inner edge, is kept for the squares taken up.
+constexpr size_t kBoundBudget = 64;
+constexpr double kExactBelow = 1e-2;
 
 struct Box {
     double x, y, half;
@@ -366,35 +385,44 @@ Reference MaximumInscribed(std::span<const Point> u) {
     const KdTree tree(u);
     double best = -1;
     Reference ref;
-    const auto offer = [&](double x, double y, const std::vector<int64_t>& defining) {
-        if (hull.DistanceOutside(x, y, kSlack) > 0) return;
-        const double f = tree.Nearest(x, y).first;
+    const auto keep = [&](double x, double y, double f, const std::vector<int64_t>& defining) {
         if (f > best) {
             best = f;
             ref.circle = {x, y, f};
             ref.defining = defining;
         }
     };
-    offer(0, 0, {tree.Nearest(0, 0).second});
+    const auto offer = [&](double x, double y, int64_t hint, const std::vector<int64_t>& defining) {
+        if (hull.DistanceOutside(x, y, kSlack) == 0) keep(x, y, tree.Nearest(x, y, hint).first, defining);
+    };
 
     const auto cmp = [](const Square& a, const Square& b) { return a.bound < b.bound; };
     std::priority_queue<Square, std::vector<Square>, decltype(cmp)> queue(cmp);
-    const auto push = [&](double x, double y, double half) {
+    const auto push = [&](double x, double y, double half, int64_t hint) {
         const double reach = half * std::sqrt(2.0);
         if (hull.DistanceOutside(x, y) > reach) return;
-        const auto [f, at] = tree.Nearest(x, y);
-        offer(x, y, {at});
-        if (f + reach > best) queue.push({x, y, half, f, f + reach});
+        const auto [f, at] = tree.Nearest(x, y, hint, kBoundBudget);
+        if (f + reach > best) queue.push({x, y, half, f, f + reach, at, 0});
     };
+    offer(0, 0, -1, {tree.Nearest(0, 0).second});
     const Box root = BoundingSquare(hull);
-    push(root.x, root.y, root.half);
+    push(root.x, root.y, root.half, -1);
 
     std::vector<Indexed> near;
     while (!queue.empty()) {
-        const Square s = queue.top();
+        Square s = queue.top();
         queue.pop();
         if (s.bound <= best) break;
         const double reach = s.half * std::sqrt(2.0) + kSlack;
+        // Squares too large for their near points to be few are split as they are; smaller
+        // ones get the exact value, which raises the best and tightens their own bound.
+        if (s.half < kExactBelow) {
+            const auto [f, at] = tree.Nearest(s.x, s.y, s.nearest);
+            s.value = f;
+            s.nearest = at;
+            if (hull.DistanceOutside(s.x, s.y) == 0) keep(s.x, s.y, f, {at});
+            if (f + reach <= best) continue;
+        }
         // The nearest point to any centre of the square lies within value + 2 reach of its centre.
         if (tree.Within(s.x, s.y, s.value + 2 * reach, kFewActive, near)) {
             const auto edges = EdgesNear(hull, s.x, s.y, 2 * reach);
@@ -406,13 +434,13 @@ Reference MaximumInscribed(std::span<const Point> u) {
                                           {near[c].x, near[c].y}, cc))
                             continue;
                         if (std::hypot(cc.x - s.x, cc.y - s.y) > 2 * reach || cc.r <= best) continue;
-                        offer(cc.x, cc.y, {near[a].i, near[b].i, near[c].i});
+                        offer(cc.x, cc.y, s.nearest, {near[a].i, near[b].i, near[c].i});
                     }
                     for (const auto& [e0, e1] : edges) {
                         Point c;
                         if (BisectorOnEdge(near[a], near[b], e0, e1, c) &&
                             std::hypot(c.x - s.x, c.y - s.y) <= 2 * reach)
-                            offer(c.x, c.y, {near[a].i, near[b].i});
+                            offer(c.x, c.y, s.nearest, {near[a].i, near[b].i});
                     }
                 }
             continue;
@@ -420,7 +448,7 @@ Reference MaximumInscribed(std::span<const Point> u) {
         if (s.half < kSmallest) continue;
         const double h = s.half / 2;
         for (const double dx : {-h, h})
-            for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h);
+            for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
     }
     ref.inner = ref.outer = ref.circle.r;
     return ref;
@@ -432,43 +460,53 @@ Reference MinimumZone(std::span<const Point> u) {
     double best = std::numeric_limits<double>::infinity();
     Reference ref;
     // The zone about (x, y), kept when it is the least so far.
-    const auto zone = [&](double x, double y, const std::vector<int64_t>& defining) {
+    struct Zone {
+        double outer, inner;
+        int64_t nearest;
+    };
+    // Only an exact zone (no budget) is kept as a result.
+    const auto zone = [&](double x, double y, int64_t hint, const std::vector<int64_t>& defining,
+                          size_t budget = std::numeric_limits<size_t>::max()) {
         const auto [outer, o] = hull.Farthest(x, y);
-        const auto [inner, i] = tree.Nearest(x, y);
-        if (outer - inner < best) {
+        const auto [inner, i] = tree.Nearest(x, y, hint, budget);
+        if (outer - inner < best && budget == std::numeric_limits<size_t>::max()) {
             best = outer - inner;
             ref.circle = {x, y, (inner + outer) / 2};
             ref.inner = inner;
             ref.outer = outer;
             ref.defining = defining.empty() ? std::vector<int64_t>{o, i} : defining;
         }
-        return outer - inner;
+        return Zone{outer, inner, i};
     };
     // A profile's zone centre lies near its algebraic centre, which for a short arc is far
     // outside the points: the squares cover both, twice over. Points on a gentle arc can have
     // their least zone only at an ever larger circle; then the least inside these squares.
     const Box points = BoundingSquare(hull);
     const Circle start = HyperCircle(MomentsOf(u));
-    zone(start.x, start.y, {});
+    zone(start.x, start.y, -1, {});
     const double half = 2 * (points.half + std::hypot(start.x - points.x, start.y - points.y));
 
     const auto cmp = [](const Square& a, const Square& b) { return a.bound > b.bound; };
     std::priority_queue<Square, std::vector<Square>, decltype(cmp)> queue(cmp);
-    const auto push = [&](double x, double y, double h) {
+    const auto push = [&](double x, double y, double h, int64_t hint) {
         const double reach = h * std::sqrt(2.0);
-        const double f = zone(x, y, {});
-        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach});
+        const Zone z = zone(x, y, hint, {}, kBoundBudget);
+        const double f = z.outer - z.inner;
+        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach, z.nearest, z.outer});
     };
-    push(points.x, points.y, half);
+    push(points.x, points.y, half, -1);
 
     std::vector<Indexed> inner, outer;
     while (!queue.empty()) {
-        const Square s = queue.top();
+        Square s = queue.top();
         queue.pop();
         if (s.bound >= best) break;
+        const Zone z = zone(s.x, s.y, s.nearest, {});
+        s.value = z.outer - z.inner;
+        s.nearest = z.nearest;
         const double reach = s.half * std::sqrt(2.0) + kSlack;
-        const double far = hull.Farthest(s.x, s.y).first;
-        const double close = tree.Nearest(s.x, s.y).first;
+        if (s.value - 2 * reach >= best) continue;
+        const double far = s.farthest, close = s.farthest - s.value;
         outer.clear();
         for (const Indexed& p : hull.Vertices())
             if (std::sqrt(Distance2(s.x, s.y, p)) >= far - 2 * reach) outer.push_back(p);
@@ -483,7 +521,7 @@ Reference MinimumZone(std::span<const Point> u) {
             };
             const auto consider = [&](Point c, std::vector<int64_t> defining) {
                 if (std::hypot(c.x - s.x, c.y - s.y) > 2 * reach || spread(c) >= best) return;
-                zone(c.x, c.y, defining);
+                zone(c.x, c.y, s.nearest, defining);
             };
             for (const std::vector<Indexed>* set : {&outer, &inner}) {
                 const std::vector<Indexed>& v = *set;
@@ -508,7 +546,7 @@ Reference MinimumZone(std::span<const Point> u) {
         if (s.half < kSmallest) continue;
         const double h = s.half / 2;
         for (const double dx : {-h, h})
-            for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h);
+            for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
     }
     return ref;
 }

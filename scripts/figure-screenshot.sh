@@ -6,13 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/figure.png}")
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target vozedu >/dev/null
-
 work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+cleanup="rm -rf $work"
+screen=1340x680
+source scripts/virtual-screen.sh
+
 # A round foundation staked out in SWEREF 99 TM, measured to the centimetre.
 cat >"$work/punkter.txt" <<'POINTS'
 674052.512 6580123.243
@@ -33,18 +31,12 @@ cat >"$work/punkter.txt" <<'POINTS'
 674051.763 6580119.426
 POINTS
 
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1320x640x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
 build/app/vozedu "$work/punkter.txt" >/dev/null 2>&1 &
 pids+=($!)
 
 win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
+# Top left, below where openbox puts the caption bar, so that the figure opens to its right.
+xdotool windowmove --sync "$win" 2 24
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
 x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))

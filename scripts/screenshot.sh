@@ -6,20 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-vozedu-screenshot.png}")
 [ $# -gt 0 ] && shift
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target vozedu >/dev/null
-
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 640x600x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+screen=640x600
+source scripts/virtual-screen.sh
 build/app/vozedu "$@" >/dev/null 2>&1 &
 pids+=($!)
 

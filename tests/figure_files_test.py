@@ -131,6 +131,15 @@ class FigureFiles(unittest.TestCase):
         self.check_dxf(dxf, 6, centre, [shown["r: "]])
         self.check_svg(svg, centre, shown["r: "])
 
+    def test_help_and_wrong_arguments(self):
+        done = subprocess.run([REPORT, "--help"], capture_output=True, text=True)
+        self.assertIn("--svg=FILE", done.stdout)
+        self.assertIn("--dxf=FILE", done.stdout)
+        for arg in ("--svg=", "--dxf="):
+            done = self.run_report([arg], GGS)
+            self.assertEqual(done.returncode, 2)
+            self.assertEqual(done.stdout, "")
+
     def test_degenerate_fit_writes_no_file(self):
         svg = self.path("none.svg")
         done = self.run_report(["--fit=lsq", "--svg=" + svg], "0 0\n1 1\n2 2\n")

@@ -90,20 +90,20 @@ TEST(Figure, FitWithWhiskersMagnifiedByARoundFactor) {
 }
 
 TEST(Figure, SmallResidualsAreMagnifiedSoTheLargestIsVisible) {
-    // Points 1e-4 off a circle of radius 100: the factor brings the largest whisker near 12.
+    // Points 0.9e-4 off a circle of radius 100: the factor brings the largest whisker near 20.
     std::vector<Point> pts;
     for (int i = 0; i < 12; ++i) {
-        const double a = i * 0.5, r = 100 + (i % 2 ? 1e-4 : -1e-4);
+        const double a = i * 0.5, r = 100 + (i % 2 ? 0.9e-4 : -0.9e-4);
         pts.push_back({r * std::cos(a), r * std::sin(a)});
     }
     const FitResult fit = MadeFit(Method::Kasa, {0, 0, 100}, pts);
     const Figure f = MakeFigure({pts, std::nullopt, &fit, ""});
-    EXPECT_EQ(f.magnification, 100000);
-    EXPECT_TRUE(HasLegend(f, "Avvikelse ×100000"));
+    EXPECT_EQ(f.magnification, 200000);
+    EXPECT_TRUE(HasLegend(f, "Avvikelse ×200000"));
     double longest = 0;
     for (const Whisker& w : f.whiskers) longest = std::max(longest, std::hypot(w.to.x - w.from.x, w.to.y - w.from.y));
-    EXPECT_LE(longest, 12.0 + 1e-6);
-    EXPECT_GT(longest, 12.0 / 2.5);
+    EXPECT_LE(longest, 20.0 + 1e-6);
+    EXPECT_GT(longest, 20.0 / 2.5);
 }
 
 TEST(Figure, MinimumZoneHasBothCirclesOfItsZone) {
