@@ -304,7 +304,10 @@ struct Square {
 };
 
 constexpr size_t kFewActive = 10;    // squares with no more active points are solved outright
-constexpr double kSmallest = 1e-13;  // squares below this size are as good as their centre
+// A square this small beside the circle is as good as its centre, to within 1.5e-10 of the
+// radius: when its near points are still many (a noise-free circle of many points), a few of
+// them stand for all, which to that precision are equally far.
+constexpr double kSmallest = 1e-10;
 constexpr double kSlack = 1e-12;     // for points and candidates on a square's edge
 // A square's bound needs only an upper bound of the nearest distance at its centre, which a
 // short search from the parent's nearest point gives; the exact search, which from inside a
@@ -424,7 +427,13 @@ Reference MaximumInscribed(std::span<const Point> u) {
             if (f + reach <= best) continue;
         }
         // The nearest point to any centre of the square lies within value + 2 reach of its centre.
-        if (tree.Within(s.x, s.y, s.value + 2 * reach, kFewActive, near)) {
+        const bool few = tree.Within(s.x, s.y, s.value + 2 * reach, kFewActive, near);
+        const bool tiny = s.half < kSmallest * s.value || s.half < 1e-15;
+        if (few || tiny) {
+            if (!few) {
+                near.resize(kFewActive);
+                if (ref.circle.x == s.x && ref.circle.y == s.y) ref.defining = {near[0].i, near[1].i, near[2].i};
+            }
             const auto edges = EdgesNear(hull, s.x, s.y, 2 * reach);
             for (size_t a = 0; a < near.size(); ++a)
                 for (size_t b = a + 1; b < near.size(); ++b) {
@@ -445,7 +454,6 @@ Reference MaximumInscribed(std::span<const Point> u) {
                 }
             continue;
         }
-        if (s.half < kSmallest) continue;
         const double h = s.half / 2;
         for (const double dx : {-h, h})
             for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
@@ -510,7 +518,16 @@ Reference MinimumZone(std::span<const Point> u) {
         outer.clear();
         for (const Indexed& p : hull.Vertices())
             if (std::sqrt(Distance2(s.x, s.y, p)) >= far - 2 * reach) outer.push_back(p);
-        if (outer.size() <= kFewActive && tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner)) {
+        const bool tiny = s.half < kSmallest * far || s.half < 1e-15;
+        const bool few = outer.size() <= kFewActive && tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
+        if (few || tiny) {
+            if (!few) {
+                if (outer.size() <= kFewActive) tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
+                outer.resize(std::min(outer.size(), kFewActive));
+                inner.resize(std::min(inner.size(), kFewActive));
+                if (ref.circle.x == s.x && ref.circle.y == s.y && !outer.empty() && !inner.empty())
+                    ref.defining = {outer[0].i, inner[0].i};
+            }
             // Outer and inner hold every point that can be farthest or nearest in the square,
             // so their spread is the zone there and a lower bound further out.
             const auto spread = [&](Point c) {
@@ -543,7 +560,6 @@ Reference MinimumZone(std::span<const Point> u) {
                         }
             continue;
         }
-        if (s.half < kSmallest) continue;
         const double h = s.half / 2;
         for (const double dx : {-h, h})
             for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
