@@ -215,6 +215,8 @@ void FigureWindow::ShowNumbers(const PointSet& points) {
     const auto row = [&rows](const QString& name, const std::string& value) {
         rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td></tr>").arg(name, Utf8(value));
     };
+    // Sigma and the standard errors of three points are undefined.
+    const auto number = [](double v) { return std::isfinite(v) ? ShortestText(v) : std::string("–"); };
     row(QStringLiteral("punkter"), std::to_string(points.points.size()));
     if (points.skippedLines > 0) row(QStringLiteral("överhoppade rader"), std::to_string(points.skippedLines));
     if (fit_) {
@@ -222,11 +224,11 @@ void FigureWindow::ShowNumbers(const PointSet& points) {
         row(QStringLiteral("x"), ShortestText(fit_->circle.x));
         row(QStringLiteral("y"), ShortestText(fit_->circle.y));
         row(QStringLiteral("r"), ShortestText(fit_->circle.r));
-        row(QStringLiteral("σ"), ShortestText(fit_->sigma));
+        row(QStringLiteral("σ"), number(fit_->sigma));
         if (fit_->standardErrors) {
-            row(QStringLiteral("s(x)"), ShortestText(fit_->standardErrors->x));
-            row(QStringLiteral("s(y)"), ShortestText(fit_->standardErrors->y));
-            row(QStringLiteral("s(r)"), ShortestText(fit_->standardErrors->radius));
+            row(QStringLiteral("s(x)"), number(fit_->standardErrors->x));
+            row(QStringLiteral("s(y)"), number(fit_->standardErrors->y));
+            row(QStringLiteral("s(r)"), number(fit_->standardErrors->radius));
         }
         row(QStringLiteral("rundhet"), ShortestText(fit_->roundness));
         row(QStringLiteral("max avvikelse"), ShortestText(fit_->maxDeviation));

@@ -87,12 +87,14 @@ std::vector<std::string> FitLines(const FitReport& r) {
     lines.push_back("Max avstånd Pkt-Cirkel: " + Number(f.maxDeviation));
     lines.push_back("Med avstånd Pkt-Cirkel: " + Number(f.meanDeviation));
     lines.push_back("RMS avstånd Pkt-Cirkel: " + Number(f.rms));
-    lines.push_back("Sigma: " + (std::isfinite(f.sigma) ? Number(f.sigma) : std::string("odefinierad (3 punkter)")));
+    // Three points leave no degree of freedom for sigma and the standard errors.
+    const auto defined = [](double v) { return std::isfinite(v) ? Number(v) : std::string("odefinierad (3 punkter)"); };
+    lines.push_back("Sigma: " + defined(f.sigma));
     lines.push_back("Rundhet: " + Number(f.roundness));
     if (f.standardErrors) {
-        lines.push_back("Medelfel x: " + Number(f.standardErrors->x));
-        lines.push_back("Medelfel y: " + Number(f.standardErrors->y));
-        lines.push_back("Medelfel r: " + Number(f.standardErrors->radius));
+        lines.push_back("Medelfel x: " + defined(f.standardErrors->x));
+        lines.push_back("Medelfel y: " + defined(f.standardErrors->y));
+        lines.push_back("Medelfel r: " + defined(f.standardErrors->radius));
         lines.push_back("Iterationer: " + std::to_string(f.iterations));
     }
     if (!f.definingPoints.empty()) lines.push_back("Definierande punkter, rad: " + Lines(r, f.definingPoints));

@@ -183,29 +183,44 @@ int FinishWithFigures(const Options& o, const vozedu::fit::FigureSource& source)
     return 0;
 }
 
-int ReportChords(const std::string& text, const Options& o) {
+// The figure of a chord run takes its circle from the report's lines.
+int FinishChordFigures(const std::string& text, const Options& o, const std::vector<std::string>& lines) {
+    if (!o.svg && !o.dxf) return Finish();
+    const std::optional<vozedu::fit::Circle> chord = vozedu::fit::ChordCircleOfReport(lines);
+    const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
+    return FinishWithFigures(o, {input.points, chord, nullptr, chord ? "" : "Ingen cirkel: färre än tre rader."});
+}
+
+// The chord run, every line handed to addLine; false when an arithmetic error ended it.
+bool RunChords(const std::string& text, const vozedu::AddLineFn& addLine) {
     vozedu::TCircleCalc calc;
-    std::vector<std::string> kept;
     try {
-        calc.Run(vozedu::TextLines(text), [&](const std::string& line) {
-            // The figure takes its circle from the report's lines.
-            if (o.json || o.svg || o.dxf) kept.push_back(line);
-            if (o.json) return;
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        });
+        calc.Run(vozedu::TextLines(text), addLine);
     } catch (const vozedu::FloatingPointError& e) {
         // The lines written before the error stay; the message comes after them.
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
-        return kExitArithmeticError;
+        return false;
     }
-    if (o.json) std::fputs(vozedu::report::ChordJson(kept).c_str(), stdout);
-    if (!o.svg && !o.dxf) return Finish();
-    const std::optional<vozedu::fit::Circle> chord = vozedu::fit::ChordCircleOfReport(kept);
-    const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
-    return FinishWithFigures(o, {input.points, chord, nullptr,
-                                 chord ? "" : "Ingen cirkel: färre än tre rader."});
+    return true;
+}
+
+int ReportChords(const std::string& text, const Options& o) {
+    std::vector<std::string> lines;
+    const bool done = RunChords(text, [&](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        if (o.svg || o.dxf) lines.push_back(line);
+    });
+    return done ? FinishChordFigures(text, o, lines) : kExitArithmeticError;
+}
+
+// Nothing is written unless the run ends well: half an object is no use to a script.
+int ReportChordsJson(const std::string& text, const Options& o) {
+    std::vector<std::string> lines;
+    if (!RunChords(text, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
+    std::fputs(vozedu::report::ChordJson(lines).c_str(), stdout);
+    return FinishChordFigures(text, o, lines);
 }
 
 // A value as typed; anything that is not a number becomes NaN, which the fit refuses.
@@ -267,5 +282,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
         return kExitCannotRead;
     }
-    return o.Chords() ? ReportChords(*text, o) : ReportFit(*text, o);
+    if (!o.Chords()) return ReportFit(*text, o);
+    return o.json ? ReportChordsJson(*text, o) : ReportChords(*text, o);
 }

@@ -32,7 +32,9 @@ struct PointSet {
     int64_t skippedLines = 0;
 };
 
-// Lines end at CR, LF or CR LF, as for the chord report.
+// Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and
+// CR LF each end a line. Any bytes are safe; a number is read with every digit (from_chars),
+// a leading "+" allowed, and one that is not finite (inf, nan, 1e999) makes its line skipped.
 PointSet ReadPoints(std::string_view text);
 
 class FitError : public std::runtime_error {

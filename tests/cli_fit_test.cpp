@@ -107,6 +107,16 @@ TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
         }
     }
     EXPECT_EQ(nlohmann::json::parse(Report("--fit=kasa --json", kGrid).out)["method"], "kasa");
+
+    // Three points: no degree of freedom left, so no sigma and no standard errors, as null.
+    const nlohmann::json three = nlohmann::json::parse(Report("--fit=lsq --json", "0 0\n1 0\n0 1\n").out);
+    EXPECT_TRUE(three["sigma"].is_null());
+    EXPECT_TRUE(three["standard_errors"]["x"].is_null());
+    EXPECT_EQ(three["rms"], 0);
+    const std::string text = Report("--fit=lsq", "0 0\n1 0\n0 1\n").out;
+    EXPECT_NE(text.find("Sigma: odefinierad (3 punkter)\nRundhet: 0\nMedelfel x: odefinierad (3 punkter)\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(CliFit, ChordsStayTheReportToTheLastDigit) {

@@ -142,10 +142,12 @@ class FigureFiles(unittest.TestCase):
 
     def test_degenerate_fit_writes_no_file(self):
         svg = self.path("none.svg")
-        done = self.run_report(["--fit=lsq", "--svg=" + svg], "0 0\n1 1\n2 2\n")
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout, "")
-        self.assertFalse(os.path.exists(svg))
+        for text in ("0 0\n1 1\n2 2\n", "5 5\n", ""):
+            with self.subTest(text=text):
+                done = self.run_report(["--fit=lsq", "--svg=" + svg], text)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stdout, "")
+                self.assertFalse(os.path.exists(svg))
 
     def test_file_that_cannot_be_written(self):
         os.mkdir(self.path("folder"))
