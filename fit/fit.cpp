@@ -27,7 +27,7 @@ bool Finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Fewer than three distinct points is told apart from three on a line, since the cure differs.
 bool ThreeDistinct(std::span<const Point> points) {
-    if (points.empty()) return false;  // points[0] below needs one
+    if (points.size() < 3) return false;
     const auto same = [](Point a, Point b) { return a.x == b.x && a.y == b.y; };
     size_t i = 1;
     while (i < points.size() && same(points[i], points[0])) ++i;

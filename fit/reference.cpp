@@ -187,7 +187,7 @@ public:
     }
 
 private:
-    static constexpr size_t kLeaf = 8;
+    static constexpr size_t kLeaf = 16;
     struct Node {
         double minX, minY, maxX, maxY;
         size_t begin, end;
@@ -209,10 +209,12 @@ private:
         if (end - begin <= kLeaf) return at;
         const size_t mid = begin + (end - begin) / 2;
         const bool byX = node.maxX - node.minX >= node.maxY - node.minY;
-        std::nth_element(p_.begin() + static_cast<ptrdiff_t>(begin), p_.begin() + static_cast<ptrdiff_t>(mid),
-                         p_.begin() + static_cast<ptrdiff_t>(end), [byX](const Indexed& a, const Indexed& b) {
-                             return byX ? a.x < b.x : a.y < b.y;
-                         });
+        const auto first = p_.begin() + static_cast<ptrdiff_t>(begin), middle = p_.begin() + static_cast<ptrdiff_t>(mid),
+                   last = p_.begin() + static_cast<ptrdiff_t>(end);
+        if (byX)
+            std::nth_element(first, middle, last, [](const Indexed& a, const Indexed& b) { return a.x < b.x; });
+        else
+            std::nth_element(first, middle, last, [](const Indexed& a, const Indexed& b) { return a.y < b.y; });
         const size_t left = Build(begin, mid);
         const size_t right = Build(mid, end);
         nodes_[at].left = left;

@@ -13,6 +13,7 @@ packages=(
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64
   librsvg2-bin python3-ezdxf
   desktop-file-utils appstream lintian man-db debootstrap
+  hyperfine
 )
 
 missing=()
