@@ -33,3 +33,11 @@
     X("ProductName", "Vozedu")                                                                 \
     X("ProductVersion", "1.0.0.0")                                                             \
     X("Comments", "vozedu@example.org")
+
+// Beside the version resource, whose LegalCopyright stays empty: the copyright year and the
+// licence (an SPDX identifier) that --version, the manual pages and the package state, and the
+// date of this version's release, for the AppStream data, the manual pages and the package's
+// change log. The packaging reads these three lines and the string table above as they stand.
+#define VOZEDU_COPYRIGHT_YEAR "2026"
+#define VOZEDU_LICENSE "MIT"
+#define VOZEDU_RELEASE_DATE "2026-12-16"

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64
   librsvg2-bin python3-ezdxf
-  desktop-file-utils appstream lintian man-db
+  desktop-file-utils appstream lintian man-db debootstrap
   hyperfine valgrind linux-perf time
 )
 

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The checks of the installed files, run by ctest (packaging/CMakeLists.txt):
+#   check.sh quiet COMMAND...            COMMAND succeeds and prints nothing at all
+#   check.sh appstream METAINFO          valid under appstreamcli (appstream_valid below)
+#   check.sh man PAGE...                 each page renders, and man has no warning about it
+#   check.sh options (PROGRAM PAGE)...   every option of PROGRAM --help is in its manual page
+#   check.sh files BUILD LIST            cmake --install into a DESTDIR puts exactly LIST there,
+#                                        AppStream finds the desktop entry in it, and each icon
+#                                        has the size of its folder
+#   check.sh deb BUILD LIST              cpack's package: lintian finds no error, the
+#                                        dependencies came from the libraries, it holds LIST
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The files under a folder, one relative path a line, sorted.
+file_list() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
+
+# appstream_valid validate FILE | validate-tree ROOT: no error, warning or note. The one pedantic
+# hint is the capital in the id's last part, which desktops' own ids have (org.gnome.Nautilus,
+# org.kde.Dolphin). Over a tree, appstreamcli also looks for the desktop entry it launches.
+appstream_valid() {
+  local out
+  out=$(appstreamcli "$1" --no-net --pedantic "$2" 2>&1) || fail "$out"
+  echo "$out"
+  if printf '%s\n' "$out" | grep -qE '^ *[EWI]: '; then fail "appstreamcli found more than hints"; fi
+}
+
+case "$1" in
+quiet)
+  shift
+  out=$("$@" 2>&1) || fail "$*: $out"
+  [ -z "$out" ] || fail "$*: $out"
+  ;;
+appstream)
+  appstream_valid validate "$2"
+  ;;
+man)
+  shift
+  for page in "$@"; do
+    err=$(man --warnings -l "$page" 2>&1 >/dev/null) || fail "$page: $err"
+    [ -z "$err" ] || fail "$page: $err"
+    [ -n "$(MANWIDTH=80 man -l "$page" 2>/dev/null)" ] || fail "$page renders empty"
+  done
+  ;;
+options)
+  shift
+  while [ $# -ge 2 ]; do
+    program=$1 page=$2
+    shift 2
+    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
+    help=$("$program" --help)
+    # Options as --help lists them: "  -x, --name=VALUE  ..." or "      --name  ...".
+    options=$(printf '%s\n' "$help" | grep -oE '^ +(-[A-Za-z], )?--[a-z-]*' | grep -oE -- '--[a-z-]*' | sort -u || true)
+    [ -n "$options" ] || fail "$program --help lists no option"
+    for option in $options; do
+      # A heading line of its own in the OPTIONS section, as .TP makes it ("-h, --help" too).
+      printf '%s\n' "$text" | grep -qE -- "^ {7}(-[A-Za-z], )?${option}([= ]|\$)" ||
+        fail "$page does not describe $option (from $program --help)"
+    done
+    # The exit statuses --help names, each a paragraph of EXIT STATUS.
+    for status in $(printf '%s\n' "$help" | sed -n '/^Exit status/,/^$/p' | grep -oE '^ +[0-9]+' || true); do
+      printf '%s\n' "$text" | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -qE "^ {7}${status} " ||
+        fail "$page does not describe exit status $status (from $program --help)"
+    done
+  done
+  ;;
+files)
+  build=$2 list=$3
+  dest=$build/packaging/destdir
+  rm -rf "$dest"
+  DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+  diff -u "$list" <(file_list "$dest") || fail "cmake --install put other files than $list"
+  appstream_valid validate-tree "$dest"
+  # Each PNG is as large as the folder it lies in says.
+  for png in "$dest"/usr/share/icons/hicolor/*x*/apps/*.png; do
+    size=$(basename "$(dirname "$(dirname "$png")")")
+    [ "$(identify -format '%wx%h' "$png")" = "$size" ] || fail "$png is not $size"
+  done
+  ;;
+deb)
+  build=$2 list=$3
+  out=$build/packaging/deb
+  rm -rf "$out"
+  mkdir -p "$out"
+  (cd "$build" && cpack -G DEB -B "$out" >/dev/null) || fail "cpack -G DEB"
+  debs=("$out"/vozedu_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${debs[*]}"
+  deb=${debs[0]}
+  echo "$deb"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
+  done
+  dpkg-deb -x "$deb" "$out/root"
+  diff -u "$list" <(file_list "$out/root") || fail "the package holds other files than $list"
+  # Every tag is printed, the notes too; an error fails the check.
+  tags=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
+  printf '%s\n' "$tags"
+  if printf '%s\n' "$tags" | grep -q '^E: '; then fail "lintian found errors"; fi
+  ;;
+*)
+  fail "unknown check $1"
+  ;;
+esac
