@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_options.h"
 #include "app/uLib.h"
 #include "calc/circle_run.h"
 #include "calc/extended.h"
@@ -255,12 +256,12 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(kUsage, stdout);
+        std::fputs(("\n" + vozedu::BugReportLine()).c_str(), stdout);
         return Finish();
     }
     if (o.version) {
-        // GNU's first line, from the version data this file carries.
-        std::printf("%s (%s) %s\n", kProgram.data(), AppInfo->ProductName.c_str(), AppInfo->FileVersion.c_str());
-        if (!AppInfo->LegalCopyright.empty()) std::printf("%s\n", AppInfo->LegalCopyright.c_str());
+        // The same words as the window's --version, from the version data this file carries.
+        std::fputs(vozedu::VersionText(kProgram).c_str(), stdout);
         return Finish();
     }
 

@@ -126,7 +126,7 @@ TEST_F(Cli, VersionComesFromTheDataTheExecutableCarries) {
     // GNU's first line: program, package in brackets, version.
     const Result r = Run("--version");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "vozedu-report (Vozedu) 1.0.2.0\n");
+    EXPECT_EQ(r.out.rfind("vozedu-report (Vozedu) 1.0.2.0\nCopyright", 0), 0u) << r.out;
 }
 
 TEST_F(Cli, HelpAndWrongArguments) {
@@ -137,6 +137,7 @@ TEST_F(Cli, HelpAndWrongArguments) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     for (const char* method : {"chords", "lsq", "hyper", "kasa", "mcc", "mic", "mzc"})
         EXPECT_NE(help.out.find(std::string("  ") + method + "  "), std::string::npos) << method;
+    EXPECT_NE(help.out.find("\nReport bugs to: vozedu@example.org\n"), std::string::npos);
     EXPECT_EQ(Run("-h").out, help.out);
 
     // One line that names the argument and points to --help; nothing read, nothing written.
