@@ -13,6 +13,11 @@
 #include "calc/text_lines.h"
 #include "platform/error_text.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr int kExitArithmeticError = 1;
@@ -38,6 +43,13 @@ std::optional<std::string> ReadAll(std::FILE* f) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Text mode would write CR LF, and end the input at a Ctrl-Z byte: the report's bytes are
+    // the same on every system, and the line ends of the input are the run's to count.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     std::optional<std::string> fileName;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
