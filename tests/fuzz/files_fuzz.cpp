@@ -3,34 +3,23 @@
 // nothing (so it was taken as UTF-8), and loading agrees with decoding up to the capacity.
 // Built with -DVOZEDU_FUZZ=ON (clang); run as build-san/tests/files_fuzz -max_total_time=60.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/text_files.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 // Small enough that both sides of the capacity are reached.
 constexpr std::size_t kCapacity = 64;
 
-const std::string& FileName() {
-    static const std::string name =
-        (std::filesystem::temp_directory_path() / ("vozedu-files-fuzz-" + std::to_string(getpid())))
-            .string();
-    return name;
-}
+using vozedu::fuzz::Check;
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
+vozedu::fuzz::ScratchFile file("vozedu-files-fuzz");
 
 } // namespace
 
@@ -43,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(text.find('\r') == std::string::npos);
     if (text.rfind("\xEF\xBB\xBF", 0) != 0) Check(DecodeText(text) == text);
 
-    std::ofstream(FileName(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
-    Check(FileExists(FileName()));
+    const std::string& name = file.Write(data, size);
+    Check(FileExists(name));
     try {
-        Check(LoadTextFile(FileName(), kCapacity) == text);
+        Check(LoadTextFile(name, kCapacity) == text);
         Check(CharacterCount(text) <= kCapacity);
     } catch (const std::runtime_error& e) {
         Check(std::string_view(e.what()) == "Text exceeds memo capacity");
