@@ -186,6 +186,9 @@ def extended_to_str(x, w, d):
     if w > 255:
         w = 255
     s = negative(x)
+    if x != x:
+        t = "Nan"
+        return " " * max(0, w - len(t)) + t
     if is_inf(x):
         t = "-Inf" if s else "+Inf"
         return " " * max(0, w - len(t)) + t
