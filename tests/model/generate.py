@@ -150,14 +150,15 @@ def points_random(rng, n):
 
 def points_mixed(rng, n):
     out = []
+    odd = min(0.1, 1.5 / (2 * n + 1))  # about one or two odd texts per set
     for _ in range(n):
         def one():
             r = rng.random()
-            if r < 0.25:
+            if r < odd:
                 return odd_number(rng)
-            if r < 0.5:
+            if r < 0.4:
                 return str(rng.randint(-4, 4))
-            return random_number(rng, rng.choice([0, 1, 2, -2, 38, -38, -45]))
+            return random_number(rng, rng.choice([0, 1, 2, -2, 6, -38, -45]))
         out.append((one(), one()))
     return out
 
@@ -281,9 +282,14 @@ def generate_case(seed, index):
         pts[i] = (odd_number(rng), y) if rng.random() < 0.5 else (x, odd_number(rng))
     messy = rng.random() < 0.35
     lines = [line_text(rng, x, y, messy) for x, y in pts]
-    if rng.random() < 0.01:
-        # a digit string longer than the extended range: the accumulation overflows
-        lines.insert(rng.randrange(len(lines) + 1), "9" * rng.choice([4940, 5000]) + " 1")
+    if rng.random() < 0.02:
+        # texts longer than any line buffer: every character counts, and digits beyond the
+        # extended range overflow while they are accumulated even when the exponent undoes them
+        long_text = rng.choice([
+            "9" * 5000, "1" + "0" * 4950 + "e-4950", "0" * 5000 + "5", "0." + "0" * 5000 + "1e5000",
+            "1e" + "0" * 5000 + "7", "1" + "0" * 4900 + "e-4900", "2." + "5" * 5000, "3" + " " * 5000 + "4",
+            "0" * 4094 + "x5", "1" + "	" * 5000])
+        lines.insert(rng.randrange(len(lines) + 1), long_text + " " + rng.choice(["1", "-2.5", ""]))
     return join_lines(rng, lines).encode("latin-1")
 
 
