@@ -59,10 +59,13 @@ mingw() {
     -DVOZEDU_PORTABLE_WIDE=ON
 }
 
+# -O1: the sanitizers' checks all stay, and the model and the sweep run several times faster
+# than at -O0.
 clang_san_fuzz() {
-  build_and_test build-san -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DVOZEDU_SANITIZE=ON -DVOZEDU_FUZZ=ON -DVOZEDU_FUZZ_SECONDS="${VOZEDU_FUZZ_SECONDS:-60}" \
-    -DVOZEDU_BENCHMARKS=OFF -DVOZEDU_REFERENCE_REPORT="$reference"
+  build_and_test build-san -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVOZEDU_SANITIZE=ON -DVOZEDU_BENCHMARKS=OFF \
+    -DVOZEDU_FUZZ=ON -DVOZEDU_FUZZ_SECONDS="${VOZEDU_FUZZ_SECONDS:-60}" \
+    -DVOZEDU_REFERENCE_REPORT="$reference"
 }
 
 gcc_release

@@ -2,6 +2,7 @@
 // Runs that end in an arithmetic error, with the report lines written before it: the one table
 // that the engine and the window are both held to.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct ErrorRun {
     std::vector<std::string> input;
     std::vector<std::string> before;  // the lines appended before the error
     const char* message;              // the exception's text; the box adds the full stop
+    friend void PrintTo(const ErrorRun& r, std::ostream* os) { *os << r.name; }
 };
 
 inline const std::vector<ErrorRun> kErrorRuns = {
