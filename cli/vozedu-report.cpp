@@ -1,16 +1,23 @@
 // vozedu-report: the calculation without a window. Reads the input lines from a file or from
-// standard input and writes the report lines to standard output.
+// standard input and writes the chord report, or with --fit another estimate of the circle, to
+// standard output.
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "calc/circle_run.h"
 #include "app/uLib.h"
+#include "calc/circle_run.h"
 #include "calc/extended.h"
 #include "calc/text_lines.h"
+#include "cli/fit_report.h"
+#include "fit/fit.h"
 #include "platform/error_text.h"
 
 #ifdef _WIN32
@@ -20,16 +27,112 @@
 
 namespace {
 
-constexpr int kExitArithmeticError = 1;
-constexpr int kExitCannotRead = 2;
+constexpr int kExitArithmeticError = 1;  // also: no fit from these points or values
+constexpr int kExitCannotRead = 2;       // also: wrong arguments
+constexpr std::string_view kProgram = "vozedu-report";
 
 const char kUsage[] =
-    "Usage: vozedu-report [FILE]\n"
-    "       vozedu-report --version | --help\n"
-    "Estimates a circle from the points in FILE (standard input when FILE is absent or \"-\"),\n"
-    "one \"x y\" pair per line, and writes the report to standard output.\n"
-    "Exit status: 0 report written, 1 arithmetic error (message on standard error),\n"
-    "2 input not readable or wrong arguments.\n";
+    "Usage: vozedu-report [OPTION]... [FILE]\n"
+    "Estimate a circle from the points in FILE, one \"x y\" pair per line, and write the\n"
+    "report to standard output. With no FILE, or when FILE is -, read standard input.\n"
+    "Without --fit the report is the chord report of the window, to the last digit.\n"
+    "\n"
+    "  --fit=METHOD   estimate the circle by METHOD:\n"
+    "                   chords  the chord report (the default)\n"
+    "                   lsq     geometric least squares, with standard errors\n"
+    "                   hyper   Hyper algebraic fit (Al-Sharadqah and Chernov)\n"
+    "                   kasa    Kasa algebraic fit\n"
+    "                   mcc     minimum circumscribed circle (ISO 12181)\n"
+    "                   mic     maximum inscribed circle, centre in the convex hull\n"
+    "                   mzc     minimum zone: two concentric circles, least apart\n"
+    "  --radius=R     fit only the centre of a circle of the design radius R (lsq)\n"
+    "  --inliers=D    leave out the points farther than D from a robust geometric\n"
+    "                   fit, fit METHOD to the rest, and report which were left out\n"
+    "  --json         write one JSON object instead of the text report\n"
+    "  -h, --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "For a fit, a line is a point when it holds exactly two numbers separated by\n"
+    "blanks or tabs; other lines (headings, # comments, empty lines) are skipped and\n"
+    "counted. --radius and --inliers without --fit fit by lsq.\n"
+    "\n"
+    "Exit status:\n"
+    " 0  report written\n"
+    " 1  the points, R or D allow no fit, or an arithmetic error ended the chord\n"
+    "    report (message on standard error)\n"
+    " 2  input not readable, or wrong arguments\n";
+
+// Everything the command line says, gathered before anything is read.
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool json = false;
+    std::optional<std::string> fileName;  // absent or "-": standard input
+    std::optional<std::string> method;    // as typed; absent: chords
+    std::optional<std::string> radius;    // as typed; the fit checks the value
+    std::optional<std::string> inliers;
+
+    bool Chords() const { return (!method && !radius && !inliers) || method == "chords"; }
+};
+
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue;
+    void (*set)(Options&, std::string_view value);
+};
+
+constexpr std::array kOptions = {
+    OptionSpec{"--help", false, [](Options& o, std::string_view) { o.help = true; }},
+    OptionSpec{"--version", false, [](Options& o, std::string_view) { o.version = true; }},
+    OptionSpec{"--json", false, [](Options& o, std::string_view) { o.json = true; }},
+    OptionSpec{"--fit", true, [](Options& o, std::string_view v) { o.method = std::string(v); }},
+    OptionSpec{"--radius", true, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
+    OptionSpec{"--inliers", true, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
+};
+
+// A wrong argument: one line naming it, then exit status 2.
+struct UsageError {
+    std::string message;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    bool operandsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (operandsOnly || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (o.fileName) throw UsageError{"extra operand '" + std::string(arg) + "'"};
+            o.fileName = std::string(arg);
+            continue;
+        }
+        if (arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        if (arg == "-h") arg = "--help";
+        const size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptions)
+            if (s.name == name) spec = &s;
+        if (!spec || name.size() < 3) throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        std::string_view value;
+        if (eq != std::string_view::npos) {
+            if (!spec->takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
+            value = arg.substr(eq + 1);
+        } else if (spec->takesValue) {
+            if (i + 1 == argc) throw UsageError{"option '" + std::string(name) + "' needs a value"};
+            value = argv[++i];
+        }
+        spec->set(o, value);
+    }
+    if (o.method && *o.method != "chords" && !vozedu::fit::MethodFromName(*o.method))
+        throw UsageError{"unknown method '" + *o.method + "' for --fit"};
+    if (o.method == "chords" && (o.radius || o.inliers))
+        throw UsageError{"--radius and --inliers go with a fit method, not with --fit=chords"};
+    if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
+    return o;
+}
 
 std::optional<std::string> ReadAll(std::FILE* f) {
     std::string text;
@@ -38,6 +141,81 @@ std::optional<std::string> ReadAll(std::FILE* f) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
     if (std::ferror(f)) return std::nullopt;
     return text;
+}
+
+std::optional<std::string> ReadInput(const Options& o) {
+    std::optional<std::string> text;
+    if (!o.fileName || *o.fileName == "-") {
+        text = ReadAll(stdin);
+    } else if (std::FILE* f = std::fopen(o.fileName->c_str(), "rb")) {
+        text = ReadAll(f);
+        std::fclose(f);
+    }
+    return text;
+}
+
+int Finish() { return std::fflush(stdout) == 0 ? 0 : kExitCannotRead; }
+
+// The chord run, every line handed to addLine; false when an arithmetic error ended it.
+bool RunChords(const std::string& text, const vozedu::AddLineFn& addLine) {
+    vozedu::TCircleCalc calc;
+    try {
+        calc.Run(vozedu::TextLines(text), addLine);
+    } catch (const vozedu::FloatingPointError& e) {
+        // The lines written before the error stay; the message comes after them.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
+        return false;
+    }
+    return true;
+}
+
+int ReportChords(const std::string& text) {
+    const bool done = RunChords(text, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+    return done ? Finish() : kExitArithmeticError;
+}
+
+// Nothing is written unless the run ends well: half an object is no use to a script.
+int ReportChordsJson(const std::string& text) {
+    std::vector<std::string> lines;
+    if (!RunChords(text, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
+    std::fputs(vozedu::report::ChordJson(lines).c_str(), stdout);
+    return Finish();
+}
+
+// A value as typed; anything that is not a number becomes NaN, which the fit refuses.
+double Value(const std::string& text) {
+    double v = std::numeric_limits<double>::quiet_NaN();
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size() ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+int ReportFit(const std::string& text, const Options& o) {
+    const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
+    vozedu::fit::FitOptions options;
+    options.method = vozedu::fit::MethodFromName(o.method.value_or("lsq")).value_or(vozedu::fit::Method::Lsq);
+    if (o.radius) options.radius = Value(*o.radius);
+    if (o.inliers) options.inliers = Value(*o.inliers);
+    vozedu::fit::FitResult result;
+    try {
+        result = vozedu::fit::Fit(input.points, options);
+    } catch (const vozedu::fit::FitError& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram.data(), vozedu::ErrorBoxText(e.what()).c_str());
+        return kExitArithmeticError;
+    }
+    const vozedu::report::FitReport report{input, options, result};
+    if (o.json) {
+        std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
+    } else {
+        for (const std::string& line : vozedu::report::FitLines(report)) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        }
+    }
+    return Finish();
 }
 
 } // namespace
@@ -50,49 +228,30 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
-    std::optional<std::string> fileName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            // The same words as the window's title, from the version data this file carries.
-            std::printf("%s v%s\n", AppInfo->ProductName.c_str(), AppInfo->FileVersion.c_str());
-            return 0;
-        }
-        if ((arg.size() > 1 && arg[0] == '-') || fileName) {
-            std::fputs(kUsage, stderr);
-            return kExitCannotRead;
-        }
-        fileName = std::string(arg);
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s (see '%s --help')\n", kProgram.data(), e.message.c_str(), kProgram.data());
+        return kExitCannotRead;
+    }
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return Finish();
+    }
+    if (o.version) {
+        // GNU's first line, from the version data this file carries.
+        std::printf("%s (%s) %s\n", kProgram.data(), AppInfo->ProductName.c_str(), AppInfo->FileVersion.c_str());
+        if (!AppInfo->LegalCopyright.empty()) std::printf("%s\n", AppInfo->LegalCopyright.c_str());
+        return Finish();
     }
 
-    std::optional<std::string> text;
-    if (!fileName || *fileName == "-") {
-        text = ReadAll(stdin);
-    } else if (std::FILE* f = std::fopen(fileName->c_str(), "rb")) {
-        text = ReadAll(f);
-        std::fclose(f);
-    }
+    const std::optional<std::string> text = ReadInput(o);
     if (!text) {
-        const std::string name = fileName && *fileName != "-" ? *fileName : "standard input";
+        const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
         return kExitCannotRead;
     }
-
-    vozedu::TCircleCalc calc;
-    try {
-        calc.Run(vozedu::TextLines(*text), [](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        });
-    } catch (const vozedu::FloatingPointError& e) {
-        // The lines written before the error stay; the message comes after them.
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
-        return kExitArithmeticError;
-    }
-    return std::fflush(stdout) == 0 ? 0 : kExitCannotRead;
+    if (!o.Chords()) return ReportFit(*text, o);
+    return o.json ? ReportChordsJson(*text) : ReportChords(*text);
 }

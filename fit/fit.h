@@ -32,7 +32,9 @@ struct PointSet {
     int64_t skippedLines = 0;
 };
 
-// Lines end at CR, LF or CR LF, as for the chord report.
+// Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and
+// CR LF each end a line. Any bytes are safe; a number is read with every digit (from_chars),
+// a leading "+" allowed, and one that is not finite (inf, nan, 1e999) makes its line skipped.
 PointSet ReadPoints(std::string_view text);
 
 class FitError : public std::runtime_error {
@@ -81,6 +83,23 @@ struct FitOptions {
 };
 
 // The one entry point the front ends use: validates the options and the points, then fits.
+// With an inlier distance the points are first chosen by the robust geometric fit (three-point
+// candidates with a fixed seed, then lsq, or the fixed-radius fit, on the points within the
+// distance until that set no longer changes); the method then fits the chosen points, and the
+// statistics are over them, while residuals and inliers cover every point.
 FitResult Fit(std::span<const Point> points, const FitOptions& options);
+
+// The methods one by one. Each checks the points (FitError when degenerate) and returns the
+// result over all of them.
+FitResult FitLsq(std::span<const Point> points);
+FitResult FitFixedRadius(std::span<const Point> points, double radius);
+FitResult FitHyper(std::span<const Point> points);
+FitResult FitKasa(std::span<const Point> points);
+FitResult FitMcc(std::span<const Point> points);
+FitResult FitMic(std::span<const Point> points);
+FitResult FitMzc(std::span<const Point> points);
+
+// Signed residual of a point from a circle: its distance from the centre minus the radius.
+double Residual(const Circle& c, const Point& p);
 
 } // namespace vozedu::fit

@@ -123,20 +123,39 @@ TEST_F(Cli, UnreadableInputIsReportedWithItsName) {
 }
 
 TEST_F(Cli, VersionComesFromTheDataTheExecutableCarries) {
+    // GNU's first line: program, package in brackets, version.
     const Result r = Run("--version");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Vozedu v1.0.2.0\n");
+    EXPECT_EQ(r.out, "vozedu-report (Vozedu) 1.0.2.0\n");
 }
 
 TEST_F(Cli, HelpAndWrongArguments) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: vozedu-report [FILE]"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("Usage: vozedu-report [OPTION]... [FILE]\n", 0), 0u);
+    for (const char* option : {"--fit=METHOD", "--radius=R", "--inliers=D", "--json", "--help", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* method : {"chords", "lsq", "hyper", "kasa", "mcc", "mic", "mzc"})
+        EXPECT_NE(help.out.find(std::string("  ") + method + "  "), std::string::npos) << method;
+    EXPECT_EQ(Run("-h").out, help.out);
 
-    const Result two = Run("a b");
-    EXPECT_EQ(two.status, 2);
-    EXPECT_NE(two.err.find("Usage:"), std::string::npos);
-    EXPECT_EQ(two.out, "");
+    // One line that names the argument and points to --help; nothing read, nothing written.
+    const std::vector<std::pair<std::string, std::string>> wrong = {
+        {"a b", "extra operand 'b'"},
+        {"--foo", "unknown option '--foo'"},
+        {"-x", "unknown option '-x'"},
+        {"--fit=circle", "unknown method 'circle' for --fit"},
+        {"--fit", "option '--fit' needs a value"},
+        {"--json=yes", "option '--json' takes no value"},
+        {"--fit=mcc --radius=5", "--radius goes with --fit=lsq only"},
+        {"--fit=chords --inliers=1", "--radius and --inliers go with a fit method, not with --fit=chords"},
+    };
+    for (const auto& [args, message] : wrong) {
+        const Result r = Run(args, kExample);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(r.err, "vozedu-report: " + message + " (see 'vozedu-report --help')\n") << args;
+    }
 }
 
 } // namespace

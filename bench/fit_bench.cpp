@@ -1,0 +1,80 @@
+// Each fit on 10^3, 10^5 and 10^6 points measured round a circle of radius 250 in grid
+// coordinates, with noise 0.5, in order round the circle; per_point is the time per point,
+// which should stay flat as the count grows.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "fit/fit.h"
+
+namespace {
+
+using vozedu::fit::Method;
+
+const std::vector<vozedu::fit::Point>& Points(int64_t n) {
+    static std::vector<vozedu::fit::Point> pts;
+    if (static_cast<int64_t>(pts.size()) != n) {
+        std::mt19937_64 rng(static_cast<uint64_t>(n));
+        std::uniform_real_distribution<double> noise(-0.5, 0.5);
+        pts.clear();
+        for (int64_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * static_cast<double>(i) / static_cast<double>(n), r = 250 + noise(rng);
+            pts.push_back({674000 + r * std::cos(a), 6580000 + r * std::sin(a)});
+        }
+    }
+    return pts;
+}
+
+void BM_Fit(benchmark::State& state, Method method, bool inliers) {
+    const auto& pts = Points(state.range(0));
+    vozedu::fit::FitOptions options{method, {}, {}};
+    if (inliers) options.inliers = 1.0;
+    vozedu::fit::FitResult result;
+    for (auto _ : state) {
+        result = vozedu::fit::Fit(pts, options);
+        benchmark::DoNotOptimize(result);
+    }
+    if (result.iterations > 0) state.counters["iterations"] = result.iterations;
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void BM_FixedRadius(benchmark::State& state) {
+    const auto& pts = Points(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(vozedu::fit::Fit(pts, {Method::Lsq, 250.0, {}}));
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void BM_Read(benchmark::State& state) {
+    std::string text;
+    char line[64];
+    for (const auto& p : Points(state.range(0))) {
+        std::snprintf(line, sizeof line, "%.3f %.3f\n", p.x, p.y);
+        text += line;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(vozedu::fit::ReadPoints(text));
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+#define VOZEDU_SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK_CAPTURE(BM_Fit, lsq, Method::Lsq, false) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_Fit, hyper, Method::Hyper, false) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_Fit, kasa, Method::Kasa, false) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_Fit, mcc, Method::Mcc, false) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_Fit, mic, Method::Mic, false) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_Fit, mzc, Method::Mzc, false) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_Fit, lsq_inliers, Method::Lsq, true) VOZEDU_SIZES;
+BENCHMARK(BM_FixedRadius) VOZEDU_SIZES;
+BENCHMARK(BM_Read) VOZEDU_SIZES;
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,372 @@
+// The methods' common frame: the checks, the local frame, the statistics of a fitted circle,
+// and the robust choice of inliers.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "fit/fit.h"
+#include "fit/local.h"
+
+namespace vozedu::fit {
+
+namespace {
+
+constexpr std::array<std::pair<Method, std::string_view>, 6> kNames = {{
+    {Method::Lsq, "lsq"},
+    {Method::Hyper, "hyper"},
+    {Method::Kasa, "kasa"},
+    {Method::Mcc, "mcc"},
+    {Method::Mic, "mic"},
+    {Method::Mzc, "mzc"},
+}};
+
+bool Finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Fewer than three distinct points is told apart from three on a line, since the cure differs.
+bool ThreeDistinct(std::span<const Point> points) {
+    const auto same = [](Point a, Point b) { return a.x == b.x && a.y == b.y; };
+    size_t i = 1;
+    while (i < points.size() && same(points[i], points[0])) ++i;
+    if (i == points.size()) return false;
+    const Point second = points[i];
+    for (++i; i < points.size(); ++i)
+        if (!same(points[i], points[0]) && !same(points[i], second)) return true;
+    return false;
+}
+
+// On one line when the largest distance across the principal axis is no more than the
+// rounding of the coordinates as typed, or a trillionth of the length along it.
+bool OnOneLine(const detail::Local& local) {
+    double mx = 0, my = 0;
+    for (const Point p : local.u) {
+        mx += p.x;
+        my += p.y;
+    }
+    mx /= static_cast<double>(local.u.size());
+    my /= static_cast<double>(local.u.size());
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const Point p : local.u) {
+        sxx += (p.x - mx) * (p.x - mx);
+        syy += (p.y - my) * (p.y - my);
+        sxy += (p.x - mx) * (p.y - my);
+    }
+    const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double c = std::cos(angle), s = std::sin(angle);
+    double across = 0, along = 0;
+    for (const Point p : local.u) {
+        across = std::max(across, std::abs(-s * (p.x - mx) + c * (p.y - my)));
+        along = std::max(along, std::abs(c * (p.x - mx) + s * (p.y - my)));
+    }
+    const double rounding = 8 * std::numeric_limits<double>::epsilon() * local.frame.worldMagnitude /
+                            local.frame.Scale();
+    return across <= 1e-12 * along + rounding;
+}
+
+void CheckPositive(std::optional<double> value, const char* what) {
+    if (value && !(std::isfinite(*value) && *value > 0))
+        throw FitError(std::string("The ") + what + " must be a positive finite number");
+}
+
+// Residuals of every point, statistics over the points marked used (all when used is empty).
+FitResult Evaluate(Method method, const detail::Local& local, const Circle& localCircle,
+                   const std::vector<bool>& used) {
+    FitResult result;
+    result.method = method;
+    result.circle = local.frame.ToWorld(localCircle);
+    const double scale = local.frame.Scale();
+    result.residuals.resize(local.u.size());
+    double sum2 = 0, sumAbs = 0, largest = -std::numeric_limits<double>::infinity();
+    double smallest = std::numeric_limits<double>::infinity();
+    size_t n = 0;
+    for (size_t i = 0; i < local.u.size(); ++i) {
+        const double d = Residual(localCircle, local.u[i]) * scale;
+        result.residuals[i] = d;
+        if (!used.empty() && !used[i]) continue;
+        ++n;
+        sum2 += d * d;
+        sumAbs += std::abs(d);
+        largest = std::max(largest, d);
+        smallest = std::min(smallest, d);
+        result.maxDeviation = std::max(result.maxDeviation, std::abs(d));
+    }
+    result.rms = std::sqrt(sum2 / static_cast<double>(n));
+    result.sigma = n > 3 ? std::sqrt(sum2 / static_cast<double>(n - 3))
+                         : std::numeric_limits<double>::quiet_NaN();
+    result.meanDeviation = sumAbs / static_cast<double>(n);
+    result.roundness = largest - smallest;
+    return result;
+}
+
+// (J^T J)^-1 has no unit, since J holds derivatives of distances by lengths.
+void SetStandardErrors(FitResult& result, const detail::Geometric& g) {
+    const double s2 = result.sigma * result.sigma;
+    result.standardErrors = StandardErrors{std::sqrt(s2 * g.covariance[0][0]),
+                                           std::sqrt(s2 * g.covariance[1][1]),
+                                           std::sqrt(s2 * g.covariance[2][2])};
+    result.iterations = g.iterations;
+}
+
+void SetReference(FitResult& result, const detail::Reference& ref, const detail::Local& local,
+                  std::span<const int64_t> indexOf) {
+    const double scale = local.frame.Scale();
+    for (const int64_t i : ref.defining)
+        result.definingPoints.push_back(indexOf.empty() ? i : indexOf[static_cast<size_t>(i)]);
+    std::sort(result.definingPoints.begin(), result.definingPoints.end());
+    if (result.method == Method::Mzc) {
+        result.innerRadius = ref.inner * scale;
+        result.outerRadius = ref.outer * scale;
+        result.roundness = (ref.outer - ref.inner) * scale;
+    }
+}
+
+// The method on points already in their frame; used marks the points it fits (all if empty),
+// and indexOf maps the fitted subset back to the points' indexes.
+FitResult FitLocal(const detail::Local& local, const FitOptions& options,
+                   const std::vector<bool>& used) {
+    detail::Local subset;
+    const detail::Local* fitted = &local;
+    std::vector<int64_t> indexOf;
+    if (!used.empty()) {
+        subset.frame = local.frame;
+        for (size_t i = 0; i < used.size(); ++i)
+            if (used[i]) {
+                subset.u.push_back(local.u[i]);
+                indexOf.push_back(static_cast<int64_t>(i));
+            }
+        fitted = &subset;
+    }
+    const std::span<const Point> u = fitted->u;
+    const double scale = local.frame.Scale();
+    switch (options.method) {
+    case Method::Lsq: {
+        const detail::Moments m = detail::MomentsOf(u);
+        const detail::Geometric g =
+            options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale)
+                           : detail::GeometricFit(u, detail::HyperCircle(m), false);
+        FitResult result = Evaluate(options.method, local, g.circle, used);
+        SetStandardErrors(result, g);
+        return result;
+    }
+    case Method::Hyper:
+        return Evaluate(options.method, local, detail::HyperCircle(detail::MomentsOf(u)), used);
+    case Method::Kasa:
+        return Evaluate(options.method, local, detail::KasaCircle(detail::MomentsOf(u)), used);
+    case Method::Mcc:
+    case Method::Mic:
+    case Method::Mzc: {
+        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(u)
+                                      : options.method == Method::Mic ? detail::MaximumInscribed(u)
+                                                                      : detail::MinimumZone(u);
+        FitResult result = Evaluate(options.method, local, ref.circle, used);
+        SetReference(result, ref, local, indexOf);
+        return result;
+    }
+    }
+    throw FitError("Unknown method");
+}
+
+// Checks a subset the way Prepare checks the whole input, with words for the inliers.
+void CheckInliers(const detail::Local& local, const std::vector<bool>& used) {
+    std::vector<Point> chosen;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i]) chosen.push_back(local.u[i]);
+    if (!ThreeDistinct(chosen))
+        throw FitError("Fewer than three distinct points lie within the inlier distance");
+    detail::Local subset{local.frame, std::move(chosen)};
+    if (OnOneLine(subset)) throw FitError("The points within the inlier distance lie on one line");
+}
+
+std::vector<bool> Within(std::span<const Point> u, const Circle& c, double distance) {
+    std::vector<bool> in(u.size());
+    for (size_t i = 0; i < u.size(); ++i) in[i] = std::abs(Residual(c, u[i])) <= distance;
+    return in;
+}
+
+// RANSAC over three-point circles, with the number of draws that finds an all-inlier triple
+// with probability 0.999 at the best inlier share seen so far.
+bool TwoPointCircle(Point a, Point b, double radius, bool left, Circle& out) {
+    const double dx = b.x - a.x, dy = b.y - a.y, d2 = dx * dx + dy * dy;
+    if (!(d2 > 0) || d2 > 4 * radius * radius) return false;
+    const double h = std::sqrt(radius * radius / d2 - 0.25) * (left ? 1 : -1);
+    out = {(a.x + b.x) / 2 - h * dy, (a.y + b.y) / 2 + h * dx, radius};
+    return true;
+}
+
+// radius 0: the candidates' own radii.
+Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
+    detail::Random random(0x766f7a656475);  // "vozedu"
+    const uint64_t n = u.size();
+    Circle best;
+    size_t bestCount = 0;
+    double bestSum = std::numeric_limits<double>::infinity();
+    constexpr int kMaxDraws = 2000;
+    int needed = kMaxDraws;
+    for (int draw = 0; draw < needed; ++draw) {
+        const uint64_t i = random.Below(n), j = random.Below(n), k = random.Below(n);
+        Circle c;
+        if (radius > 0) {
+            // Two points fix a circle of the given radius, on either side of them.
+            if (!TwoPointCircle(u[i], u[j], radius, k % 2 == 0, c)) continue;
+        } else if (i == j || j == k || i == k || !detail::Circumcircle(u[i], u[j], u[k], c)) {
+            continue;
+        }
+        size_t count = 0;
+        double sum = 0;
+        for (const Point p : u) {
+            const double d = std::abs(Residual(c, p));
+            if (d <= distance) {
+                ++count;
+                sum += d * d;
+            }
+        }
+        if (count > bestCount || (count == bestCount && sum < bestSum)) {
+            best = c;
+            bestCount = count;
+            bestSum = sum;
+            const double share = static_cast<double>(count) / static_cast<double>(n);
+            const double miss = 1 - share * share * share;
+            if (miss <= 0) break;
+            needed = std::min<int>(kMaxDraws, static_cast<int>(std::ceil(std::log(1e-3) / std::log(miss))) + 16);
+        }
+    }
+    if (bestCount < 3) throw FitError("Fewer than three distinct points lie within the inlier distance");
+    return best;
+}
+
+std::vector<bool> ChooseInliers(const detail::Local& local, double distance, double radius) {
+    const Circle start = BestCandidate(local.u, distance, radius);
+    std::vector<bool> used = Within(local.u, start, distance);
+    for (int round = 0; round < 100; ++round) {
+        CheckInliers(local, used);
+        std::vector<Point> chosen;
+        for (size_t i = 0; i < used.size(); ++i)
+            if (used[i]) chosen.push_back(local.u[i]);
+        const detail::Moments m = detail::MomentsOf(chosen);
+        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(chosen, m, radius)
+                                           : detail::GeometricFit(chosen, detail::HyperCircle(m), false);
+        std::vector<bool> next = Within(local.u, g.circle, distance);
+        if (next == used) break;
+        used = std::move(next);
+    }
+    CheckInliers(local, used);
+    return used;
+}
+
+} // namespace
+
+namespace detail {
+
+double Frame::Scale() const { return std::ldexp(1.0, exponent); }
+
+
+Circle Frame::ToWorld(const Circle& c) const {
+    return {x0 + std::ldexp(c.x, exponent), y0 + std::ldexp(c.y, exponent), std::ldexp(c.r, exponent)};
+}
+
+Local Prepare(std::span<const Point> points) {
+    if (!ThreeDistinct(points)) {
+        if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError("A coordinate is not a finite number");
+        throw FitError("Fewer than three distinct points");
+    }
+    Local local;
+    double sx = 0, sy = 0, minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (const Point p : points) {
+        sx += p.x;
+        sy += p.y;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!std::isfinite(sx + sy + minX + maxX + minY + maxY))
+        throw FitError("A coordinate is not a finite number");
+    const double n = static_cast<double>(points.size());
+    Frame& f = local.frame;
+    f.worldMagnitude = std::max({-minX, maxX, -minY, maxY});
+    f.x0 = sx / n;
+    f.y0 = sy / n;
+    std::frexp(std::max({maxX - f.x0, f.x0 - minX, maxY - f.y0, f.y0 - minY}), &f.exponent);
+    // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
+    const double factor = std::ldexp(1.0, -f.exponent);
+    local.u.resize(points.size());
+    double su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
+        local.u[i] = q;
+        su += q.x;
+        sv += q.y;
+        suu += q.x * q.x;
+        svv += q.y * q.y;
+        suv += q.x * q.y;
+    }
+    // The covariance's eigenvalues settle the clear cases at once; their rounding is about
+    // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.
+    const double mu = su / n, mv = sv / n;
+    const double cuu = suu / n - mu * mu, cvv = svv / n - mv * mv, cuv = suv / n - mu * mv;
+    const double larger = (cuu + cvv) / 2 + std::hypot((cuu - cvv) / 2, cuv);
+    const double smaller = (cuu * cvv - cuv * cuv) / larger;
+    if (!(smaller > 1e-10 * larger) && OnOneLine(local)) throw FitError("All points lie on one line");
+    return local;
+}
+
+uint64_t Random::Next() {
+    // splitmix64
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+uint64_t Random::Below(uint64_t n) {
+    // The remainder's bias is below n / 2^64: nothing for any count of points.
+    return Next() % n;
+}
+
+} // namespace detail
+
+std::string_view MethodName(Method m) {
+    for (const auto& [method, name] : kNames)
+        if (method == m) return name;
+    return "?";
+}
+
+std::optional<Method> MethodFromName(std::string_view name) {
+    for (const auto& [method, text] : kNames)
+        if (text == name) return method;
+    return std::nullopt;
+}
+
+double Residual(const Circle& c, const Point& p) {
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    return std::sqrt(dx * dx + dy * dy) - c.r;
+}
+
+FitResult Fit(std::span<const Point> points, const FitOptions& options) {
+    CheckPositive(options.radius, "radius");
+    CheckPositive(options.inliers, "inlier distance");
+    if (options.radius && options.method != Method::Lsq)
+        throw FitError("A fixed radius goes with the lsq method only");
+    const detail::Local local = detail::Prepare(points);
+    if (!options.inliers) return FitLocal(local, options, {});
+    const double scale = local.frame.Scale();
+    std::vector<bool> used =
+        ChooseInliers(local, *options.inliers / scale, options.radius.value_or(0) / scale);
+    FitResult result = FitLocal(local, options, used);
+    result.inliers = std::move(used);
+    return result;
+}
+
+FitResult FitLsq(std::span<const Point> points) { return Fit(points, {Method::Lsq, {}, {}}); }
+FitResult FitFixedRadius(std::span<const Point> points, double radius) {
+    return Fit(points, {Method::Lsq, radius, {}});
+}
+FitResult FitHyper(std::span<const Point> points) { return Fit(points, {Method::Hyper, {}, {}}); }
+FitResult FitKasa(std::span<const Point> points) { return Fit(points, {Method::Kasa, {}, {}}); }
+FitResult FitMcc(std::span<const Point> points) { return Fit(points, {Method::Mcc, {}, {}}); }
+FitResult FitMic(std::span<const Point> points) { return Fit(points, {Method::Mic, {}, {}}); }
+FitResult FitMzc(std::span<const Point> points) { return Fit(points, {Method::Mzc, {}, {}}); }
+
+} // namespace vozedu::fit

@@ -1,0 +1,81 @@
+#pragma once
+// What the methods share inside the library: the local frame the points are fitted in, and the
+// circles each method finds there. Every method works on points centred on their mean and
+// scaled by a power of two to about unit size; the subtraction of two nearby coordinates is
+// exact and so is the scaling, so grid coordinates of 10^7 lose no digit before the fit.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fit/fit.h"
+
+namespace vozedu::fit::detail {
+
+struct Frame {
+    double x0 = 0, y0 = 0;  // the origin of the local frame, in input coordinates
+    int exponent = 0;       // local = (input - origin) * 2^-exponent
+    double worldMagnitude = 0;  // the largest input coordinate's magnitude
+
+    Circle ToWorld(const Circle& c) const;
+    double Scale() const;  // 2^exponent
+};
+
+struct Local {
+    Frame frame;
+    std::vector<Point> u;  // the points in the local frame, in input order
+};
+
+// Checks the points (FitError: non-finite, fewer than three distinct, all on one line) and
+// moves them into their local frame.
+Local Prepare(std::span<const Point> points);
+
+// Mean of v v^T over the points, v = (x^2 + y^2, x, y, 1): all that the algebraic fits need.
+struct Moments {
+    double m[4][4] = {};
+};
+Moments MomentsOf(std::span<const Point> u);
+
+Circle KasaCircle(const Moments& m);
+Circle HyperCircle(const Moments& m);
+
+// A Levenberg-Marquardt minimisation of the sum of squared orthogonal distances, from start;
+// with fixedRadius only the centre moves. covariance is (J^T J)^-1 at the solution, radius row
+// and column zero when the radius is fixed.
+struct Geometric {
+    Circle circle;
+    double covariance[3][3] = {};
+    int iterations = 0;
+};
+Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius);
+// The fixed-radius fit from the best of a few starts round the Hyper centre, since with a
+// radius that is not the points' own there may be a minimum on either side of them.
+Geometric FixedRadiusFit(std::span<const Point> u, const Moments& m, double radius);
+
+// The ISO reference circles; defining are indexes into u. For mzc inner and outer are the
+// zone's radii and circle.r their mean; otherwise inner = outer = circle.r.
+struct Reference {
+    Circle circle;
+    double inner = 0, outer = 0;
+    std::vector<int64_t> defining;
+};
+Reference MinimumCircumscribed(std::span<const Point> u);
+Reference MaximumInscribed(std::span<const Point> u);
+Reference MinimumZone(std::span<const Point> u);
+
+// The circle through three points, or none when they are (numerically) on one line.
+bool Circumcircle(Point a, Point b, Point c, Circle& out);
+
+// A small fast generator with a fixed seed, so that every run and every platform draws the
+// same samples (the standard distributions are not the same everywhere).
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t Next();
+    uint64_t Below(uint64_t n);  // uniform in [0, n)
+
+private:
+    uint64_t state_;
+};
+
+} // namespace vozedu::fit::detail

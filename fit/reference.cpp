@@ -1,0 +1,570 @@
+// The ISO 12181 reference circles.
+//
+// Minimum circumscribed: Welzl's randomized incremental algorithm, run on a random sample that
+// grows by the points left outside its circle until none is (Clarkson's way of sampling), so a
+// million points cost a few linear scans and a shuffle of a small set.
+//
+// Maximum inscribed and minimum zone: branch and bound over squares (of the convex hull for
+// the inscribed circle; round the points and their Hyper centre for the zone). The
+// distance from any point is 1-Lipschitz in the centre, which bounds each method's value over
+// a square by its value at the square's centre. A square is split until only a few points can
+// be active anywhere in it (nearest for the inscribed circle; farthest and nearest for the
+// zone); then the optimum, if in that square, is a vertex of the nearest-point Voronoi diagram
+// (three points), where a Voronoi edge meets the hull (two points), or for the zone a vertex of
+// the overlay of the farthest- and nearest-point diagrams (three outer, three inner, or two
+// and two), and all of those candidates are tried and evaluated over every point. The result
+// is the true optimum up to rounding, with its defining points.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <queue>
+
+#include "fit/local.h"
+
+namespace vozedu::fit::detail {
+
+namespace {
+
+struct Indexed {
+    double x = 0, y = 0;
+    int64_t i = 0;
+};
+
+double Distance2(double x, double y, const Indexed& p) {
+    const double dx = p.x - x, dy = p.y - y;
+    return dx * dx + dy * dy;
+}
+
+double Cross(const Indexed& o, const Indexed& a, const Indexed& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+std::vector<Indexed> Indexes(std::span<const Point> u) {
+    std::vector<Indexed> v(u.size());
+    for (size_t i = 0; i < u.size(); ++i) v[i] = {u[i].x, u[i].y, static_cast<int64_t>(i)};
+    return v;
+}
+
+// ---- minimum circumscribed ----
+
+struct Enclosing {
+    Circle c;
+    std::vector<int64_t> defining;
+};
+
+constexpr double kInside = 1 + 1e-12;  // relative slack on the squared radius for rounding
+
+bool Inside(const Circle& c, const Indexed& p) {
+    return Distance2(c.x, c.y, p) <= c.r * c.r * kInside;
+}
+
+Circle Diameter(const Indexed& a, const Indexed& b) {
+    const double x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+    return {x, y, std::sqrt(std::max(Distance2(x, y, a), Distance2(x, y, b)))};
+}
+
+Enclosing Circle3(const Indexed& a, const Indexed& b, const Indexed& c) {
+    Circle circle;
+    if (Circumcircle({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, circle)) return {circle, {a.i, b.i, c.i}};
+    // On a line (to rounding): the two that lie furthest apart.
+    const double ab = Distance2(a.x, a.y, b), ac = Distance2(a.x, a.y, c), bc = Distance2(b.x, b.y, c);
+    if (ab >= ac && ab >= bc) return {Diameter(a, b), {a.i, b.i}};
+    if (ac >= bc) return {Diameter(a, c), {a.i, c.i}};
+    return {Diameter(b, c), {b.i, c.i}};
+}
+
+Enclosing Welzl(std::vector<Indexed>& s, Random& random) {
+    for (size_t i = s.size(); i > 1; --i) std::swap(s[i - 1], s[random.Below(i)]);
+    Enclosing e{{s[0].x, s[0].y, 0}, {s[0].i}};
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (Inside(e.c, s[i])) continue;
+        e = {{s[i].x, s[i].y, 0}, {s[i].i}};
+        for (size_t j = 0; j < i; ++j) {
+            if (Inside(e.c, s[j])) continue;
+            e = {Diameter(s[i], s[j]), {s[i].i, s[j].i}};
+            for (size_t k = 0; k < j; ++k)
+                if (!Inside(e.c, s[k])) e = Circle3(s[i], s[j], s[k]);
+        }
+    }
+    return e;
+}
+
+// ---- convex hull and nearest points ----
+
+// Counter-clockwise, without points on an edge (Andrew's monotone chain).
+std::vector<Indexed> ConvexHull(std::span<const Point> u) {
+    std::vector<Indexed> p = Indexes(u);
+    std::sort(p.begin(), p.end(), [](const Indexed& a, const Indexed& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    std::vector<Indexed> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    h.resize(k - 1);
+    return h;
+}
+
+class Hull {
+public:
+    explicit Hull(std::span<const Point> u) : v_(ConvexHull(u)) {}
+    const std::vector<Indexed>& Vertices() const { return v_; }
+
+    // Distance from the hull, 0 inside (to within tol of an edge).
+    double DistanceOutside(double x, double y, double tol = 0) const {
+        const Indexed q{x, y, 0};
+        bool inside = true;
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t k = 0; k < v_.size(); ++k) {
+            const Indexed& a = v_[k];
+            const Indexed& b = v_[(k + 1) % v_.size()];
+            const double ex = b.x - a.x, ey = b.y - a.y, len = std::hypot(ex, ey);
+            if (Cross(a, b, q) < -tol * len) inside = false;
+            best = std::min(best, std::sqrt(SegmentDistance2(a, b, x, y)));
+        }
+        return inside ? 0 : best;
+    }
+    static double SegmentDistance2(const Indexed& a, const Indexed& b, double x, double y) {
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double t = std::clamp(((x - a.x) * ex + (y - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        const double dx = a.x + t * ex - x, dy = a.y + t * ey - y;
+        return dx * dx + dy * dy;
+    }
+    // The farthest vertex, which is the farthest of all the points.
+    std::pair<double, int64_t> Farthest(double x, double y) const {
+        double best = -1;
+        int64_t at = -1;
+        for (const Indexed& p : v_) {
+            const double d = Distance2(x, y, p);
+            if (d > best) {
+                best = d;
+                at = p.i;
+            }
+        }
+        return {std::sqrt(best), at};
+    }
+
+private:
+    std::vector<Indexed> v_;
+};
+
+// A k-d tree for the nearest point and for the points within a distance.
+class KdTree {
+public:
+    explicit KdTree(std::span<const Point> u) : u_(u), p_(Indexes(u)) {
+        nodes_.reserve(2 * p_.size() / kLeaf + 2);
+        Build(0, p_.size());
+    }
+
+    // The nearest point; a point known to be near (such as the nearest to a neighbouring
+    // centre) prunes the search from the start.
+    // With a budget of nodes to look at, the search may stop early, and the distance is then
+    // one of a point, not less than the nearest: an upper bound.
+    std::pair<double, int64_t> Nearest(double x, double y, int64_t hint = -1,
+                                       size_t budget = std::numeric_limits<size_t>::max()) const {
+        double best = std::numeric_limits<double>::infinity();
+        int64_t at = -1;
+        if (hint >= 0) {
+            const Point p = u_[static_cast<size_t>(hint)];
+            best = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+            at = hint;
+        }
+        NearestIn(0, x, y, best, at, budget);
+        return {std::sqrt(best), at};
+    }
+
+    // The points within radius of (x, y), or false once there are more than cap of them.
+    bool Within(double x, double y, double radius, size_t cap, std::vector<Indexed>& out) const {
+        out.clear();
+        return WithinIn(0, x, y, radius * radius, cap, out);
+    }
+
+private:
+    static constexpr size_t kLeaf = 8;
+    struct Node {
+        double minX, minY, maxX, maxY;
+        size_t begin, end;
+        size_t left = 0, right = 0;  // 0: a leaf
+    };
+
+    size_t Build(size_t begin, size_t end) {
+        Node node{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                  begin, end};
+        for (size_t i = begin; i < end; ++i) {
+            node.minX = std::min(node.minX, p_[i].x);
+            node.maxX = std::max(node.maxX, p_[i].x);
+            node.minY = std::min(node.minY, p_[i].y);
+            node.maxY = std::max(node.maxY, p_[i].y);
+        }
+        const size_t at = nodes_.size();
+        nodes_.push_back(node);
+        if (end - begin <= kLeaf) return at;
+        const size_t mid = begin + (end - begin) / 2;
+        const bool byX = node.maxX - node.minX >= node.maxY - node.minY;
+        std::nth_element(p_.begin() + static_cast<ptrdiff_t>(begin), p_.begin() + static_cast<ptrdiff_t>(mid),
+                         p_.begin() + static_cast<ptrdiff_t>(end), [byX](const Indexed& a, const Indexed& b) {
+                             return byX ? a.x < b.x : a.y < b.y;
+                         });
+        const size_t left = Build(begin, mid);
+        const size_t right = Build(mid, end);
+        nodes_[at].left = left;
+        nodes_[at].right = right;
+        return at;
+    }
+
+    static double BoxDistance2(const Node& n, double x, double y) {
+        const double dx = std::max({n.minX - x, 0.0, x - n.maxX});
+        const double dy = std::max({n.minY - y, 0.0, y - n.maxY});
+        return dx * dx + dy * dy;
+    }
+
+    void NearestIn(size_t at, double x, double y, double& best, int64_t& index, size_t& budget) const {
+        const Node& n = nodes_[at];
+        if (budget == 0 || BoxDistance2(n, x, y) >= best) return;
+        --budget;
+        if (n.left == 0) {
+            for (size_t i = n.begin; i < n.end; ++i) {
+                const double d = Distance2(x, y, p_[i]);
+                if (d < best) {
+                    best = d;
+                    index = p_[i].i;
+                }
+            }
+            return;
+        }
+        const double dl = BoxDistance2(nodes_[n.left], x, y), dr = BoxDistance2(nodes_[n.right], x, y);
+        if (dl <= dr) {
+            NearestIn(n.left, x, y, best, index, budget);
+            NearestIn(n.right, x, y, best, index, budget);
+        } else {
+            NearestIn(n.right, x, y, best, index, budget);
+            NearestIn(n.left, x, y, best, index, budget);
+        }
+    }
+
+    bool WithinIn(size_t at, double x, double y, double r2, size_t cap, std::vector<Indexed>& out) const {
+        const Node& n = nodes_[at];
+        if (BoxDistance2(n, x, y) > r2) return true;
+        if (n.left == 0) {
+            for (size_t i = n.begin; i < n.end; ++i)
+                if (Distance2(x, y, p_[i]) <= r2) {
+                    out.push_back(p_[i]);
+                    if (out.size() > cap) return false;
+                }
+            return true;
+        }
+        return WithinIn(n.left, x, y, r2, cap, out) && WithinIn(n.right, x, y, r2, cap, out);
+    }
+
+    std::span<const Point> u_;
+    std::vector<Indexed> p_;
+    std::vector<Node> nodes_;
+};
+
+// ---- the candidate centres of a square ----
+
+// Where the perpendicular bisectors of a-b and c-d cross.
+bool BisectorsCross(const Indexed& a, const Indexed& b, const Indexed& c, const Indexed& d, Point& out) {
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = d.x - c.x, vy = d.y - c.y;
+    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2, nx = (c.x + d.x) / 2, ny = (c.y + d.y) / 2;
+    // u . (p - m) = 0 and v . (p - n) = 0, solved relative to m.
+    const double det = ux * vy - uy * vx;
+    if (!(std::abs(det) > 1e-14 * std::hypot(ux, uy) * std::hypot(vx, vy))) return false;
+    const double k = vx * (nx - mx) + vy * (ny - my);
+    out = {mx + (-uy * k) / det, my + (ux * k) / det};
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+// Where the bisector of a-b crosses the hull edge e0-e1.
+bool BisectorOnEdge(const Indexed& a, const Indexed& b, const Indexed& e0, const Indexed& e1, Point& out) {
+    const double ux = b.x - a.x, uy = b.y - a.y, ex = e1.x - e0.x, ey = e1.y - e0.y;
+    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+    const double den = ux * ex + uy * ey;
+    if (den == 0) return false;
+    const double t = (ux * (mx - e0.x) + uy * (my - e0.y)) / den;
+    if (!(t >= 0 && t <= 1)) return false;
+    out = {e0.x + t * ex, e0.y + t * ey};
+    return true;
+}
+
+struct Square {
+    double x, y, half;  // centre and half the side
+    double value;       // the method's value at the centre
+    double bound;       // its bound over the square
+    int64_t nearest;    // the point nearest to the centre
+    double farthest;    // the zone: the distance of the farthest point from the centre
+};
+
+constexpr size_t kFewActive = 10;    // squares with no more active points are solved outright
+// A square this small beside the circle is as good as its centre, to within 1.5e-10 of the
+// radius: when its near points are still many (a noise-free circle of many points), a few of
+// them stand for all, which to that precision are equally far.
+constexpr double kSmallest = 1e-10;
+constexpr double kSlack = 1e-12;     // for points and candidates on a square's edge
+// A square's bound needs only an upper bound of the nearest distance at its centre, which a
+// short search from the parent's nearest point gives; the exact search, which from inside a
+// ring of points has to look at the whole inner edge, is kept for the squares taken up.
+constexpr size_t kBoundBudget = 64;
+constexpr double kExactBelow = 1e-2;
+
+struct Box {
+    double x, y, half;
+};
+
+Box BoundingSquare(const Hull& hull) {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (const Indexed& p : hull.Vertices()) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {(minX + maxX) / 2, (minY + maxY) / 2, std::max(maxX - minX, maxY - minY) / 2};
+}
+
+// The hull edges near a square, for the candidates on the hull's boundary.
+std::vector<std::pair<Indexed, Indexed>> EdgesNear(const Hull& hull, double x, double y, double reach) {
+    std::vector<std::pair<Indexed, Indexed>> edges;
+    const auto& v = hull.Vertices();
+    for (size_t k = 0; k < v.size(); ++k) {
+        const Indexed& a = v[k];
+        const Indexed& b = v[(k + 1) % v.size()];
+        if (Hull::SegmentDistance2(a, b, x, y) <= reach * reach) edges.emplace_back(a, b);
+    }
+    return edges;
+}
+
+} // namespace
+
+bool Circumcircle(Point a, Point b, Point c, Circle& out) {
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double d = 2 * (bx * cy - by * cx);
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    if (!(std::abs(d) > 1e-14 * std::sqrt(b2 * c2))) return false;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    if (!(std::isfinite(ux) && std::isfinite(uy))) return false;
+    out = {a.x + ux, a.y + uy, std::hypot(ux, uy)};
+    return true;
+}
+
+Reference MinimumCircumscribed(std::span<const Point> u) {
+    Random random(0x6d6363);
+    std::vector<Indexed> sample;
+    const size_t first = std::min<size_t>(u.size(), 1024);
+    for (size_t k = 0; k < first; ++k) {
+        const size_t i = u.size() <= 1024 ? k : random.Below(u.size());
+        sample.push_back({u[i].x, u[i].y, static_cast<int64_t>(i)});
+    }
+    Enclosing e;
+    for (;;) {
+        e = Welzl(sample, random);
+        size_t outside = 0;
+        for (size_t i = 0; i < u.size(); ++i) {
+            const Indexed p{u[i].x, u[i].y, static_cast<int64_t>(i)};
+            if (!Inside(e.c, p)) {
+                sample.push_back(p);
+                ++outside;
+            }
+        }
+        if (outside == 0) break;
+    }
+    // The radius that holds every point as the residuals compute it.
+    double r = 0;
+    for (const Point p : u) r = std::max(r, std::hypot(p.x - e.c.x, p.y - e.c.y));
+    Reference ref{{e.c.x, e.c.y, r}, r, r, e.defining};
+    return ref;
+}
+
+Reference MaximumInscribed(std::span<const Point> u) {
+    const Hull hull(u);
+    const KdTree tree(u);
+    double best = -1;
+    Reference ref;
+    const auto keep = [&](double x, double y, double f, const std::vector<int64_t>& defining) {
+        if (f > best) {
+            best = f;
+            ref.circle = {x, y, f};
+            ref.defining = defining;
+        }
+    };
+    const auto offer = [&](double x, double y, int64_t hint, const std::vector<int64_t>& defining) {
+        if (hull.DistanceOutside(x, y, kSlack) == 0) keep(x, y, tree.Nearest(x, y, hint).first, defining);
+    };
+
+    const auto cmp = [](const Square& a, const Square& b) { return a.bound < b.bound; };
+    std::priority_queue<Square, std::vector<Square>, decltype(cmp)> queue(cmp);
+    const auto push = [&](double x, double y, double half, int64_t hint) {
+        const double reach = half * std::sqrt(2.0);
+        if (hull.DistanceOutside(x, y) > reach) return;
+        const auto [f, at] = tree.Nearest(x, y, hint, kBoundBudget);
+        if (f + reach > best) queue.push({x, y, half, f, f + reach, at, 0});
+    };
+    offer(0, 0, -1, {tree.Nearest(0, 0).second});
+    const Box root = BoundingSquare(hull);
+    push(root.x, root.y, root.half, -1);
+
+    std::vector<Indexed> near;
+    while (!queue.empty()) {
+        Square s = queue.top();
+        queue.pop();
+        if (s.bound <= best) break;
+        const double reach = s.half * std::sqrt(2.0) + kSlack;
+        // Squares too large for their near points to be few are split as they are; smaller
+        // ones get the exact value, which raises the best and tightens their own bound.
+        if (s.half < kExactBelow) {
+            const auto [f, at] = tree.Nearest(s.x, s.y, s.nearest);
+            s.value = f;
+            s.nearest = at;
+            if (hull.DistanceOutside(s.x, s.y) == 0) keep(s.x, s.y, f, {at});
+            if (f + reach <= best) continue;
+        }
+        // The nearest point to any centre of the square lies within value + 2 reach of its centre.
+        const bool few = tree.Within(s.x, s.y, s.value + 2 * reach, kFewActive, near);
+        const bool tiny = s.half < kSmallest * s.value || s.half < 1e-15;
+        if (few || tiny) {
+            if (!few) {
+                near.resize(kFewActive);
+                if (ref.circle.x == s.x && ref.circle.y == s.y) ref.defining = {near[0].i, near[1].i, near[2].i};
+            }
+            const auto edges = EdgesNear(hull, s.x, s.y, 2 * reach);
+            for (size_t a = 0; a < near.size(); ++a)
+                for (size_t b = a + 1; b < near.size(); ++b) {
+                    for (size_t c = b + 1; c < near.size(); ++c) {
+                        Circle cc;
+                        if (!Circumcircle({near[a].x, near[a].y}, {near[b].x, near[b].y},
+                                          {near[c].x, near[c].y}, cc))
+                            continue;
+                        if (std::hypot(cc.x - s.x, cc.y - s.y) > 2 * reach || cc.r <= best) continue;
+                        offer(cc.x, cc.y, s.nearest, {near[a].i, near[b].i, near[c].i});
+                    }
+                    for (const auto& [e0, e1] : edges) {
+                        Point c;
+                        if (BisectorOnEdge(near[a], near[b], e0, e1, c) &&
+                            std::hypot(c.x - s.x, c.y - s.y) <= 2 * reach)
+                            offer(c.x, c.y, s.nearest, {near[a].i, near[b].i});
+                    }
+                }
+            continue;
+        }
+        const double h = s.half / 2;
+        for (const double dx : {-h, h})
+            for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
+    }
+    ref.inner = ref.outer = ref.circle.r;
+    return ref;
+}
+
+Reference MinimumZone(std::span<const Point> u) {
+    const Hull hull(u);
+    const KdTree tree(u);
+    double best = std::numeric_limits<double>::infinity();
+    Reference ref;
+    // The zone about (x, y), kept when it is the least so far.
+    struct Zone {
+        double outer, inner;
+        int64_t nearest;
+    };
+    // Only an exact zone (no budget) is kept as a result.
+    const auto zone = [&](double x, double y, int64_t hint, const std::vector<int64_t>& defining,
+                          size_t budget = std::numeric_limits<size_t>::max()) {
+        const auto [outer, o] = hull.Farthest(x, y);
+        const auto [inner, i] = tree.Nearest(x, y, hint, budget);
+        if (outer - inner < best && budget == std::numeric_limits<size_t>::max()) {
+            best = outer - inner;
+            ref.circle = {x, y, (inner + outer) / 2};
+            ref.inner = inner;
+            ref.outer = outer;
+            ref.defining = defining.empty() ? std::vector<int64_t>{o, i} : defining;
+        }
+        return Zone{outer, inner, i};
+    };
+    // A profile's zone centre lies near its algebraic centre, which for a short arc is far
+    // outside the points: the squares cover both, twice over. Points on a gentle arc can have
+    // their least zone only at an ever larger circle; then the least inside these squares.
+    const Box points = BoundingSquare(hull);
+    const Circle start = HyperCircle(MomentsOf(u));
+    zone(start.x, start.y, -1, {});
+    const double half = 2 * (points.half + std::hypot(start.x - points.x, start.y - points.y));
+
+    const auto cmp = [](const Square& a, const Square& b) { return a.bound > b.bound; };
+    std::priority_queue<Square, std::vector<Square>, decltype(cmp)> queue(cmp);
+    const auto push = [&](double x, double y, double h, int64_t hint) {
+        const double reach = h * std::sqrt(2.0);
+        const Zone z = zone(x, y, hint, {}, kBoundBudget);
+        const double f = z.outer - z.inner;
+        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach, z.nearest, z.outer});
+    };
+    push(points.x, points.y, half, -1);
+
+    std::vector<Indexed> inner, outer;
+    while (!queue.empty()) {
+        Square s = queue.top();
+        queue.pop();
+        if (s.bound >= best) break;
+        const Zone z = zone(s.x, s.y, s.nearest, {});
+        s.value = z.outer - z.inner;
+        s.nearest = z.nearest;
+        const double reach = s.half * std::sqrt(2.0) + kSlack;
+        if (s.value - 2 * reach >= best) continue;
+        const double far = s.farthest, close = s.farthest - s.value;
+        outer.clear();
+        for (const Indexed& p : hull.Vertices())
+            if (std::sqrt(Distance2(s.x, s.y, p)) >= far - 2 * reach) outer.push_back(p);
+        const bool tiny = s.half < kSmallest * far || s.half < 1e-15;
+        const bool few = outer.size() <= kFewActive && tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
+        if (few || tiny) {
+            if (!few) {
+                if (outer.size() <= kFewActive) tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
+                outer.resize(std::min(outer.size(), kFewActive));
+                inner.resize(std::min(inner.size(), kFewActive));
+                if (ref.circle.x == s.x && ref.circle.y == s.y && !outer.empty() && !inner.empty())
+                    ref.defining = {outer[0].i, inner[0].i};
+            }
+            // Outer and inner hold every point that can be farthest or nearest in the square,
+            // so their spread is the zone there and a lower bound further out.
+            const auto spread = [&](Point c) {
+                double o = 0, i = std::numeric_limits<double>::infinity();
+                for (const Indexed& p : outer) o = std::max(o, Distance2(c.x, c.y, p));
+                for (const Indexed& p : inner) i = std::min(i, Distance2(c.x, c.y, p));
+                return std::sqrt(o) - std::sqrt(i);
+            };
+            const auto consider = [&](Point c, std::vector<int64_t> defining) {
+                if (std::hypot(c.x - s.x, c.y - s.y) > 2 * reach || spread(c) >= best) return;
+                zone(c.x, c.y, s.nearest, defining);
+            };
+            for (const std::vector<Indexed>* set : {&outer, &inner}) {
+                const std::vector<Indexed>& v = *set;
+                for (size_t a = 0; a < v.size(); ++a)
+                    for (size_t b = a + 1; b < v.size(); ++b)
+                        for (size_t c = b + 1; c < v.size(); ++c) {
+                            Circle cc;
+                            if (Circumcircle({v[a].x, v[a].y}, {v[b].x, v[b].y}, {v[c].x, v[c].y}, cc))
+                                consider({cc.x, cc.y}, {v[a].i, v[b].i, v[c].i});
+                        }
+            }
+            for (size_t a = 0; a < outer.size(); ++a)
+                for (size_t b = a + 1; b < outer.size(); ++b)
+                    for (size_t c = 0; c < inner.size(); ++c)
+                        for (size_t d = c + 1; d < inner.size(); ++d) {
+                            Point x;
+                            if (BisectorsCross(outer[a], outer[b], inner[c], inner[d], x))
+                                consider(x, {outer[a].i, outer[b].i, inner[c].i, inner[d].i});
+                        }
+            continue;
+        }
+        const double h = s.half / 2;
+        for (const double dx : {-h, h})
+            for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
+    }
+    return ref;
+}
+
+} // namespace vozedu::fit::detail

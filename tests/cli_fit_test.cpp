@@ -1,0 +1,214 @@
+// The front end's fits as a script sees them: exit statuses, the text report's shape, and the
+// JSON keys, which scripts rely on.
+
+#include <sys/wait.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/example_report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with arguments (no quoting needed) and the given standard input.
+Result Report(const std::string& args, const std::string& input) {
+    const fs::path dir = fs::temp_directory_path() / ("vozedu-cli-fit-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "in", std::ios::binary) << input;
+    const std::string cmd = std::string("'") + VOZEDU_REPORT + "' " + args + " <'" + (dir / "in").string() +
+                            "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    const auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    fs::remove_all(dir);
+    return r;
+}
+
+// Eight points exactly 10 from (674042.5, 6580123.25), typed as a surveyor types them, with
+// a heading and a comment that are skipped.
+const std::string kGrid =
+    "Punkt  N  E\n"
+    "674052.500 6580123.250\n674048.500 6580131.250\n674042.500 6580133.250\n"
+    "# staked 2026-12-16\n"
+    "674036.500 6580131.250\n674032.500 6580123.250\n674036.500 6580115.250\n"
+    "674042.500 6580113.250\n674048.500 6580115.250\n";
+
+const std::string kExample = vozedu::example::Joined(vozedu::example::kLines);
+
+std::set<std::string> Keys(const nlohmann::json& j) {
+    std::set<std::string> keys;
+    for (const auto& [k, v] : j.items()) keys.insert(k);
+    return keys;
+}
+
+TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
+    const std::set<std::string> common = {"method", "points", "skipped_lines", "centre", "radius", "rms", "sigma",
+                                          "max_deviation", "mean_deviation", "roundness", "residuals"};
+    struct Case {
+        std::string args;
+        std::set<std::string> extra;
+    };
+    const std::vector<Case> cases = {
+        {"--fit=lsq", {"standard_errors", "iterations"}},
+        {"--radius=10", {"standard_errors", "iterations"}},
+        {"--fit=hyper", {}},
+        {"--fit=kasa", {}},
+        {"--fit=mcc", {"defining_points"}},
+        {"--fit=mic", {"defining_points"}},
+        {"--fit=mzc", {"defining_points", "inner_radius", "outer_radius"}},
+        {"--fit=lsq --inliers=0.5", {"standard_errors", "iterations", "inliers"}},
+        {"--fit mzc --inliers 0.5", {"defining_points", "inner_radius", "outer_radius", "inliers"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Report(c.args + " --json", kGrid);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        std::set<std::string> expected = common;
+        expected.insert(c.extra.begin(), c.extra.end());
+        EXPECT_EQ(Keys(j), expected);
+        EXPECT_EQ(j["points"], 8);
+        EXPECT_EQ(j["skipped_lines"], 2);
+        EXPECT_EQ(Keys(j["centre"]), (std::set<std::string>{"x", "y"}));
+        EXPECT_NEAR(j["centre"]["x"].get<double>(), 674042.5, 1e-6);
+        EXPECT_NEAR(j["centre"]["y"].get<double>(), 6580123.25, 1e-6);
+        EXPECT_NEAR(j["radius"].get<double>(), 10, 1e-6);
+        EXPECT_EQ(j["residuals"].size(), 8u);
+        if (j.contains("standard_errors")) {
+            EXPECT_EQ(Keys(j["standard_errors"]), (std::set<std::string>{"x", "y", "radius"}));
+        }
+        if (j.contains("inliers")) {
+            EXPECT_EQ(j["inliers"], std::vector<bool>(8, true));
+        }
+        if (j.contains("defining_points")) {
+            for (const auto& i : j["defining_points"]) EXPECT_TRUE(i.is_number_integer() && i >= 0 && i < 8);
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(Report("--fit=kasa --json", kGrid).out)["method"], "kasa");
+
+    // Three points: no degree of freedom left, so no sigma and no standard errors, as null.
+    const nlohmann::json three = nlohmann::json::parse(Report("--fit=lsq --json", "0 0\n1 0\n0 1\n").out);
+    EXPECT_TRUE(three["sigma"].is_null());
+    EXPECT_TRUE(three["standard_errors"]["x"].is_null());
+    EXPECT_EQ(three["rms"], 0);
+    const std::string text = Report("--fit=lsq", "0 0\n1 0\n0 1\n").out;
+    EXPECT_NE(text.find("Sigma: odefinierad (3 punkter)\nRundhet: 0\nMedelfel x: odefinierad (3 punkter)\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(CliFit, ChordsStayTheReportToTheLastDigit) {
+    const std::string report = vozedu::example::Joined(vozedu::example::kReport);
+    EXPECT_EQ(Report("--fit=chords", kExample).out, report);
+    EXPECT_EQ(Report("--fit chords -", kExample).out, report);
+
+    const Result r = Report("--json", kExample);
+    ASSERT_EQ(r.status, 0);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["method"], "chords");
+    EXPECT_EQ(j["report"].get<std::vector<std::string>>(), vozedu::example::kReport);
+    EXPECT_EQ(j["centre_candidates"], 1);
+    EXPECT_EQ(j["centre"]["x"].get<double>(), 404.2462158203125);
+    EXPECT_EQ(j["centre"]["y"].get<double>(), 212.014022827148438);
+    EXPECT_EQ(j["radius"].get<double>(), 372.06494140625);
+    EXPECT_EQ(j["max_deviation"].get<double>(), 0);
+    EXPECT_EQ(j["mean_deviation"].get<double>(), 0);
+
+    // An arithmetic error gives no half object.
+    const Result error = Report("--json", "0 0\n0 5\n5 5\n");
+    EXPECT_EQ(error.status, 1);
+    EXPECT_EQ(error.out, "");
+    EXPECT_EQ(error.err, "Invalid floating point operation.\n");
+}
+
+TEST(CliFit, TextReportNamesTheMethodAndEndsWithTheDrawingLine) {
+    const Result r = Report("--fit=lsq", kGrid);
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Minsta kvadrat, geometrisk (lsq) beräknad från 8 punkter");
+    const auto number = [&](const std::string& prefix) {
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) {
+                double v = 0;
+                const auto [end, ec] = std::from_chars(l.data() + prefix.size(), l.data() + l.size(), v);
+                EXPECT_EQ(end, l.data() + l.size()) << l;
+                return v;
+            }
+        ADD_FAILURE() << "no line " << prefix;
+        return 0.0;
+    };
+    EXPECT_NEAR(number("x: "), 674042.5, 1e-6);
+    EXPECT_NEAR(number("y: "), 6580123.25, 1e-6);
+    EXPECT_NEAR(number("r: "), 10, 1e-6);
+    EXPECT_LT(number("Max avstånd Pkt-Cirkel: "), 1e-6);
+    number("Sigma: ");
+    number("Medelfel x: ");
+    number("Iterationer: ");
+    EXPECT_EQ(lines[lines.size() - 3], "- - - AutoCAD copy-paste - - -");
+    EXPECT_EQ(lines.back(), "- - -");
+    // Every point with all its digits, then the circle.
+    const std::string& cad = lines[lines.size() - 2];
+    EXPECT_EQ(cad.rfind("point 674052.5,6580123.25 point 674048.5,6580131.25 ", 0), 0u) << cad;
+    EXPECT_NE(cad.find("point 674048.5,6580115.25 circle 674042.5"), std::string::npos) << cad;
+    EXPECT_EQ(cad.back(), ' ');
+    EXPECT_NE(r.out.find("Överhoppade rader: 2\n"), std::string::npos);
+
+    const Result outliers = Report("--fit=mcc --inliers=0.1", kGrid + "674060 6580140\n");
+    EXPECT_NE(outliers.out.find("Utelämnade punkter (längre bort än 0.1), rad: 11\n"), std::string::npos)
+        << outliers.out;
+    EXPECT_NE(outliers.out.find("Definierande punkter, rad: "), std::string::npos);
+}
+
+TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "Fewer than three distinct points."},
+        {"1 1\n2 2\n", "Fewer than three distinct points."},
+        {"1 1\n1 1\n2 2\n", "Fewer than three distinct points."},
+        {"0 0\n1 1\n2 2\n3 3\n", "All points lie on one line."},
+        {"heading\n# only words\n", "Fewer than three distinct points."},
+    };
+    for (const std::string method : {"lsq", "mzc", "mic", "mcc", "hyper", "kasa"})
+        for (const auto& [input, message] : cases) {
+            const Result r = Report("--fit=" + method, input);
+            EXPECT_EQ(r.status, 1) << method << " " << input;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "vozedu-report: " + message + "\n");
+        }
+    for (const std::string value : {"0", "-2", "inf", "nan", "abc", "1e999", ""}) {
+        const Result radius = Report("--radius=" + value, kGrid);
+        EXPECT_EQ(radius.status, 1) << value;
+        EXPECT_EQ(radius.out, "");
+        EXPECT_EQ(radius.err, "vozedu-report: The radius must be a positive finite number.\n");
+        const Result inliers = Report("--fit=lsq --inliers=" + value, kGrid);
+        EXPECT_EQ(inliers.status, 1) << value;
+        EXPECT_EQ(inliers.out, "");
+        EXPECT_EQ(inliers.err, "vozedu-report: The inlier distance must be a positive finite number.\n");
+    }
+}
+
+} // namespace

@@ -1,0 +1,540 @@
+// The fits against published values, against brute force over every candidate circle, and on
+// the inputs that break naive fitting: grid coordinates, short arcs, nearly straight lines,
+// outliers and degenerate sets.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fit/fit.h"
+
+namespace {
+
+using vozedu::fit::Circle;
+using vozedu::fit::Fit;
+using vozedu::fit::FitError;
+using vozedu::fit::FitOptions;
+using vozedu::fit::FitResult;
+using vozedu::fit::Method;
+using vozedu::fit::Point;
+
+const std::vector<Point> kGanderGolubStrebel = {{1, 7}, {2, 6}, {5, 8}, {7, 7}, {9, 5}, {3, 7}};
+
+double Distance(Point p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
+
+double SumOfSquares(const std::vector<Point>& pts, const Circle& c) {
+    double s = 0;
+    for (const Point p : pts) s += std::pow(Distance(p, c.x, c.y) - c.r, 2);
+    return s;
+}
+
+// ---- reading ----
+
+TEST(ReadPoints, TwoNumbersMakeAPointAndAnythingElseIsSkipped) {
+    const auto set = vozedu::fit::ReadPoints(
+        "# survey 2026\n"
+        "674042.500 6580123.250\n"
+        "\n"
+        "x y\n"
+        "  -1.5e3\t+2  \r\n"
+        "1 2 3\n"
+        "1,5 2,5\n"
+        "nan 1\n"
+        "inf 1\n"
+        "1e400 1\n"
+        "0x10 1\n"
+        "7 8\r"
+        "12");
+    ASSERT_EQ(set.points.size(), 3u);
+    EXPECT_EQ(set.points[0].x, 674042.5);
+    EXPECT_EQ(set.points[0].y, 6580123.25);
+    EXPECT_EQ(set.points[1].x, -1500);
+    EXPECT_EQ(set.points[1].y, 2);
+    EXPECT_EQ(set.points[2].x, 7);
+    EXPECT_EQ(set.lineOf, (std::vector<int64_t>{1, 4, 11}));
+    EXPECT_EQ(set.skippedLines, 10);
+}
+
+TEST(ReadPoints, ArbitraryBytesGiveFinitePointsAndAFullCount) {
+    std::mt19937_64 rng(7);
+    const std::string alphabet = "0123456789.eE+- \t\r\n#x,\x80\xff";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(rng() % 40, ' ');
+        for (char& c : text) c = rng() % 4 == 0 ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
+        const auto set = vozedu::fit::ReadPoints(text);
+        ASSERT_EQ(set.points.size(), set.lineOf.size());
+        for (const Point p : set.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << text;
+        for (size_t i = 1; i < set.lineOf.size(); ++i) ASSERT_LT(set.lineOf[i - 1], set.lineOf[i]);
+    }
+}
+
+// ---- published reference ----
+
+TEST(Fits, GanderGolubStrebelReference) {
+    const FitResult lsq = Fit(kGanderGolubStrebel, {Method::Lsq, {}, {}});
+    EXPECT_NEAR(lsq.circle.x, 4.739782, 5e-7);
+    EXPECT_NEAR(lsq.circle.y, 2.983533, 5e-7);
+    EXPECT_NEAR(lsq.circle.r, 4.714226, 5e-7);
+    EXPECT_NEAR(lsq.rms, 0.4523271, 5e-8);
+    EXPECT_GT(lsq.iterations, 0);
+    ASSERT_TRUE(lsq.standardErrors);
+
+    const FitResult hyper = Fit(kGanderGolubStrebel, {Method::Hyper, {}, {}});
+    EXPECT_NEAR(hyper.circle.x, 4.615482, 5e-7);
+    EXPECT_NEAR(hyper.circle.y, 2.807354, 5e-7);
+    EXPECT_NEAR(hyper.circle.r, 4.827575, 5e-7);
+}
+
+// Kasa's circle is the linear least-squares solution of x^2 + y^2 + B x + C y + D = 0, here
+// solved from the normal equations in exact-enough long double on the raw coordinates.
+TEST(Fits, KasaSolvesItsLinearProblem) {
+    long double a[3][4] = {};
+    for (const Point p : kGanderGolubStrebel) {
+        const long double v[3] = {p.x, p.y, 1}, z = p.x * p.x + p.y * p.y;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) a[i][j] += v[i] * v[j];
+            a[i][3] -= v[i] * z;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = i + 1; k < 3; ++k) {
+            const long double f = a[k][i] / a[i][i];
+            for (int j = i; j < 4; ++j) a[k][j] -= f * a[i][j];
+        }
+    long double s[3];
+    for (int i = 2; i >= 0; --i) {
+        s[i] = a[i][3];
+        for (int j = i + 1; j < 3; ++j) s[i] -= a[i][j] * s[j];
+        s[i] /= a[i][i];
+    }
+    const double x = static_cast<double>(-s[0] / 2), y = static_cast<double>(-s[1] / 2);
+    const double r = static_cast<double>(std::sqrt(s[0] * s[0] / 4 + s[1] * s[1] / 4 - s[2]));
+    const FitResult kasa = Fit(kGanderGolubStrebel, {Method::Kasa, {}, {}});
+    EXPECT_NEAR(kasa.circle.x, x, 1e-10);
+    EXPECT_NEAR(kasa.circle.y, y, 1e-10);
+    EXPECT_NEAR(kasa.circle.r, r, 1e-10);
+}
+
+// ---- statistics ----
+
+std::vector<Point> NoisyCircle(std::mt19937_64& rng, int n, double cx, double cy, double r, double noise,
+                               double from = 0, double span = 2 * M_PI) {
+    std::uniform_real_distribution<double> t(from, from + span), e(-noise, noise);
+    std::vector<Point> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = t(rng), rr = r + e(rng);
+        pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return pts;
+}
+
+TEST(Fits, ResidualsAndStatisticsRecomputed) {
+    std::mt19937_64 rng(11);
+    const std::vector<Point> pts = NoisyCircle(rng, 40, 5000, -3000, 250, 0.5);
+    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
+        SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)));
+        const FitResult f = Fit(pts, {m, {}, {}});
+        ASSERT_EQ(f.residuals.size(), pts.size());
+        double s2 = 0, sa = 0, mx = 0, lo = 1e300, hi = -1e300;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const double d = Distance(pts[i], f.circle.x, f.circle.y) - f.circle.r;
+            EXPECT_NEAR(f.residuals[i], d, 1e-9);
+            s2 += d * d;
+            sa += std::abs(d);
+            mx = std::max(mx, std::abs(d));
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        EXPECT_NEAR(f.rms, std::sqrt(s2 / 40), 1e-9);
+        EXPECT_NEAR(f.sigma, std::sqrt(s2 / 37), 1e-9);
+        EXPECT_NEAR(f.meanDeviation, sa / 40, 1e-9);
+        EXPECT_NEAR(f.maxDeviation, mx, 1e-9);
+        EXPECT_NEAR(f.roundness, hi - lo, 1e-9);
+        EXPECT_EQ(f.definingPoints.empty(), m != Method::Mcc && m != Method::Mic && m != Method::Mzc);
+        EXPECT_EQ(f.standardErrors.has_value(), m == Method::Lsq);
+        EXPECT_EQ(f.innerRadius.has_value(), m == Method::Mzc);
+    }
+}
+
+// The standard errors agree with the scatter of the centre and radius over repeated noisy
+// measurements of one circle.
+TEST(Fits, StandardErrorsMatchTheScatter) {
+    std::mt19937_64 rng(5);
+    std::normal_distribution<double> noise(0, 0.05);
+    std::vector<double> xs, ys, rs;
+    FitResult last;
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<Point> pts;
+        for (int i = 0; i < 30; ++i) {
+            const double a = i * 0.1, r = 10 + noise(rng);
+            pts.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        last = Fit(pts, {Method::Lsq, {}, {}});
+        xs.push_back(last.circle.x);
+        ys.push_back(last.circle.y);
+        rs.push_back(last.circle.r);
+    }
+    const auto sd = [](const std::vector<double>& v) {
+        double m = 0, s = 0;
+        for (const double x : v) m += x;
+        m /= static_cast<double>(v.size());
+        for (const double x : v) s += (x - m) * (x - m);
+        return std::sqrt(s / static_cast<double>(v.size() - 1));
+    };
+    EXPECT_NEAR(last.standardErrors->x / sd(xs), 1, 0.3);
+    EXPECT_NEAR(last.standardErrors->y / sd(ys), 1, 0.3);
+    EXPECT_NEAR(last.standardErrors->radius / sd(rs), 1, 0.3);
+}
+
+// ---- geometric fit: the global minimum on hard cases ----
+
+// The least sum of squares from a wide net of starts; for a given centre the best radius is
+// the mean distance, so the net is over centres only, refined by coordinate search.
+double BestByNet(const std::vector<Point>& pts, double reach) {
+    const auto cost = [&](double x, double y) {
+        double m = 0;
+        for (const Point p : pts) m += Distance(p, x, y);
+        m /= static_cast<double>(pts.size());
+        return SumOfSquares(pts, {x, y, m});
+    };
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = -10; i <= 10; ++i)
+        for (int j = -10; j <= 10; ++j) {
+            double x = reach * i / 10, y = reach * j / 10, c = cost(x, y), step = reach / 10;
+            for (int k = 0; k < 2000 && step > 1e-12 * reach; ++k) {
+                bool moved = false;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const double cc = cost(x + dx * step, y + dy * step);
+                    if (cc < c) {
+                        c = cc;
+                        x += dx * step;
+                        y += dy * step;
+                        moved = true;
+                    }
+                }
+                step = moved ? step * 2 : step / 2;
+            }
+            best = std::min(best, c);
+        }
+    return best;
+}
+
+struct HardCase {
+    const char* name;
+    std::vector<Point> points;
+    double reach;  // how far out the net looks for centres
+};
+
+std::vector<HardCase> HardCases() {
+    std::mt19937_64 rng(3);
+    return {
+        {"four points over 20 degrees", NoisyCircle(rng, 4, 0, 0, 1, 0.01, 0.3, 20 * M_PI / 180), 4},
+        {"ten points over 20 degrees", NoisyCircle(rng, 10, 0, 0, 1, 0.005, 1, 20 * M_PI / 180), 4},
+        {"nearly on a line", {{-2, 0.01}, {-1, -0.02}, {0, 0.03}, {1, 0}, {2, 0.02}, {3, -0.01}}, 60},
+        {"Gander, Golub and Strebel", kGanderGolubStrebel, 20},
+        {"a cluster and one far point", {{0, 0}, {0.1, 0.05}, {0.05, 0.1}, {0.12, 0.11}, {5, 5}}, 20},
+    };
+}
+
+TEST(Fits, LsqReachesTheGlobalMinimumOnHardCases) {
+    for (const HardCase& c : HardCases()) {
+        SCOPED_TRACE(c.name);
+        const FitResult f = Fit(c.points, {Method::Lsq, {}, {}});
+        const double mine = SumOfSquares(c.points, f.circle);
+        EXPECT_LE(mine, BestByNet(c.points, c.reach) * (1 + 1e-9) + 1e-24);
+    }
+}
+
+TEST(Fits, ShortArcWithoutNoiseIsRecoveredExactly) {
+    std::vector<Point> pts;
+    for (int i = 0; i < 5; ++i) {
+        const double a = 1 + i * (10 * M_PI / 180) / 4;
+        pts.push_back({100 + 1000 * std::cos(a), -50 + 1000 * std::sin(a)});
+    }
+    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa}) {
+        const FitResult f = Fit(pts, {m, {}, {}});
+        EXPECT_NEAR(f.circle.x, 100, 1e-6) << vozedu::fit::MethodName(m);
+        EXPECT_NEAR(f.circle.y, -50, 1e-6);
+        EXPECT_NEAR(f.circle.r, 1000, 1e-6);
+    }
+}
+
+// ---- grid coordinates ----
+
+TEST(Fits, GridCoordinatesLoseNothing) {
+    const double cx = 674042.5, cy = 6580123.25;
+    std::vector<Point> pts;
+    for (const auto& [dx, dy] : {std::pair{10, 0}, {6, 8}, {0, 10}, {-6, 8}, {-10, 0}, {-6, -8}, {0, -10}, {6, -8}})
+        pts.push_back({cx + dx, cy + dy});
+    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
+        SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)));
+        const FitResult f = Fit(pts, {m, {}, {}});
+        EXPECT_NEAR(f.circle.x, cx, 1e-6);
+        EXPECT_NEAR(f.circle.y, cy, 1e-6);
+        EXPECT_NEAR(f.circle.r, 10, 1e-6);
+        EXPECT_LT(f.maxDeviation, 1e-6);
+    }
+    const FitResult fixed = Fit(pts, {Method::Lsq, 10.0, {}});
+    EXPECT_NEAR(fixed.circle.x, cx, 1e-6);
+    EXPECT_NEAR(fixed.circle.y, cy, 1e-6);
+    EXPECT_EQ(fixed.circle.r, 10);
+}
+
+// ---- the reference circles against brute force ----
+
+// Brute force needs the hull too: an edge is a hull edge when no point lies to its right, and
+// a point is in the hull when it is in some triangle of the points.
+struct Brute {
+    std::vector<Point> p;
+
+    bool InHull(double x, double y) const {
+        const double tol = 1e-12;
+        for (size_t a = 0; a < p.size(); ++a)
+            for (size_t b = 0; b < p.size(); ++b)
+                for (size_t c = 0; c < p.size(); ++c) {
+                    const auto side = [&](Point u, Point v) {
+                        return (v.x - u.x) * (y - u.y) - (v.y - u.y) * (x - u.x);
+                    };
+                    const double s1 = side(p[a], p[b]), s2 = side(p[b], p[c]), s3 = side(p[c], p[a]);
+                    if ((s1 >= -tol && s2 >= -tol && s3 >= -tol) || (s1 <= tol && s2 <= tol && s3 <= tol))
+                        if (std::abs((p[b].x - p[a].x) * (p[c].y - p[a].y) - (p[b].y - p[a].y) * (p[c].x - p[a].x)) > 0)
+                            return true;
+                }
+        return false;
+    }
+    std::vector<std::pair<Point, Point>> HullEdges() const {
+        std::vector<std::pair<Point, Point>> e;
+        for (size_t a = 0; a < p.size(); ++a)
+            for (size_t b = 0; b < p.size(); ++b) {
+                if (a == b) continue;
+                bool hull = true;
+                for (const Point q : p)
+                    if ((p[b].x - p[a].x) * (q.y - p[a].y) - (p[b].y - p[a].y) * (q.x - p[a].x) < 0) hull = false;
+                if (hull) e.emplace_back(p[a], p[b]);
+            }
+        return e;
+    }
+    // Every candidate centre: circumcentres of triples, crossings of two bisectors (four
+    // points split two and two), bisectors meeting hull edges, and midpoints of pairs.
+    std::vector<Point> Candidates(bool withCrossings) const {
+        std::vector<Point> c;
+        const size_t n = p.size();
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = a + 1; b < n; ++b) {
+                c.push_back({(p[a].x + p[b].x) / 2, (p[a].y + p[b].y) / 2});
+                for (size_t k = b + 1; k < n; ++k) {
+                    Circle cc;
+                    const double bx = p[b].x - p[a].x, by = p[b].y - p[a].y, kx = p[k].x - p[a].x, ky = p[k].y - p[a].y;
+                    const double d = 2 * (bx * ky - by * kx);
+                    if (d == 0) continue;
+                    const double b2 = bx * bx + by * by, k2 = kx * kx + ky * ky;
+                    c.push_back({p[a].x + (ky * b2 - by * k2) / d, p[a].y + (bx * k2 - kx * b2) / d});
+                }
+                for (const auto& [e0, e1] : HullEdges()) {
+                    const double ux = p[b].x - p[a].x, uy = p[b].y - p[a].y;
+                    const double den = ux * (e1.x - e0.x) + uy * (e1.y - e0.y);
+                    if (den == 0) continue;
+                    const double t = (ux * ((p[a].x + p[b].x) / 2 - e0.x) + uy * ((p[a].y + p[b].y) / 2 - e0.y)) / den;
+                    if (t >= 0 && t <= 1) c.push_back({e0.x + t * (e1.x - e0.x), e0.y + t * (e1.y - e0.y)});
+                }
+            }
+        if (!withCrossings) return c;
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                for (size_t k = 0; k < n; ++k)
+                    for (size_t l = 0; l < n; ++l) {
+                        if (a >= b || k >= l || a == k || a == l || b == k || b == l) continue;
+                        const double ux = p[b].x - p[a].x, uy = p[b].y - p[a].y, vx = p[l].x - p[k].x, vy = p[l].y - p[k].y;
+                        const double det = ux * vy - uy * vx;
+                        if (det == 0) continue;
+                        const double r1 = (p[b].x * p[b].x + p[b].y * p[b].y - p[a].x * p[a].x - p[a].y * p[a].y) / 2;
+                        const double r2 = (p[l].x * p[l].x + p[l].y * p[l].y - p[k].x * p[k].x - p[k].y * p[k].y) / 2;
+                        c.push_back({(r1 * vy - uy * r2) / det, (ux * r2 - r1 * vx) / det});
+                    }
+        return c;
+    }
+    std::pair<double, double> Range(Point c) const {
+        double lo = 1e300, hi = 0;
+        for (const Point q : p) {
+            lo = std::min(lo, Distance(q, c.x, c.y));
+            hi = std::max(hi, Distance(q, c.x, c.y));
+        }
+        return {lo, hi};
+    }
+    double Mcc() const {
+        double best = 1e300;
+        for (const Point c : Candidates(false)) best = std::min(best, Range(c).second);
+        return best;
+    }
+    double Mic() const {
+        double best = 0;
+        for (const Point c : Candidates(false))
+            if (InHull(c.x, c.y)) best = std::max(best, Range(c).first);
+        return best;
+    }
+    double Mzc() const {
+        double best = 1e300;
+        for (const Point c : Candidates(true)) best = std::min(best, Range(c).second - Range(c).first);
+        return best;
+    }
+};
+
+// Uniform in a square, or round a circle like a measured profile.
+std::vector<Point> SmallSet(std::mt19937_64& rng, bool profile) {
+    const int n = 4 + static_cast<int>(rng() % 6);
+    if (profile) return NoisyCircle(rng, n, 3, -2, 5, 0.8);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<Point> pts;
+    for (int i = 0; i < n; ++i) pts.push_back({u(rng), u(rng)});
+    return pts;
+}
+
+// The defining points lie on the circle (mzc: on one of its two) and are points of the set.
+void ExpectDefining(const FitResult& f, const std::vector<Point>& pts) {
+    ASSERT_GE(f.definingPoints.size(), 2u);
+    for (const int64_t i : f.definingPoints) {
+        ASSERT_GE(i, 0);
+        ASSERT_LT(i, static_cast<int64_t>(pts.size()));
+        const double d = Distance(pts[static_cast<size_t>(i)], f.circle.x, f.circle.y);
+        const double scale = f.circle.r;
+        if (f.method == Method::Mzc)
+            EXPECT_LT(std::min(std::abs(d - *f.innerRadius), std::abs(d - *f.outerRadius)), 1e-9 * scale);
+        else
+            EXPECT_NEAR(d, f.circle.r, 1e-9 * scale);
+    }
+}
+
+TEST(ReferenceCircles, AgreeWithBruteForce) {
+    std::mt19937_64 rng(2026);
+    for (int trial = 0; trial < 300; ++trial) {
+        const bool profile = trial % 2 == 0;
+        const std::vector<Point> pts = SmallSet(rng, profile);
+        const Brute brute{pts};
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const FitResult mcc = Fit(pts, {Method::Mcc, {}, {}});
+        EXPECT_NEAR(mcc.circle.r, brute.Mcc(), 1e-9 * mcc.circle.r);
+        EXPECT_LE(*std::max_element(mcc.residuals.begin(), mcc.residuals.end()), 1e-9 * mcc.circle.r);
+        ExpectDefining(mcc, pts);
+
+        const FitResult mic = Fit(pts, {Method::Mic, {}, {}});
+        EXPECT_NEAR(mic.circle.r, brute.Mic(), 1e-9 * mcc.circle.r);
+        ExpectDefining(mic, pts);
+
+        const FitResult mzc = Fit(pts, {Method::Mzc, {}, {}});
+        const double zone = *mzc.outerRadius - *mzc.innerRadius;
+        EXPECT_NEAR(zone, mzc.roundness, 1e-12 * mcc.circle.r);
+        EXPECT_NEAR(mzc.circle.r, (*mzc.outerRadius + *mzc.innerRadius) / 2, 1e-12 * mcc.circle.r);
+        // The brute force's best is over every centre; off a profile it may lie beyond the
+        // squares the fit searches, which then can only do worse.
+        if (profile)
+            EXPECT_NEAR(zone, brute.Mzc(), 1e-9 * mcc.circle.r);
+        else
+            EXPECT_GE(zone, brute.Mzc() - 1e-9 * mcc.circle.r);
+        // No centre, the least-squares one included, has a narrower zone.
+        EXPECT_LE(zone, Fit(pts, {Method::Lsq, {}, {}}).roundness + 1e-12 * mcc.circle.r);
+        ExpectDefining(mzc, pts);
+    }
+}
+
+// ---- fixed radius ----
+
+TEST(Fits, FixedRadiusFindsTheBestCentre) {
+    std::mt19937_64 rng(9);
+    const std::vector<Point> pts = NoisyCircle(rng, 12, 2, 3, 5, 0.05, 0, M_PI / 2);
+    for (const double r : {5.0, 3.0, 9.0}) {
+        SCOPED_TRACE(r);
+        const FitResult f = Fit(pts, {Method::Lsq, r, {}});
+        EXPECT_EQ(f.circle.r, r);
+        ASSERT_TRUE(f.standardErrors);
+        EXPECT_EQ(f.standardErrors->radius, 0);
+        double best = 1e300;
+        for (int i = -60; i <= 60; ++i)
+            for (int j = -60; j <= 60; ++j) {
+                const double x = 2 + i * 0.25, y = 3 + j * 0.25;
+                best = std::min(best, SumOfSquares(pts, {x, y, r}));
+            }
+        EXPECT_LE(SumOfSquares(pts, f.circle), best);
+    }
+}
+
+// ---- outliers ----
+
+TEST(Fits, PlantedOutliersAreLeftOut) {
+    std::mt19937_64 rng(4);
+    std::vector<Point> pts = NoisyCircle(rng, 60, 100, 200, 20, 0.01);
+    const std::vector<size_t> planted = {3, 17, 18, 40, 41, 42, 59};
+    for (const size_t i : planted) pts[i] = {pts[i].x + 3 * std::cos(i), pts[i].y + 3 * std::sin(i)};
+    for (const Method m : {Method::Lsq, Method::Mzc}) {
+        const FitResult f = Fit(pts, {m, {}, 0.1});
+        ASSERT_EQ(f.inliers.size(), pts.size());
+        for (size_t i = 0; i < pts.size(); ++i)
+            EXPECT_EQ(f.inliers[i], std::find(planted.begin(), planted.end(), i) == planted.end()) << i;
+        EXPECT_NEAR(f.circle.x, 100, 0.01);
+        EXPECT_NEAR(f.circle.y, 200, 0.01);
+        EXPECT_NEAR(f.circle.r, 20, 0.01);
+        EXPECT_LE(f.maxDeviation, 0.02);  // over the inliers only
+        EXPECT_GT(*std::max_element(f.residuals.begin(), f.residuals.end()), 0.5);
+    }
+    // The same seed every run.
+    const FitResult a = Fit(pts, {Method::Lsq, {}, 0.1}), b = Fit(pts, {Method::Lsq, {}, 0.1});
+    EXPECT_EQ(a.circle.x, b.circle.x);
+    EXPECT_EQ(a.inliers, b.inliers);
+    // With a design radius the centre alone is fitted to the inliers.
+    const FitResult fixed = Fit(pts, {Method::Lsq, 20.0, 0.1});
+    EXPECT_EQ(std::count(fixed.inliers.begin(), fixed.inliers.end(), false), 7);
+}
+
+// ---- degenerate input ----
+
+TEST(Fits, DegenerateInputIsRefused) {
+    const std::vector<Point> good = {{0, 0}, {1, 0}, {0, 1}};
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        FitOptions options;
+        std::string message;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases = {
+        {"no points", {}, {}, "Fewer than three distinct points"},
+        {"two points", {{0, 0}, {1, 1}}, {}, "Fewer than three distinct points"},
+        {"three with a repeat", {{0, 0}, {1, 1}, {0, 0}, {1, 1}}, {}, "Fewer than three distinct points"},
+        {"on a line", {{0, 0}, {1, 1}, {2, 2}, {5, 5}}, {}, "All points lie on one line"},
+        {"typed on a line", {{1.1, 2.3}, {2.2, 4.6}, {3.3, 6.9}}, {Method::Mzc, {}, {}}, "All points lie on one line"},
+        {"grid line", {{674042.1, 6580123.3}, {674043.1, 6580124.3}, {674047.1, 6580128.3}}, {Method::Mic, {}, {}},
+         "All points lie on one line"},
+        {"not finite", {{0, 0}, {1, 0}, {nan, 1}}, {}, "A coordinate is not a finite number"},
+        {"zero radius", good, {Method::Lsq, 0.0, {}}, "The radius must be a positive finite number"},
+        {"negative radius", good, {Method::Lsq, -1.0, {}}, "The radius must be a positive finite number"},
+        {"infinite radius", good, {Method::Lsq, inf, {}}, "The radius must be a positive finite number"},
+        {"NaN radius", good, {Method::Lsq, nan, {}}, "The radius must be a positive finite number"},
+        {"zero inlier distance", good, {Method::Lsq, {}, 0.0}, "The inlier distance must be a positive finite number"},
+        {"NaN inlier distance", good, {Method::Lsq, {}, nan}, "The inlier distance must be a positive finite number"},
+        {"radius with mcc", good, {Method::Mcc, 1.0, {}}, "A fixed radius goes with the lsq method only"},
+        {"inliers on a line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 7}}, {Method::Lsq, 1e6, 1e-3},
+         "The points within the inlier distance lie on one line"},
+        {"no inliers", good, {Method::Lsq, 100.0, 1e-6}, "Fewer than three distinct points lie within the inlier distance"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Fit(c.points, c.options);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const FitError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(Fits, MethodNamesGoBothWays) {
+    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc})
+        EXPECT_EQ(vozedu::fit::MethodFromName(vozedu::fit::MethodName(m)), m);
+    EXPECT_FALSE(vozedu::fit::MethodFromName("chords"));
+    EXPECT_FALSE(vozedu::fit::MethodFromName("LSQ"));
+}
+
+} // namespace
