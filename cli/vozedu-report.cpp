@@ -26,6 +26,11 @@
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr int kExitArithmeticError = 1;  // also: no fit from these points or values
@@ -247,6 +252,13 @@ int ReportFit(const std::string& text, const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Text mode would write CR LF, and end the input at a Ctrl-Z byte: the report's bytes are
+    // the same on every system, and the line ends of the input are the run's to count.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     Options o;
     try {
         o = Parse(argc, argv);

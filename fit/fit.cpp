@@ -31,7 +31,7 @@ bool ThreeDistinct(std::span<const Point> points) {
     const auto same = [](Point a, Point b) { return a.x == b.x && a.y == b.y; };
     size_t i = 1;
     while (i < points.size() && same(points[i], points[0])) ++i;
-    if (i == points.size()) return false;
+    if (i >= points.size()) return false;  // also no points at all
     const Point second = points[i];
     for (++i; i < points.size(); ++i)
         if (!same(points[i], points[0]) && !same(points[i], second)) return true;

@@ -10,6 +10,7 @@
 
 #include "calc/circle_run.h"
 #include "calc/extended.h"
+#include "tests/support/error_runs.h"
 #include "tests/support/example_report.h"
 
 namespace vozedu {
@@ -62,31 +63,27 @@ TEST(CircleRun, ExampleStoresTheExactFloats) {
     EXPECT_EQ(calc.NPts, 3);
 }
 
-// Runs whose first report lines are given; a run without an error has all nine.
+// The nine lines of a report: its six figures and its drawing line between the fixed ones.
+std::vector<std::string> NineLines(std::vector<std::string> figures, const std::string& drawing) {
+    figures.insert(figures.end(), {"- - - AutoCAD copy-paste - - -", drawing, "- - -"});
+    return figures;
+}
+
+// Runs without an error and the whole report each appends.
 struct RunCase {
     const char* name;
     std::vector<std::string> input;
-    std::vector<std::string> firstLines;
-    std::optional<std::string> error;
+    std::vector<std::string> lines;
     friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CircleRunCases : public testing::TestWithParam<RunCase> {};
 
-TEST_P(CircleRunCases, AppendsTheExpectedLines) {
+TEST_P(CircleRunCases, AppendsTheWholeReport) {
     const RunCase& c = GetParam();
     const Outcome out = RunOn(c.input);
-    EXPECT_EQ(out.error, c.error);
-    if (c.error) {
-        EXPECT_EQ(out.lines, c.firstLines) << "an error leaves exactly the lines before it";
-    } else {
-        ASSERT_EQ(out.lines.size(), 9u);
-        const std::vector<std::string> head(out.lines.begin(),
-                                            out.lines.begin() + static_cast<long>(c.firstLines.size()));
-        EXPECT_EQ(head, c.firstLines);
-        EXPECT_EQ(out.lines[6], "- - - AutoCAD copy-paste - - -");
-        EXPECT_EQ(out.lines[8], "- - -");
-    }
+    EXPECT_EQ(out.error, std::nullopt);
+    EXPECT_EQ(out.lines, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,55 +91,74 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"EmptyLineReadsAsOrigin",
                 {"123.456 456.123", "", "234.543 543.123", "765.344 122.344"},
-                {"Origo beräknat från 3 punkter", "x: 400.290435791015625", "y: 142.560791015625",
-                 "r: 411.433380126953125", "Max avstånd Pkt-Cirkel: 45.8204345703125",
-                 "Med avstånd Pkt-Cirkel: 22.0549087524414062"},
-                std::nullopt},
+                NineLines({"Origo beräknat från 3 punkter", "x: 400.290435791015625", "y: 142.560791015625",
+                           "r: 411.433380126953125", "Max avstånd Pkt-Cirkel: 45.8204345703125",
+                           "Med avstånd Pkt-Cirkel: 22.0549087524414062"},
+                          "point 123.4560012817382812,456.12298583984375 point 0,0 "
+                          "point 234.542999267578125,543.12298583984375 "
+                          "point 765.343994140625,122.3440017700195312 "
+                          "circle 400.290435791015625,142.560791015625 411.433380126953125 ")},
         RunCase{"SevenPointsUseTheNeighbourPlan",
                 {"148.927 210.4", "124.226 243.705", "76.503 244.192", "51.35 211.232",
                  "58.515 172.018", "96.514 150.142", "134.107 163.425"},
-                {"Origo beräknat från 9 punkter", "x: 100.01995849609375", "y: 199.991683959960938",
-                 "r: 50.000518798828125", "Max avstånd Pkt-Cirkel: 0.06658935546875",
-                 "Med avstånd Pkt-Cirkel: 0.03422491997480392"},
-                std::nullopt},
+                NineLines({"Origo beräknat från 9 punkter", "x: 100.01995849609375", "y: 199.991683959960938",
+                           "r: 50.000518798828125", "Max avstånd Pkt-Cirkel: 0.06658935546875",
+                           "Med avstånd Pkt-Cirkel: 0.03422491997480392"},
+                          "point 148.927001953125,210.399993896484375 "
+                          "point 124.2259979248046875,243.705001831054688 "
+                          "point 76.5029983520507812,244.192001342773438 "
+                          "point 51.3499984741210938,211.23199462890625 "
+                          "point 58.5149993896484375,172.01800537109375 "
+                          "point 96.5139999389648437,150.141998291015625 "
+                          "point 134.10699462890625,163.425003051757812 "
+                          "circle 100.01995849609375,199.991683959960938 50.000518798828125 ")},
         RunCase{"SixPoints",
                 {"148.927 210.4", "124.226 243.705", "76.503 244.192", "51.35 211.232",
                  "58.515 172.018", "96.514 150.142"},
-                {"Origo beräknat från 7 punkter", "x: 100.0142898559570312", "y: 199.988754272460938",
-                 "r: 50.0016670227050781"},
-                std::nullopt},
+                NineLines({"Origo beräknat från 7 punkter", "x: 100.0142898559570312", "y: 199.988754272460938",
+                           "r: 50.0016670227050781", "Max avstånd Pkt-Cirkel: 0.06536865234375",
+                           "Med avstånd Pkt-Cirkel: 0.03869183734059334"},
+                          "point 148.927001953125,210.399993896484375 "
+                          "point 124.2259979248046875,243.705001831054688 "
+                          "point 76.5029983520507812,244.192001342773438 "
+                          "point 51.3499984741210938,211.23199462890625 "
+                          "point 58.5149993896484375,172.01800537109375 "
+                          "point 96.5139999389648437,150.141998291015625 "
+                          "circle 100.0142898559570312,199.988754272460938 50.0016670227050781 ")},
         RunCase{"CollinearWithSlopesOneBitApart",
                 {"1.1 2.3", "2.2 4.6", "3.3 6.9"},
-                {"Origo beräknat från 1 punkter", "x: -31609242", "y: 15117468", "r: 35038292",
-                 "Max avstånd Pkt-Cirkel: 0", "Med avstånd Pkt-Cirkel: 0"},
-                std::nullopt},
+                NineLines({"Origo beräknat från 1 punkter", "x: -31609242", "y: 15117468", "r: 35038292",
+                           "Max avstånd Pkt-Cirkel: 0", "Med avstånd Pkt-Cirkel: 0"},
+                          "point 1.10000002384185791,2.29999995231628418 "
+                          "point 2.20000004768371582,4.59999990463256836 "
+                          "point 3.29999995231628418,6.90000009536743164 "
+                          "circle -31609242,15117468 35038292 ")},
         RunCase{"NegativeZeroKeepsItsSign",
                 {"-0 5", "3 4", "4 -3"},
-                {"Origo beräknat från 1 punkter", "x: -0.00000000782310927",
-                 "y: -0.00000002346932781", "r: 5"},
-                std::nullopt},
+                NineLines({"Origo beräknat från 1 punkter", "x: -0.00000000782310927",
+                           "y: -0.00000002346932781", "r: 5", "Max avstånd Pkt-Cirkel: 0",
+                           "Med avstånd Pkt-Cirkel: 0"},
+                          "point -0,5 point 3,4 point 4,-3 "
+                          "circle -0.00000000782310927,-0.00000002346932781 5 ")},
         RunCase{"OneNumberIsAPointOnTheXAxis",
                 {"5", "0 5", "-5"},
-                {"Origo beräknat från 1 punkter", "x: 0", "y: 0", "r: 5"},
-                std::nullopt},
-        RunCase{"NoCandidate", {"0 0", "0 5", "5 5"}, {"Origo beräknat från 0 punkter"},
-                "Invalid floating point operation"},
-        RunCase{"ParallelBisectors", {"0 0", "1 1", "2 2"}, {}, "Floating point division by zero"},
-        RunCase{"SameChordTwice", {"1 2", "4 7", "1 2"}, {}, "Invalid floating point operation"},
-        RunCase{"CoordinateTooLarge", {"1e39 2", "1 1", "2 3"}, {}, "Floating point overflow"},
-        RunCase{"InfiniteCoordinate",
-                {"0 0", "1 1", "2 3", "1e6000 3"},
-                {"Origo beräknat från 1 punkter", "x: -3.5", "y: 4.5", "r: +Inf"},
-                "Invalid floating point operation"},
-        RunCase{"NearlyParallelBisectorsOverflowTheCandidate",
-                {"0 0", "1e32 1.0000001e32", "2e32 2e32"},
-                {},
-                "Floating point overflow"},
-        RunCase{"HugeDistancesOverflowTheSumOfSquares",
-                {"0 0", "1e31 1.0000001e31", "2e31 2e31"},
-                {"Origo beräknat från 1 punkter"},
-                "Floating point overflow"}),
+                NineLines({"Origo beräknat från 1 punkter", "x: 0", "y: 0", "r: 5",
+                           "Max avstånd Pkt-Cirkel: 0", "Med avstånd Pkt-Cirkel: 0"},
+                          "point 5,0 point 0,5 point -5,0 circle 0,0 5 ")}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+class CircleRunErrors : public testing::TestWithParam<example::ErrorRun> {};
+
+TEST_P(CircleRunErrors, LeaveExactlyTheLinesBeforeTheError) {
+    const example::ErrorRun& c = GetParam();
+    const Outcome out = RunOn(c.input);
+    EXPECT_EQ(out.error, c.message);
+    EXPECT_EQ(out.lines, c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, CircleRunErrors, testing::ValuesIn(example::kErrorRuns),
+    [](const testing::TestParamInfo<example::ErrorRun>& info) { return std::string(info.param.name); });
 
 TEST(CircleRun, FewerThanThreeLinesAppendNothing) {
     for (const auto& input : {std::vector<std::string>{}, std::vector<std::string>{"1 2", "3 4"}}) {
@@ -191,15 +207,28 @@ TEST(CircleRun, AHundredThousandPointsAreAllTakenAndDrawn) {
 }
 
 TEST(CircleRun, PressingTwiceGivesTheSameBlockAndReusesTheTables) {
+    const std::vector<std::string> six = {"148.927 210.4", "124.226 243.705", "76.503 244.192",
+                                          "51.35 211.232", "58.515 172.018", "96.514 150.142"};
     TCircleCalc calc;
-    const Outcome first = RunOn(calc, {"148.927 210.4", "124.226 243.705", "76.503 244.192",
-                                       "51.35 211.232", "58.515 172.018", "96.514 150.142"});
-    const Outcome second = RunOn(calc, kExample);
-    const Outcome third = RunOn(calc, kExample);
-    EXPECT_EQ(second.lines, third.lines);
-    EXPECT_EQ(second.lines, RunOn(kExample).lines) << "stale entries of a longer run must not leak";
+    const Outcome first = RunOn(calc, six);
+    ASSERT_EQ(first.lines.size(), 9u);
+    const TCoord* pts = calc.Pts.data();
+    const TCoord* centres = calc.Centres.data();
+
+    const Outcome second = RunOn(calc, six);
+    EXPECT_EQ(second.lines, first.lines);
+    EXPECT_EQ(calc.NPts, 6);
+    EXPECT_EQ(calc.NCentres, 7);
+    EXPECT_EQ(calc.Pts.data(), pts) << "the tables are reused, not made anew";
+    EXPECT_EQ(calc.Centres.data(), centres);
+
+    // A shorter run on the same tables: nothing of the longer one leaks into it.
+    const Outcome shorter = RunOn(calc, kExample);
+    EXPECT_EQ(shorter.lines, example::kReport);
     EXPECT_EQ(calc.NPts, 3);
-    EXPECT_EQ(first.lines[0], "Origo beräknat från 7 punkter");
+    EXPECT_EQ(calc.NCentres, 1);
+    EXPECT_EQ(calc.Pts.data(), pts);
+    EXPECT_EQ(calc.Centres.data(), centres);
 }
 
 } // namespace

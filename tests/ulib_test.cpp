@@ -27,46 +27,35 @@ namespace {
 
 const std::string kDescription = "Ber\xC3\xA4kna en cirkel fr\xC3\xA5n 3 eller fler punkter";
 
-struct Field {
-    const char* name;
+// The ten keys of the string table, the TAppInfo member each fills, and the value that the
+// executables of this project carry.
+struct VersionKey {
+    const char* key;
     std::string TAppInfo::*member;
+    std::string value;
 };
-constexpr Field kValueFields[] = {
-    {"CompanyName", &TAppInfo::CompanyName},
-    {"FileDescription", &TAppInfo::FileDescription},
-    {"FileVersion", &TAppInfo::FileVersion},
-    {"InternalName", &TAppInfo::InternalName},
-    {"LegalCopyright", &TAppInfo::LegalCopyright},
-    {"LegalTradeMarks", &TAppInfo::LegalTradeMarks},
-    {"OriginalFilename", &TAppInfo::OriginalFilename},
-    {"ProductName", &TAppInfo::ProductName},
-    {"ProductVersion", &TAppInfo::ProductVersion},
-    {"Comments", &TAppInfo::Comments},
-};
-
-// What the executables of this project carry, key by key.
-const std::pair<const char*, std::string> kExpected[] = {
-    {"CompanyName", "Vozedu-verkstan"},
-    {"FileDescription", kDescription},
-    {"FileVersion", "1.0.2.0"},
-    {"InternalName", ""},
-    {"LegalCopyright", ""},
-    {"LegalTrademarks", ""},
-    {"OriginalFilename", ""},
-    {"ProductName", "Vozedu"},
-    {"ProductVersion", "1.0.0.0"},
-    {"Comments", "vozedu@example.org"},
+const VersionKey kVersionKeys[] = {
+    {"CompanyName", &TAppInfo::CompanyName, "Vozedu-verkstan"},
+    {"FileDescription", &TAppInfo::FileDescription, kDescription},
+    {"FileVersion", &TAppInfo::FileVersion, "1.0.2.0"},
+    {"InternalName", &TAppInfo::InternalName, ""},
+    {"LegalCopyright", &TAppInfo::LegalCopyright, ""},
+    {"LegalTrademarks", &TAppInfo::LegalTradeMarks, ""},
+    {"OriginalFilename", &TAppInfo::OriginalFilename, ""},
+    {"ProductName", &TAppInfo::ProductName, "Vozedu"},
+    {"ProductVersion", &TAppInfo::ProductVersion, "1.0.0.0"},
+    {"Comments", &TAppInfo::Comments, "vozedu@example.org"},
 };
 
 void expectAllValues(const TAppInfo& info, const std::string& expected) {
-    for (const Field& f : kValueFields) {
-        EXPECT_EQ(info.*f.member, expected) << f.name;
+    for (const VersionKey& k : kVersionKeys) {
+        EXPECT_EQ(info.*k.member, expected) << k.key;
     }
 }
 
 void fillAllValues(TAppInfo& info, const std::string& text) {
-    for (const Field& f : kValueFields) {
-        info.*f.member = text;
+    for (const VersionKey& k : kVersionKeys) {
+        info.*k.member = text;
     }
 }
 
@@ -164,15 +153,8 @@ TEST(AppInfo, IsReadBeforeMainFromThisExecutable) {
     ASSERT_NE(AppInfo, nullptr);
     EXPECT_EQ(AppInfo->Lang, "041D");
     EXPECT_EQ(AppInfo->FileName, AppExeName);
-    EXPECT_EQ(AppInfo->ProductName, "Vozedu");
-    EXPECT_EQ(AppInfo->FileVersion, "1.0.2.0");
-    EXPECT_EQ(AppInfo->ProductVersion, "1.0.0.0");
-    EXPECT_EQ(AppInfo->FileDescription, kDescription);
-    EXPECT_EQ(AppInfo->CompanyName, "Vozedu-verkstan");
-    EXPECT_EQ(AppInfo->Comments, "vozedu@example.org");
-    for (auto empty : {&TAppInfo::InternalName, &TAppInfo::LegalCopyright,
-                              &TAppInfo::LegalTradeMarks, &TAppInfo::OriginalFilename}) {
-        EXPECT_EQ(AppInfo->*empty, "");
+    for (const VersionKey& k : kVersionKeys) {
+        EXPECT_EQ(AppInfo->*k.member, k.value) << k.key;
     }
     // The window's title.
     EXPECT_EQ(AppInfo->ProductName + " v" + AppInfo->FileVersion, "Vozedu v1.0.2.0");
@@ -298,10 +280,10 @@ TEST(ReadVersionInfo, MissingKeyYieldsEmptyText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         const TAppInfo info = readSwedish(copyWithRenamed(scratch.path(), c.from, c.to).string());
-        for (const Field& f : kValueFields) {
-            const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), f.member) !=
+        for (const VersionKey& k : kVersionKeys) {
+            const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), k.member) !=
                                  c.emptied.end();
-            EXPECT_EQ(info.*f.member, emptied ? "" : whole.*f.member) << f.name;
+            EXPECT_EQ(info.*k.member, emptied ? "" : whole.*k.member) << k.key;
         }
     }
     // The string table itself under another name: nothing is found for Swedish.
@@ -324,7 +306,7 @@ TEST(VersionData, LooksValuesUpByKeyPath) {
     std::vector<unsigned char> block = versionBlockOf(AppExeName);
     ASSERT_FALSE(block.empty());
     const auto size = static_cast<std::uint32_t>(block.size());
-    for (const auto& [key, text] : kExpected) {
+    for (const auto& [key, member, text] : kVersionKeys) {
         SCOPED_TRACE(key);
         const char* value = nullptr;
         std::uint32_t length = 99;
@@ -408,20 +390,14 @@ void expectInside(const std::vector<unsigned char>& block, const char* value,
     ASSERT_LE(length, block.size() - static_cast<std::size_t>(value - begin));
 }
 
-const char* const kAllPaths[] = {
-    "\\",
-    "\\VarFileInfo\\Translation",
-    "StringFileInfo\\041D04E4\\CompanyName",
-    "StringFileInfo\\041D04E4\\FileDescription",
-    "StringFileInfo\\041D04E4\\FileVersion",
-    "StringFileInfo\\041D04E4\\InternalName",
-    "StringFileInfo\\041D04E4\\LegalCopyright",
-    "StringFileInfo\\041D04E4\\LegalTrademarks",
-    "StringFileInfo\\041D04E4\\OriginalFilename",
-    "StringFileInfo\\041D04E4\\ProductName",
-    "StringFileInfo\\041D04E4\\ProductVersion",
-    "StringFileInfo\\041D04E4\\Comments",
-};
+// Every path the block answers: the fixed part, the translation and the ten texts.
+const std::vector<std::string> kAllPaths = [] {
+    std::vector<std::string> paths = {"\\", "\\VarFileInfo\\Translation"};
+    for (const VersionKey& k : kVersionKeys) {
+        paths.push_back(std::string("StringFileInfo\\041D04E4\\") + k.key);
+    }
+    return paths;
+}();
 
 // A block copied only in part finds what it holds whole, with the values of the whole block,
 // and never reads beyond its end.
@@ -429,7 +405,7 @@ TEST(VersionData, PartialCopyFindsOnlyWhatItHolds) {
     std::vector<unsigned char> whole = versionBlockOf(AppExeName);
     ASSERT_FALSE(whole.empty());
     std::vector<std::string> full;
-    for (const char* path : kAllPaths) {
+    for (const std::string& path : kAllPaths) {
         const char* value = nullptr;
         std::uint32_t length = 0;
         ASSERT_TRUE(VersionQueryValue(whole.data(), static_cast<std::uint32_t>(whole.size()), path,
@@ -468,13 +444,13 @@ TEST(VersionData, DamagedBlockIsNeverReadOutside) {
         for (unsigned char damage : {0x00, 0x03, 0xFF}) {
             std::vector<unsigned char> block = whole;
             block[at] = damage;
-            for (const char* path : kAllPaths) {
+            for (const std::string& path : kAllPaths) {
                 const char* value = nullptr;
                 std::uint32_t length = 0;
                 if (VersionQueryValue(block.data(), static_cast<std::uint32_t>(block.size()), path,
                                       &value, &length)) {
                     expectInside(block, value, length);
-                    if (std::strncmp(path, "String", 6) == 0) {
+                    if (path.rfind("String", 0) == 0) {
                         ASSERT_GE(length, 1u);
                         EXPECT_EQ(value[length - 1], '\0') << path << " damaged at " << at;
                     }
@@ -487,7 +463,7 @@ TEST(VersionData, DamagedBlockIsNeverReadOutside) {
 TEST(VersionData, ZeroFilledBlockFindsNothing) {
     std::vector<unsigned char> block(VersionInfoSize(AppExeName), 0);
     ASSERT_FALSE(block.empty());
-    for (const char* path : kAllPaths) {
+    for (const std::string& path : kAllPaths) {
         const char* value = "stale";
         std::uint32_t length = 99;
         EXPECT_FALSE(VersionQueryValue(block.data(), static_cast<std::uint32_t>(block.size()),

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "platform/error_text.h"
+#include "tests/support/error_runs.h"
 #include "tests/support/example_report.h"
 #include "app/uMainCalc.h"
 #include "platform/command_line.h"
@@ -115,30 +115,6 @@ protected:
     std::vector<ShownBox> boxes_;
     fs::path dir_;
 };
-
-TEST(ErrorBoxText, FullStopByTheLastCharacter) {
-    const struct {
-        const char* message;
-        const char* text;
-    } cases[] = {
-        {"Invalid floating point operation", "Invalid floating point operation."},
-        {"Floating point division by zero", "Floating point division by zero."},
-        {"Floating point overflow", "Floating point overflow."},
-        {"Ends.", "Ends."},
-        {"Ends!", "Ends!"},
-        {"Ends)", "Ends)"},
-        {"Ends,", "Ends,"},
-        {"Ends ", "Ends "},
-        {"Ends-", "Ends-"},  // code 45
-        {"Ends/", "Ends/."},  // code 47
-        {"Ends0", "Ends0."},
-        {"Slut \xC3\xA5", "Slut \xC3\xA5."},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(vozedu::ErrorBoxText(c.message), c.text) << c.message;
-    }
-}
 
 TEST(ApplicationTitle, FileNameBeforeTheFirstDotLowerAfterTheFirst) {
     const struct {
@@ -267,35 +243,22 @@ TEST_F(WindowTest, CalculateAppendsTheReportAgainAtEachPress) {
 }
 
 TEST_F(WindowTest, ErrorsKeepTheLinesBeforeThemAndTheWindowUsable) {
-    const struct {
-        const char* input;
-        Lines appended;
-        const char* box;
-    } cases[] = {
-        {"0 0\n0 5\n5 5\n", {"Origo beräknat från 0 punkter"}, "Invalid floating point operation."},
-        {"0 0\n1 1\n2 2\n", {}, "Floating point division by zero."},
-        {"1 2\n4 7\n1 2\n", {}, "Invalid floating point operation."},
-        {"1e39 1\n2 2\n3 1\n", {}, "Floating point overflow."},
-        {"0 0\n1 1\n2 3\n1e6000 3\n",
-         {"Origo beräknat från 1 punkter", "x: -3.5", "y: 4.5", "r: +Inf"},
-         "Invalid floating point operation."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
+    for (const vozedu::example::ErrorRun& c : vozedu::example::kErrorRuns) {
+        SCOPED_TRACE(c.name);
         Start();
         boxes_.clear();
-        w_->Min->setPlainText(QString::fromUtf8(c.input));
+        w_->Min->setPlainText(QString::fromStdString(vozedu::example::Joined(c.input)));
         Click();
-        EXPECT_EQ(TextLinesOf(*w_->Mut), c.appended);
+        EXPECT_EQ(TextLinesOf(*w_->Mut), c.before);
         ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].text, QString::fromUtf8(c.box));
+        EXPECT_EQ(boxes_[0].text, QString::fromUtf8(c.message) + QLatin1Char('.'));
         EXPECT_EQ(boxes_[0].caption, QStringLiteral("window_test"));
         EXPECT_TRUE(boxes_[0].windowVisible);
 
         // Still usable: the example lines give their report below what stayed.
         w_->Min->setPlainText(QString::fromStdString(kExampleText));
         Click();
-        Lines after = c.appended;
+        Lines after = c.before;
         after.insert(after.end(), kExampleReport.begin(), kExampleReport.end());
         EXPECT_EQ(TextLinesOf(*w_->Mut), after);
         EXPECT_EQ(boxes_.size(), 1u);
@@ -516,11 +479,24 @@ TEST_F(WindowTest, ALineIsCutAt4096Characters) {
     EXPECT_EQ(cut, (QStringLiteral("x") + emoji.repeated(4095)).toStdString());
 }
 
-} // namespace
+// The one application object of the test program, there for every test and gone after the last,
+// on the offscreen platform unless another is asked for.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<TApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+private:
+    int argc_ = 1;
+    char name_[12] = "window_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<TApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+} // namespace

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes, cut into lines as the input box counts them, end in a report of
 // nine lines, no report, or one of the three arithmetic errors. Built only with clang and
-// -DVOZEDU_FUZZ=ON; run as build-fuzz/tests/fuzz/run_fuzz -max_total_time=60.
+// -DVOZEDU_FUZZ=ON; run as build-san/tests/run_fuzz -max_total_time=60.
 
 #include <cstddef>
 #include <cstdint>
