@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "calc/circle_run.h"
+#include "tests/support/vector_lines.h"
 #include "calc/extended.h"
 
 namespace {
 
-class Lines : public vozedu::LineSource {
-public:
-    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string_view Line(int32_t i) const override { return lines_[static_cast<size_t>(i)]; }
-
-private:
-    std::vector<std::string> lines_;
-};
+using Lines = vozedu::test_support::VectorLines;
 
 // Points measured on a circle of radius 250 round (5000, 3000) with a few millimetres of
 // noise, written to the millimetre. They come in no particular order round the circle: taken

@@ -16,34 +16,17 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/example_report.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = vozedu::test_support::ProgramResult;
 
 // Runs the program with arguments (no quoting needed) and the given standard input.
 Result Report(const std::string& args, const std::string& input) {
-    const fs::path dir = fs::temp_directory_path() / ("vozedu-cli-fit-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "in", std::ios::binary) << input;
-    const std::string cmd = std::string("'") + VOZEDU_REPORT + "' " + args + " <'" + (dir / "in").string() +
-                            "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    const int raw = std::system(cmd.c_str());
-    const auto slurp = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
-    fs::remove_all(dir);
-    return r;
+    return vozedu::test_support::RunProgram(vozedu::test_support::ShellQuote(VOZEDU_REPORT) + " " + args, input);
 }
 
 // Eight points exactly 10 from (674042.5, 6580123.25), typed as a surveyor types them, with

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/example_report.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ std::string Quote(const std::filesystem::path& p) {
     return q;
 }
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = vozedu::test_support::ProgramResult;
 
 class Cli : public testing::Test {
 protected:
@@ -44,20 +41,9 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Runs the program with the given arguments (already quoted for the shell) and stdin bytes.
     Result Run(const std::string& args, const std::string& input = "") {
-        const fs::path in = Write("stdin", input), out = dir_ / "stdout", err = dir_ / "stderr";
-        std::string cmd = Quote(VOZEDU_REPORT);
-        cmd.append(" ").append(args).append(" <").append(Quote(in)).append(" >").append(Quote(out));
-        cmd.append(" 2>").append(Quote(err));
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+        return vozedu::test_support::RunProgram(Quote(VOZEDU_REPORT) + " " + args, input);
     }
 
     fs::path dir_;

@@ -66,9 +66,9 @@ TEST(WindowOptions, TheWindowGetsWhatQtLeftThenWhatFollowsTheDoubleDash) {
 
 #ifdef VOZEDU_WINDOW_EXE
 // The real program, with no display at all and Qt bound to X: if Qt started, it would abort.
-vozedu::testing::ProgramResult RunWindow(const std::string& args) {
-    return vozedu::testing::RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
-                                       vozedu::testing::ShellQuote(VOZEDU_WINDOW_EXE) + " " + args);
+vozedu::test_support::ProgramResult RunWindow(const std::string& args) {
+    return vozedu::test_support::RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
+                                       vozedu::test_support::ShellQuote(VOZEDU_WINDOW_EXE) + " " + args);
 }
 
 TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {

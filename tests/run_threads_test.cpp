@@ -14,20 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "calc/circle_run.h"
+#include "tests/support/vector_lines.h"
 #include "calc/extended.h"
 
 namespace vozedu {
 namespace {
 
-class Lines : public LineSource {
-public:
-    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string_view Line(int32_t i) const override { return lines_.at(static_cast<size_t>(i)); }
-
-private:
-    std::vector<std::string> lines_;
-};
+using Lines = vozedu::test_support::VectorLines;
 
 struct Outcome {
     std::vector<std::string> lines;
