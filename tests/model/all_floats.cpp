@@ -4,7 +4,8 @@
 //   all_floats            every 4099th pattern (the default test, a second or two)
 //   all_floats --all      all 2^32 patterns, on two threads
 //
-// Exit status 0 when both writers agree on every pattern tried.
+// Exit status 0 when both writers agree on every pattern tried; 77 (skipped) where long double
+// is not the x87 format.
 
 #include <atomic>
 #include <cfloat>
@@ -22,7 +23,7 @@
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
 
-static_assert(LDBL_MANT_DIG == 64, "the reference writer needs the x87 extended format");
+#if LDBL_MANT_DIG == 64
 
 namespace {
 
@@ -189,3 +190,13 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(sum.writeErrors), seconds);
     return sum.differ == 0 && sum.readErrors == 0 ? 0 : 1;
 }
+
+#else
+
+// The reference writer leans on the x87 extended format of long double.
+int main() {
+    std::puts("skipped: long double is not the x87 extended format here");
+    return 77;
+}
+
+#endif
