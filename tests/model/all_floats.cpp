@@ -2,9 +2,10 @@
 // long double, and back through StrToSingle: how many patterns read back to themselves.
 //
 //   all_floats            every 4099th pattern (the default test, a second or two)
-//   all_floats --all      all 2^32 patterns, on two threads
+//   all_floats --all [B]  all 2^32 patterns (from block B of 2^24 on), on two threads
 //
-// Exit status 0 when both writers agree on every pattern tried.
+// Exit status 0 when both writers agree on every pattern tried; 77 (skipped) where long double
+// is not the x87 format.
 
 #include <atomic>
 #include <cfloat>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -22,7 +24,7 @@
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
 
-static_assert(LDBL_MANT_DIG == 64, "the reference writer needs the x87 extended format");
+#if LDBL_MANT_DIG == 64
 
 namespace {
 
@@ -153,33 +155,46 @@ void Sweep(uint64_t first, uint64_t end, uint64_t step, Tally& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --all [FIRST]: every pattern, in blocks of 2^24 handed out in order from block FIRST
+    // (0..255), so that an interrupted sweep can be taken up again; one line per block.
     const bool all = argc > 1 && std::strcmp(argv[1], "--all") == 0;
     const uint64_t stride = all ? 1 : 4099;
-    const uint64_t total = uint64_t{1} << 32;
+    const uint64_t block = uint64_t{1} << 24;
+    const unsigned firstBlock = all && argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;
     const auto start = std::chrono::steady_clock::now();
-    Tally tallies[2];
-    // interleaved blocks so both threads meet the same mix of slow and fast patterns
-    const uint64_t block = uint64_t{1} << 20;
+    std::atomic<unsigned> next{firstBlock};
+    Tally sum;
     std::vector<std::thread> workers;
     for (int w = 0; w < 2; ++w) {
-        workers.emplace_back([&, w] {
-            for (uint64_t b = static_cast<uint64_t>(w) * block; b < total; b += 2 * block) {
-                const uint64_t first = (b + stride - 1) / stride * stride;
-                Sweep(first, b + block, stride, tallies[w]);
+        workers.emplace_back([&] {
+            for (unsigned b; (b = next.fetch_add(1)) < 256;) {
+                Tally t;
+                const uint64_t from = b * block;
+                Sweep((from + stride - 1) / stride * stride, from + block, stride, t);
+                std::lock_guard<std::mutex> lock(gPrintLock);
+                sum.tried += t.tried;
+                sum.differ += t.differ;
+                sum.roundTrip += t.roundTrip;
+                sum.readErrors += t.readErrors;
+                sum.writeErrors += t.writeErrors;
+                if (all) {
+                    std::printf("block %02X: patterns %llu, differ %llu, read back %llu, read errors "
+                                "%llu, write errors %llu, %.0f s\n", b,
+                                static_cast<unsigned long long>(t.tried),
+                                static_cast<unsigned long long>(t.differ),
+                                static_cast<unsigned long long>(t.roundTrip),
+                                static_cast<unsigned long long>(t.readErrors),
+                                static_cast<unsigned long long>(t.writeErrors),
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                              start).count());
+                    std::fflush(stdout);
+                }
             }
         });
     }
     for (auto& t : workers) t.join();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Tally sum;
-    for (const Tally& t : tallies) {
-        sum.tried += t.tried;
-        sum.differ += t.differ;
-        sum.roundTrip += t.roundTrip;
-        sum.readErrors += t.readErrors;
-        sum.writeErrors += t.writeErrors;
-    }
     std::printf("patterns %llu, writers differ %llu, read back to themselves %llu, "
                 "read errors %llu, write errors %llu, %.1f s\n",
                 static_cast<unsigned long long>(sum.tried),
@@ -189,3 +204,13 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(sum.writeErrors), seconds);
     return sum.differ == 0 && sum.readErrors == 0 ? 0 : 1;
 }
+
+#else
+
+// The reference writer leans on the x87 extended format of long double.
+int main() {
+    std::puts("skipped: long double is not the x87 extended format here");
+    return 77;
+}
+
+#endif
