@@ -2,6 +2,7 @@
 
 #include "platform/version_info.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,8 +48,13 @@ void TAppInfo::ReadVersionInfo() {
     for (const Key& key : kKeys) {
         const std::string path = "StringFileInfo\\" + Lang + key.literal;
         VersionQueryValue(block.data(), size, path, &value, &valueLength);
-        this->*key.field = value != nullptr ? value : "";
+        this->*key.field = VersionValueText(value, valueLength);
     }
+}
+
+std::string VersionValueText(const char* value, std::uint32_t length) {
+    if (value == nullptr) return "";
+    return std::string(value, std::find(value, value + length, '\0'));
 }
 
 namespace {

@@ -460,6 +460,28 @@ TEST(VersionData, DamagedBlockIsNeverReadOutside) {
     }
 }
 
+// Found by the fuzzer: a block whose ProductName is typed as binary data of one byte, "V", with
+// no zero after it. The text taken from it is that byte, not whatever follows in the block.
+TEST(VersionData, KeyHeldAsBinaryGivesTextNoLongerThanItsValue) {
+    std::ifstream in(VOZEDU_BINARY_KEY_BLOCK, std::ios::binary);
+    std::vector<unsigned char> block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(block.empty());
+    const char* value = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(VersionQueryValue(block.data(), static_cast<std::uint32_t>(block.size()),
+                                  "StringFileInfo\\041D04E4\\ProductName", &value, &length));
+    ASSERT_EQ(length, 1u);
+    EXPECT_NE(value[0], '\0');
+    EXPECT_EQ(VersionValueText(value, length), "V");
+
+    const struct {
+        const char* value;
+        std::uint32_t length;
+        const char* text;
+    } cases[] = {{nullptr, 0, ""}, {"Vozedu", 7, "Vozedu"}, {"Voz\0du", 7, "Voz"}, {"Vozedu", 3, "Voz"}};
+    for (const auto& c : cases) EXPECT_EQ(VersionValueText(c.value, c.length), c.text) << c.length;
+}
+
 TEST(VersionData, ZeroFilledBlockFindsNothing) {
     std::vector<unsigned char> block(VersionInfoSize(AppExeName), 0);
     ASSERT_FALSE(block.empty());

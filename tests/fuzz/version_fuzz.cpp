@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/uLib.h"
 #include "platform/version_info.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -43,7 +44,9 @@ void QueryAll(std::vector<unsigned char>& block) {
             continue;
         }
         Check(value >= begin && length <= block.size() - static_cast<std::size_t>(value - begin));
-        if (text) Check(length >= 1 && value[length - 1] == '\0');
+        // A damaged block may type a key's value as binary, without its zero: the text that is
+        // taken from it ends at its length all the same.
+        if (text) Check(VersionValueText(value, length).size() <= length);
     }
 }
 
