@@ -13,6 +13,20 @@
 
 namespace vozedu {
 
+// Hands each line of text to take, in order: CR, LF and CR LF each end a line, and an empty last
+// line is no line. The text is taken whole, zero bytes and all.
+template <class Take>
+void ForEachLine(std::string_view text, Take&& take) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        take(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) take(text.substr(start));
+}
+
 class TextLines final : public LineSource {
 public:
     explicit TextLines(std::string_view text) : text_(text.substr(0, text.find('\0'))) {
@@ -20,13 +34,9 @@ public:
         // line break is counted first, so that the table is allocated once at its size.
         ends_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n') +
                                           std::count(text_.begin(), text_.end(), '\r')) + 1);
-        for (size_t i = 0; i < text_.size(); ++i) {
-            if (text_[i] != '\r' && text_[i] != '\n') continue;
-            ends_.push_back(i);
-            if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
-        }
-        const size_t start = ends_.empty() ? 0 : StartAfter(ends_.back());
-        if (start < text_.size()) ends_.push_back(text_.size());
+        ForEachLine(text_, [this](std::string_view line) {
+            ends_.push_back(static_cast<size_t>(line.data() - text_.data()) + line.size());
+        });
     }
     int32_t Count() const override { return static_cast<int32_t>(ends_.size()); }
     std::string_view Line(int32_t i) const override {

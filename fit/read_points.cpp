@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "calc/text_lines.h"
 #include "fit/fit.h"
@@ -41,19 +43,52 @@ std::optional<Point> PointOf(std::string_view line) {
     return Point{*x, *y};
 }
 
+// What one stretch of whole lines holds, its lines numbered from 0.
+struct Part {
+    std::vector<Point> points;
+    std::vector<int64_t> lineOf;
+    int64_t skipped = 0;
+    int64_t lines = 0;
+};
+
+void ReadLines(std::string_view text, Part& part) {
+    ForEachLine(text, [&part](std::string_view line) {
+        if (const std::optional<Point> p = PointOf(line)) {
+            part.points.push_back(*p);
+            part.lineOf.push_back(part.lines);
+        } else {
+            ++part.skipped;
+        }
+        ++part.lines;
+    });
+}
+
+// Below this a second thread costs more than it saves.
+constexpr size_t kBytesWorthAThread = size_t{1} << 20;
+
 } // namespace
 
 PointSet ReadPoints(std::string_view text) {
-    const TextLines lines(text);
-    PointSet set;
-    for (int32_t i = 0; i < lines.Count(); ++i) {
-        if (const std::optional<Point> p = PointOf(lines.Line(i))) {
-            set.points.push_back(*p);
-            set.lineOf.push_back(i);
-        } else {
-            ++set.skippedLines;
-        }
+    text = text.substr(0, text.find('\0'));
+    // A big text is read in two halves at once. The cut is made after a line feed, which always
+    // ends a line (alone or as the end of a CR LF), so each half holds whole lines and the two
+    // read on their own give what the whole would.
+    const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
+    Part first, second;
+    if (cut == text.npos || cut + 1 == text.size()) {
+        ReadLines(text, first);
+    } else {
+        std::thread helper([&] { ReadLines(text.substr(cut + 1), second); });
+        ReadLines(text.substr(0, cut + 1), first);
+        helper.join();
     }
+    PointSet set;
+    set.points = std::move(first.points);
+    set.lineOf = std::move(first.lineOf);
+    set.points.insert(set.points.end(), second.points.begin(), second.points.end());
+    set.lineOf.reserve(set.points.size());
+    for (const int64_t line : second.lineOf) set.lineOf.push_back(first.lines + line);
+    set.skippedLines = first.skipped + second.skipped;
     return set;
 }
 

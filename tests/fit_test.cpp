@@ -3,6 +3,7 @@
 // outliers and degenerate sets.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -70,6 +71,51 @@ TEST(ReadPoints, ArbitraryBytesGiveFinitePointsAndAFullCount) {
         ASSERT_EQ(set.points.size(), set.lineOf.size());
         for (const Point p : set.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << text;
         for (size_t i = 1; i < set.lineOf.size(); ++i) ASSERT_LT(set.lineOf[i - 1], set.lineOf[i]);
+    }
+}
+
+// A text big enough to be read in two halves, of known lines in every line-end style, so that
+// whichever line the cut falls after, every point and its line number must come back.
+TEST(ReadPoints, BigTextReadInHalvesGivesEveryLineInOrder) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937_64 rng(seed);
+        std::string text;
+        std::vector<Point> points;
+        std::vector<int64_t> lineOf;
+        int64_t line = 0, skipped = 0;
+        bool afterCr = false;
+        while (text.size() < (size_t{3} << 19)) {
+            const unsigned kind = rng() % 8;
+            if (kind == 0 && !afterCr) {
+                ++skipped;  // an empty line; after a lone CR it would join it as a CR LF
+            } else if (kind == 1) {
+                text += "# note";
+                ++skipped;
+            } else {
+                const Point p{static_cast<double>(rng() % 2000000) / 1000 + 674000,
+                              static_cast<double>(rng() % 2000000) / 1000 + 6580000};
+                char buffer[64];
+                char* end = std::to_chars(buffer, buffer + sizeof buffer, p.x).ptr;
+                *end++ = ' ';
+                end = std::to_chars(end, buffer + sizeof buffer, p.y).ptr;
+                text.append(buffer, end);
+                points.push_back(p);
+                lineOf.push_back(line);
+            }
+            const char* const ends[] = {"\n", "\r\n", "\r"};
+            const char* lineEnd = ends[rng() % 3];
+            text += lineEnd;
+            afterCr = lineEnd[0] == '\r' && lineEnd[1] == '\0';
+            ++line;
+        }
+        const auto set = vozedu::fit::ReadPoints(text);
+        ASSERT_EQ(set.points.size(), points.size()) << seed;
+        for (size_t i = 0; i < points.size(); ++i) {
+            ASSERT_EQ(set.points[i].x, points[i].x) << seed << " point " << i;
+            ASSERT_EQ(set.points[i].y, points[i].y) << seed << " point " << i;
+        }
+        EXPECT_EQ(set.lineOf, lineOf) << seed;
+        EXPECT_EQ(set.skippedLines, skipped) << seed;
     }
 }
 
