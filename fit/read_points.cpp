@@ -51,6 +51,14 @@ struct Part {
     int64_t lines = 0;
 };
 
+// A point's line takes at least four bytes ("1 2" and its end), so room for a point per four
+// bytes is never too little. The room is only reserved: pages that no point reaches are never
+// touched, while the tables never move as they fill.
+void Reserve(Part& part, size_t bytes) {
+    part.points.reserve(bytes / 4 + 1);
+    part.lineOf.reserve(bytes / 4 + 1);
+}
+
 void ReadLines(std::string_view text, Part& part) {
     ForEachLine(text, [&part](std::string_view line) {
         if (const std::optional<Point> p = PointOf(line)) {
@@ -75,10 +83,14 @@ PointSet ReadPoints(std::string_view text) {
     // read on their own give what the whole would.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
+    Reserve(first, text.size());  // the second half's points are appended there
     if (cut == text.npos || cut + 1 == text.size()) {
         ReadLines(text, first);
     } else {
-        std::thread helper([&] { ReadLines(text.substr(cut + 1), second); });
+        std::thread helper([&] {
+            Reserve(second, text.size() - cut - 1);
+            ReadLines(text.substr(cut + 1), second);
+        });
         ReadLines(text.substr(0, cut + 1), first);
         helper.join();
     }
@@ -86,7 +98,6 @@ PointSet ReadPoints(std::string_view text) {
     set.points = std::move(first.points);
     set.lineOf = std::move(first.lineOf);
     set.points.insert(set.points.end(), second.points.begin(), second.points.end());
-    set.lineOf.reserve(set.points.size());
     for (const int64_t line : second.lineOf) set.lineOf.push_back(first.lines + line);
     set.skippedLines = first.skipped + second.skipped;
     return set;
