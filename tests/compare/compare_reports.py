@@ -81,6 +81,12 @@ def main():
         name, arguments, data = case
         ref = run([args.reference] + arguments, data, 120)
         got = run(args.candidate + arguments, data, 120)
+        # wine's own client can lose its server while another run starts or ends it; that
+        # failure is the emulator's, not the program's, and a second start runs the case.
+        for _ in range(2):
+            if not got[1].startswith(b"wine client error"):
+                break
+            got = run(args.candidate + arguments, data, 120)
         problems = []
         for what, r, g in (("stdout", ref[0], got[0]), ("stderr", ref[1], got[1])):
             if r != g:
