@@ -91,21 +91,21 @@ struct Options {
     bool Chords() const { return (!method && !radius && !inliers) || method == "chords"; }
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     bool takesValue;
     void (*set)(Options&, std::string_view value);
 };
 
 constexpr std::array kOptions = {
-    OptionSpec{"--help", false, [](Options& o, std::string_view) { o.help = true; }},
-    OptionSpec{"--version", false, [](Options& o, std::string_view) { o.version = true; }},
-    OptionSpec{"--json", false, [](Options& o, std::string_view) { o.json = true; }},
-    OptionSpec{"--fit", true, [](Options& o, std::string_view v) { o.method = std::string(v); }},
-    OptionSpec{"--radius", true, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
-    OptionSpec{"--inliers", true, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
-    OptionSpec{"--svg", true, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
-    OptionSpec{"--dxf", true, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
+    KnownOption{"--help", false, [](Options& o, std::string_view) { o.help = true; }},
+    KnownOption{"--version", false, [](Options& o, std::string_view) { o.version = true; }},
+    KnownOption{"--json", false, [](Options& o, std::string_view) { o.json = true; }},
+    KnownOption{"--fit", true, [](Options& o, std::string_view v) { o.method = std::string(v); }},
+    KnownOption{"--radius", true, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
+    KnownOption{"--inliers", true, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
+    KnownOption{"--svg", true, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
+    KnownOption{"--dxf", true, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
 };
 
 // A wrong argument: one line naming it, then exit status 2.
@@ -130,19 +130,19 @@ Options Parse(int argc, char** argv) {
         if (arg == "-h") arg = "--help";
         const size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions)
-            if (s.name == name) spec = &s;
-        if (!spec || name.size() < 3) throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        const KnownOption* known = nullptr;
+        for (const KnownOption& s : kOptions)
+            if (s.name == name) known = &s;
+        if (!known || name.size() < 3) throw UsageError{"unknown option '" + std::string(arg) + "'"};
         std::string_view value;
         if (eq != std::string_view::npos) {
-            if (!spec->takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
+            if (!known->takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
             value = arg.substr(eq + 1);
-        } else if (spec->takesValue) {
+        } else if (known->takesValue) {
             if (i + 1 == argc) throw UsageError{"option '" + std::string(name) + "' needs a value"};
             value = argv[++i];
         }
-        spec->set(o, value);
+        known->set(o, value);
     }
     if (o.method && *o.method != "chords" && !vozedu::fit::MethodFromName(*o.method))
         throw UsageError{"unknown method '" + *o.method + "' for --fit"};
