@@ -27,13 +27,18 @@ void ForEachLine(std::string_view text, Take&& take) {
     if (start < text.size()) take(text.substr(start));
 }
 
+// No text holds more lines than it has line breaks, plus one.
+inline size_t MostLines(std::string_view text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                               std::count(text.begin(), text.end(), '\r')) + 1;
+}
+
 class TextLines final : public LineSource {
 public:
     explicit TextLines(std::string_view text) : text_(text.substr(0, text.find('\0'))) {
         // Only where each line ends is kept; it starts after the end of the one before. Every
         // line break is counted first, so that the table is allocated once at its size.
-        ends_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n') +
-                                          std::count(text_.begin(), text_.end(), '\r')) + 1);
+        ends_.reserve(MostLines(text_));
         ForEachLine(text_, [this](std::string_view line) {
             ends_.push_back(static_cast<size_t>(line.data() - text_.data()) + line.size());
         });

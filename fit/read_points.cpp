@@ -51,12 +51,10 @@ struct Part {
     int64_t lines = 0;
 };
 
-// A point's line takes at least four bytes ("1 2" and its end), so room for a point per four
-// bytes is never too little. The room is only reserved: pages that no point reaches are never
-// touched, while the tables never move as they fill.
-void Reserve(Part& part, size_t bytes) {
-    part.points.reserve(bytes / 4 + 1);
-    part.lineOf.reserve(bytes / 4 + 1);
+// Room for a point on every line, so that the tables never move as they fill.
+void Reserve(Part& part, size_t lines) {
+    part.points.reserve(lines);
+    part.lineOf.reserve(lines);
 }
 
 void ReadLines(std::string_view text, Part& part) {
@@ -83,13 +81,14 @@ PointSet ReadPoints(std::string_view text) {
     // read on their own give what the whole would.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
-    Reserve(first, text.size());  // the second half's points are appended there
+    Reserve(first, MostLines(text));  // the second half's points are appended there
     if (cut == text.npos || cut + 1 == text.size()) {
         ReadLines(text, first);
     } else {
         std::thread helper([&] {
-            Reserve(second, text.size() - cut - 1);
-            ReadLines(text.substr(cut + 1), second);
+            const std::string_view half = text.substr(cut + 1);
+            Reserve(second, MostLines(half));
+            ReadLines(half, second);
         });
         ReadLines(text.substr(0, cut + 1), first);
         helper.join();
