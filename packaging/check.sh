@@ -48,7 +48,9 @@ options)
   while [ $# -ge 2 ]; do
     program=$1 page=$2
     shift 2
-    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
+    text=$(MANWIDTH=200 man -l "$page" 2>"$page.err") || fail "man -l $page: $(cat "$page.err")"
+    [ -n "$text" ] || fail "man -l $page wrote nothing: $(cat "$page.err")"
+    rm -f "$page.err"
     help=$("$program" --help)
     # Options as --help lists them: "  -x, --name=VALUE  ..." or "      --name  ...".
     options=$(printf '%s\n' "$help" | grep -oE '^ +(-[A-Za-z], )?--[a-z-]*' | grep -oE -- '--[a-z-]*' | sort -u || true)
