@@ -10,6 +10,8 @@
 #   check.sh deb BUILD LIST              cpack's package: lintian finds no error, the
 #                                        dependencies came from the libraries, it holds LIST
 set -euo pipefail
+# Under pipefail, "printf ... | grep -q" fails whenever grep has its match and exits before
+# printf has written everything: printf dies of SIGPIPE. Text goes to grep -q as a here-string.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -23,7 +25,7 @@ appstream_valid() {
   local out
   out=$(appstreamcli "$1" --no-net --pedantic "$2" 2>&1) || fail "$out"
   echo "$out"
-  if printf '%s\n' "$out" | grep -qE '^ *[EWI]: '; then fail "appstreamcli found more than hints"; fi
+  if grep -qE '^ *[EWI]: ' <<<"$out"; then fail "appstreamcli found more than hints"; fi
 }
 
 case "$1" in
@@ -57,12 +59,12 @@ options)
     [ -n "$options" ] || fail "$program --help lists no option"
     for option in $options; do
       # A heading line of its own in the OPTIONS section, as .TP makes it ("-h, --help" too).
-      printf '%s\n' "$text" | grep -qE -- "^ {7}(-[A-Za-z], )?${option}([= ]|\$)" ||
+      grep -qE -- "^ {7}(-[A-Za-z], )?${option}([= ]|\$)" <<<"$text" ||
         fail "$page does not describe $option (from $program --help)"
     done
     # The exit statuses --help names, each a paragraph of EXIT STATUS.
     for status in $(printf '%s\n' "$help" | sed -n '/^Exit status/,/^$/p' | grep -oE '^ +[0-9]+' || true); do
-      printf '%s\n' "$text" | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -qE "^ {7}${status} " ||
+      grep -qE "^ {7}${status} " <<<"$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$text")" ||
         fail "$page does not describe exit status $status (from $program --help)"
     done
   done
@@ -100,7 +102,7 @@ deb)
   # Every tag is printed, the notes too; an error fails the check.
   tags=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
   printf '%s\n' "$tags"
-  if printf '%s\n' "$tags" | grep -q '^E: '; then fail "lintian found errors"; fi
+  if grep -q '^E: ' <<<"$tags"; then fail "lintian found errors"; fi
   ;;
 *)
   fail "unknown check $1"
