@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "calc/bounded.h"
 #include "calc/extended.h"
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
@@ -16,12 +17,30 @@ namespace vozedu {
 namespace {
 
 // Every named value of the run is a 32-bit float; every operation on it is an extended one and
-// its result is rounded once more when it is stored. These two keep that visible at each step.
+// its result is rounded once more when it is stored. Each formula is written once, for either
+// number type (Stored in calc/bounded.h), so that the doubles that decide most of them cannot
+// drift from the extended arithmetic that defines them.
 Extended X(float f) { return Extended::FromSingle(f); }
 float Store(Extended e) { return e.ToSingle(); }
 
-const Extended kTwo = X(2.0f);
-const Extended kMinusOne = X(-1.0f);
+const auto kMidpoint = [](auto a, auto b) { return (a + b) / From<decltype(a)>(2.0f); };
+const auto kSlope = [](auto ay, auto by, auto ax, auto bx) { return (ay - by) / (ax - bx); };
+const auto kBisectorSlope = [](auto g) { return From<decltype(g)>(-1.0f) / g; };
+const auto kIntercept = [](auto my, auto k, auto mx) { return my - k * mx; };      // b = my - k mx
+const auto kCrossingX = [](auto b2, auto b1, auto k1, auto k2) { return (b2 - b1) / (k1 - k2); };
+const auto kLineY = [](auto k, auto x, auto b) { return k * x + b; };
+const auto kSum = [](auto sum, auto term) { return sum + term; };
+// The sum of squares keeps its first two terms in extended precision.
+const auto kSquares = [](auto x, auto cx, auto y, auto cy, auto sum) {
+    const auto dx = x - cx;
+    const auto dy = y - cy;
+    return dx * dx + sum + dy * dy;
+};
+const auto kDistance = [](auto x, auto cx, auto y, auto cy) {
+    const auto dx = x - cx;
+    const auto dy = y - cy;
+    return Sqrt(dx * dx + dy * dy);
+};
 
 // The report's fixed texts, in the order of its lines.
 constexpr struct {
@@ -221,23 +240,23 @@ void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int3
 
     auto midpoint = [](TChord& c, const TCoord& a, const TCoord& b) {
         if (c.stage >= Stage::Midpoint) return;
-        c.mx = Store((X(a.x) + X(b.x)) / kTwo);
-        c.my = Store((X(a.y) + X(b.y)) / kTwo);
+        c.mx = Stored(kMidpoint, a.x, b.x);
+        c.my = Stored(kMidpoint, a.y, b.y);
         c.stage = Stage::Midpoint;
     };
     // A horizontal or vertical chord has no usable slope for its bisector.
     auto slope = [](TChord& c, const TCoord& a, const TCoord& b) {
         if (c.stage < Stage::Slope) {
             c.level = X(a.y) == X(b.y) || X(a.x) == X(b.x);
-            if (!c.level) c.g = Store((X(a.y) - X(b.y)) / (X(a.x) - X(b.x)));
+            if (!c.level) c.g = Stored(kSlope, a.y, b.y, a.x, b.x);
             c.stage = Stage::Slope;
         }
         return !c.level;
     };
     auto bisector = [](TChord& c) {  // y = k x + b
         if (c.stage >= Stage::Bisector) return;
-        c.k = Store(kMinusOne / X(c.g));
-        c.b = Store(X(c.my) - X(c.k) * X(c.mx));
+        c.k = Stored(kBisectorSlope, c.g);
+        c.b = Stored(kIntercept, c.my, c.k, c.mx);
         c.stage = Stage::Bisector;
     };
 
@@ -252,15 +271,15 @@ void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int3
     const size_t k = static_cast<size_t>(into.count++);
     if (into.centres.size() <= k) into.centres.resize(k + 1);
     TCoord& c = into.centres[k];
-    c.x = Store((X(c2.b) - X(c1.b)) / (X(c1.k) - X(c2.k)));
-    c.y = Store(X(c1.k) * X(c.x) + X(c1.b));
+    c.x = Stored(kCrossingX, c2.b, c1.b, c1.k, c2.k);
+    c.y = Stored(kLineY, c1.k, c.x, c1.b);
 }
 
 TCoord TCircleCalc::MeanCentre() const {
     float sumX = 0, sumY = 0;
     for (int32_t k = 0; k < NCentres; ++k) {
-        sumX = Store(X(sumX) + X(Centres[static_cast<size_t>(k)].x));
-        sumY = Store(X(sumY) + X(Centres[static_cast<size_t>(k)].y));
+        sumX = Stored(kSum, sumX, Centres[static_cast<size_t>(k)].x);
+        sumY = Stored(kSum, sumY, Centres[static_cast<size_t>(k)].y);
     }
     return {Store(X(sumX) / Extended::FromInt(NCentres)), Store(X(sumY) / Extended::FromInt(NCentres))};
 }
@@ -269,10 +288,7 @@ float TCircleCalc::Radius(TCoord centre) const {
     float sumSquares = 0;
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        const Extended dx = X(pt.x) - X(centre.x);
-        const Extended t = dx * dx + X(sumSquares);  // kept in extended precision
-        const Extended dy = X(pt.y) - X(centre.y);
-        sumSquares = Store(t + dy * dy);
+        sumSquares = Stored(kSquares, pt.x, centre.x, pt.y, centre.y, sumSquares);
     }
     return Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
 }
@@ -281,13 +297,20 @@ TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) co
     float maxDev = 0, devSum = 0;
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        const Extended dx = X(pt.x) - X(centre.x);
-        const Extended dx2 = dx * dx;
-        const Extended dy = X(pt.y) - X(centre.y);
-        const float dist = Store(Sqrt(dx2 + dy * dy));
-        const Extended dev = Abs(X(dist) - X(radius));
-        if (dev > X(maxDev)) maxDev = Store(dev);
-        devSum = Store(dev + X(devSum));
+        const float dist = Stored(kDistance, pt.x, centre.x, pt.y, centre.y);
+        // The deviation stays extended through the comparison and both stores.
+        const Bounded dev = Abs(Bounded::From(dist) - Bounded::From(radius));
+        bool greater = false;
+        float max = maxDev, sum = 0;
+        if (Greater(dev, maxDev, greater) && (!greater || ToSingle(dev, max)) &&
+            ToSingle(dev + Bounded::From(devSum), sum)) [[likely]] {
+            maxDev = max;
+            devSum = sum;
+            continue;
+        }
+        const Extended exact = Abs(X(dist) - X(radius));
+        if (exact > X(maxDev)) maxDev = Store(exact);
+        devSum = Store(exact + X(devSum));
     }
     return {maxDev, Store(X(devSum) / Extended::FromInt(NPts))};
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -64,12 +66,11 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// c0..cn of MakeDigits into c, which has room for max(n, 18) + 1 characters.
-void WriteDigits(char* c, Extended a, int32_t n) {
-    // a * 10^17 is below 1.6 * 10^18 < 2^63, so the integer steps after its rounding are exact,
-    // as the extended ones are.
+// c0..cn of MakeDigits into c, which has room for max(n, 18) + 1 characters, from the rounded
+// a * 10^17 (below 2 * 10^18).
+void WriteDigits(char* c, uint64_t scaled, int32_t n) {
     constexpr uint64_t kTenTo18 = 1000000000000000000u;
-    uint64_t rest = (a * Pow10Low[17]).RoundToUInt64();
+    uint64_t rest = scaled;
     c[0] = '0';
     if (rest >= kTenTo18) {
         rest -= kTenTo18;
@@ -89,6 +90,18 @@ void WriteDigits(char* c, Extended a, int32_t n) {
         }
     }
 }
+
+// a * 10^17 is below 1.6 * 10^18 < 2^63, so the integer steps after its rounding are exact, as
+// the extended ones are.
+uint64_t ScaledDigits(Extended a) { return (a * Pow10Low[17]).RoundToUInt64(); }
+
+void WriteDigits(char* c, Extended a, int32_t n) { WriteDigits(c, ScaledDigits(a), n); }
+
+// A value of the fixed form taken apart: |x| = a * 10^q, and a * 10^17 rounded.
+struct FixedDigits {
+    int32_t q = 0;
+    uint64_t scaled = 0;
+};
 
 void WriteExponentForm(TextBuffer& out, bool negative, Normalised n, int32_t width) {
     const int32_t digitCount = std::clamp(width - 8, 2, 18);
@@ -111,6 +124,26 @@ void WriteExponentForm(TextBuffer& out, bool negative, Normalised n, int32_t wid
     for (int32_t scale = 1000; scale >= 1; scale /= 10) out.Put(static_cast<char>('0' + magnitude / scale % 10));
 }
 
+void WriteFixed(TextBuffer& out, bool negative, FixedDigits d, int32_t width, int32_t decimals) {
+    int32_t integerDigits = d.q + 1;
+    char c[kCapacity];
+    WriteDigits(c, d.scaled, integerDigits + decimals);
+    // A leading 1 from the digit string is one more integer digit; a leading 0 is skipped.
+    const char* first = c + 1;
+    if (c[0] != '0') {
+        first = c;
+        ++integerDigits;
+    }
+    const int32_t needed = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
+    out.Blanks(width - needed);
+    if (negative) out.Put('-');
+    out.Put(std::string_view(first, static_cast<size_t>(integerDigits)));
+    if (decimals > 0) {
+        out.Put('.');
+        out.Put(std::string_view(first + integerDigits, static_cast<size_t>(decimals)));
+    }
+}
+
 void WriteExtended(TextBuffer& out, Extended x, int32_t width, int32_t decimals) {
     width = std::min(width, kMaxWidth);
     const bool negative = x.SignBit();
@@ -129,23 +162,66 @@ void WriteExtended(TextBuffer& out, Extended x, int32_t width, int32_t decimals)
         n = NormaliseDecimal(a);
         if (n.q > kMaxFixedExponent) return WriteExponentForm(out, negative, n, width);
     }
-    int32_t integerDigits = n.q + 1;
-    char c[kCapacity];
-    WriteDigits(c, n.a, integerDigits + decimals);
-    // A leading 1 from the digit string is one more integer digit; a leading 0 is skipped.
-    const char* first = c + 1;
-    if (c[0] != '0') {
-        first = c;
-        ++integerDigits;
+    WriteFixed(out, negative, {n.q, ScaledDigits(n.a)}, width, decimals);
+}
+
+// The fixed form's digits of a float, found with exact integers where they decide them.
+//
+// The extended path scales |x| by 10^-q in up to two roundings (by 10^k, then perhaps by 10
+// more) and rounds a * 10^17 once more: three roundings of relative error 2^-64 each at most, so
+// its a * 10^17 lies within 4 * 2^-64 of the exact |x| * 10^(17 - q) relative. With |x| = m 2^e,
+// that exact value is m 5^(17-q) 2^(e+17-q): an integer shifted, whose bits below the point say
+// how far it is from the half between two integers. Far enough, the extended value rounds to
+// the same integer; too near, and where q or a scale decision could go either way, false.
+bool ExactFixedDigits(float value, FixedDigits& out) {
+    constexpr double kPow10[18] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};  // exact
+    constexpr uint64_t kPow5[18] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125,
+                                    9765625, 48828125, 244140625, 1220703125, 6103515625,
+                                    30517578125, 152587890625, 762939453125};
+    constexpr double kNearBelow = 1 - 0x1p-50;  // the rounding of a scaled value could reach the bound
+
+    const uint32_t bits = std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu;
+    const uint32_t field = bits >> 23;
+    if (field == 0 || field == 0xFF) return false;  // zeros, subnormals, infinities, NaNs
+    const uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int32_t e = static_cast<int32_t>(field) - 150;
+    const double a = std::abs(static_cast<double>(value));
+
+    // The decimal exponent as NormaliseDecimal takes it out, step by step.
+    int32_t q = 0;
+    if (a >= 10) {
+        q = ((static_cast<int32_t>(field) - 127) * kLog10Of2Times65536) >> 16;
+        if (q > 17) return false;
+        if (q > 0) {
+            // a / 10^q lies in [1, 20); from 16 on it is scaled by 10 once more, to below 2.
+            const double sixteen = 16 * kPow10[q];
+            if (a >= sixteen) {
+                if (q == 17 || a >= 20 * kPow10[q] * kNearBelow) return false;
+                ++q;
+            } else if (a >= sixteen * kNearBelow) {
+                return false;
+            }
+        }
     }
-    const int32_t needed = integerDigits + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
-    out.Blanks(width - needed);
-    if (negative) out.Put('-');
-    out.Put(std::string_view(first, static_cast<size_t>(integerDigits)));
-    if (decimals > 0) {
-        out.Put('.');
-        out.Put(std::string_view(first + integerDigits, static_cast<size_t>(decimals)));
+
+    const uint64_t n0 = m * kPow5[17 - q];  // below 2^24 * 5^17 < 2^64
+    const int32_t shift = e + 17 - q;
+    if (shift >= 0) {
+        // An integer below 2 * 10^18: the extended value is within 1/2 of it.
+        out = {q, n0 << shift};
+        return true;
     }
+    if (shift <= -64) return false;
+    const uint32_t down = static_cast<uint32_t>(-shift);
+    const uint64_t fraction = n0 & ((uint64_t{1} << down) - 1);
+    const uint64_t half = uint64_t{1} << (down - 1);
+    // The extended error in units of the last bit: below 4 * 2^-64 * n0 = n0 / 2^62.
+    const uint64_t margin = (n0 >> 62) + 1;
+    const uint64_t distance = fraction > half ? fraction - half : half - fraction;
+    if (distance < margin) return false;
+    out = {q, (n0 >> down) + (fraction > half)};
+    return true;
 }
 
 } // namespace
@@ -177,7 +253,10 @@ std::string ExtendedToStr(Extended x, int32_t width, int32_t decimals) {
 
 void AppendSingleToStr(std::string& out, float value) {
     TextBuffer text;
-    WriteExtended(text, Extended::FromSingle(value), 60, 20);
+    if (FixedDigits d; ExactFixedDigits(value, d)) [[likely]]
+        WriteFixed(text, std::signbit(value), d, 60, 20);
+    else
+        WriteExtended(text, Extended::FromSingle(value), 60, 20);
     // The field's only blanks are its padding, so trimming what follows it is all that is left.
     std::string_view s = Trim(text.Unpadded());
     if (s.find('.') != std::string_view::npos) {

@@ -1,0 +1,149 @@
+#pragma once
+// A double with a bound on its distance from the exact value of the formula that computed it:
+// the run's shortcut past the extended arithmetic, which still defines every result.
+//
+// The run's formulas take 32-bit floats, work in extended precision and store a 32-bit float.
+// A double holds each float exactly, and for formulas a few operations deep its range holds
+// every intermediate value, so the same formula in doubles, each operation adding its rounding
+// error to the bound, gives an interval that holds the exact value. The extended evaluation
+// makes errors of the same form, each term 2^11 times smaller, so twice the bound holds its
+// result too. When no rounding boundary of the floats lies within twice the bound, the float
+// the extended result rounds to is the float the double rounds to; when one does, or an
+// operation could trap, the formula is evaluated in Extended after all. The bound stays 0 while
+// every step is exact, so that ties (the midpoint of two floats, say) are decided as exactly as
+// the extended unit decides them.
+//
+// The error-free transformations below need each operation rounded on its own: this unit is
+// compiled without contraction of a * b + c into a fused multiply-add.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "calc/extended.h"
+
+namespace vozedu {
+
+struct Bounded {
+    double v = 0;
+    double e = 0;  // |exact - v| <= e; 0 when v is exact
+
+    // A non-finite input is never decided here: the extended operations have their traps.
+    static Bounded From(float f) {
+        return {f, std::isfinite(f) ? 0.0 : std::numeric_limits<double>::infinity()};
+    }
+};
+
+namespace bounded {
+
+// Twice the unit roundoff of double: one operation's relative error, with room for the
+// rounding of the bound's own arithmetic.
+inline constexpr double kUnit = 0x1p-52;
+inline constexpr double kUnknown = std::numeric_limits<double>::infinity();
+
+// The rounding error of s = a + b, exactly (Knuth's two-sum).
+inline double SumError(double a, double b, double s) {
+    const double bVirtual = s - a;
+    return (a - (s - bVirtual)) + (b - bVirtual);
+}
+
+// The rounding error of p = a * b, exactly (Dekker's product, Veltkamp's split into halves of
+// 26 bits whose products are exact): no fused multiply-add is assumed.
+inline void Split(double x, double& hi, double& lo) {
+    const double c = 134217729.0 * x;  // 2^27 + 1
+    hi = c - (c - x);
+    lo = x - hi;
+}
+inline double ProductError(double a, double b, double p) {
+    double ah, al, bh, bl;
+    Split(a, ah, al);
+    Split(b, bh, bl);
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+inline double Rounding(double error, double result) { return error == 0 ? 0 : std::abs(result) * kUnit; }
+
+}  // namespace bounded
+
+inline Bounded operator+(Bounded a, Bounded b) {
+    const double s = a.v + b.v;
+    return {s, a.e + b.e + bounded::Rounding(bounded::SumError(a.v, b.v, s), s)};
+}
+inline Bounded operator-(Bounded a) { return {-a.v, a.e}; }
+inline Bounded operator-(Bounded a, Bounded b) { return a + -b; }
+inline Bounded Abs(Bounded a) { return {std::abs(a.v), a.e}; }
+
+inline Bounded operator*(Bounded a, Bounded b) {
+    const double p = a.v * b.v;
+    const double carried = std::abs(a.v) * b.e + std::abs(b.v) * a.e + a.e * b.e;
+    return {p, carried + bounded::Rounding(bounded::ProductError(a.v, b.v, p), p)};
+}
+
+// |a/b - a.v/b.v| <= (a.e + |q| b.e) / |b|, and |b| >= |b.v| - b.e; a divisor whose interval
+// holds 0 is left to the extended division, which may trap. A division by an exact power of two
+// is exact, which the midpoint of a chord relies on.
+inline Bounded operator/(Bounded a, Bounded b) {
+    const double q = a.v / b.v;
+    const double below = std::abs(b.v) - b.e;
+    if (!(below > 0)) return {q, bounded::kUnknown};
+    const bool powerOfTwo = (std::bit_cast<uint64_t>(b.v) & ((uint64_t{1} << 52) - 1)) == 0;
+    const double rounding = a.e == 0 && b.e == 0 && powerOfTwo ? 0 : std::abs(q) * bounded::kUnit;
+    return {q, (a.e + std::abs(q) * b.e) / below + rounding};
+}
+
+// |sqrt(x) - sqrt(x.v)| = |x - x.v| / (sqrt(x) + sqrt(x.v)) <= x.e / sqrt(x.v), for x >= 0.
+inline Bounded Sqrt(Bounded a) {
+    if (a.v == 0 && a.e == 0) return a;
+    const double r = std::sqrt(a.v);
+    if (!(a.v - a.e > 0)) return {r, bounded::kUnknown};
+    return {r, a.e / r + r * bounded::kUnit};
+}
+
+// The float that the extended evaluation stores, when the interval decides it: false when a
+// rounding boundary lies within it, or the float is not a normal one (or zero, exactly), so
+// that only the extended rounding can tell.
+inline bool ToSingle(Bounded x, float& out) {
+    const float f = static_cast<float>(x.v);
+    const float a = std::abs(f);
+    if (x.e == 0) {
+        if (!(a >= std::numeric_limits<float>::min() || x.v == 0) || !(a <= std::numeric_limits<float>::max()))
+            return false;
+        out = f;
+        return true;
+    }
+    const uint32_t bits = std::bit_cast<uint32_t>(a);
+    if (bits <= 0x00800000u || bits >= 0x7F7FFFFFu) return false;
+    // The boundaries are the midpoints to the two neighbours, exact in double; the distances to
+    // them are exact too, as both lie within a factor of two of the value.
+    const double value = std::abs(x.v);
+    const double below = (static_cast<double>(std::bit_cast<float>(bits - 1)) + a) / 2;
+    const double above = (static_cast<double>(std::bit_cast<float>(bits + 1)) + a) / 2;
+    const double reach = 2 * x.e;
+    if (!(value - below > reach && above - value > reach)) return false;
+    out = f;
+    return true;
+}
+
+// Whether x > y for the extended value, when the interval decides it.
+inline bool Greater(Bounded x, double y, bool& greater) {
+    if (x.e == 0 ? !(x.v == x.v) : !(std::abs(x.v - y) > 2 * x.e)) return false;
+    greater = x.v > y;
+    return true;
+}
+
+// A float as a value of the number type N, so that a formula can be written once for both.
+template <class N> N From(float f);
+template <> inline Bounded From<Bounded>(float f) { return Bounded::From(f); }
+template <> inline Extended From<Extended>(float f) { return Extended::FromSingle(f); }
+
+// The float that formula(N(in)...) stores, for a formula written for any N: by the doubles
+// where they decide it, by the extended arithmetic, which defines it, where they do not.
+template <class Formula, class... Floats>
+float Stored(const Formula& formula, Floats... in) {
+    float out;
+    if (ToSingle(formula(From<Bounded>(in)...), out)) [[likely]] return out;
+    return formula(From<Extended>(in)...).ToSingle();
+}
+
+}  // namespace vozedu
