@@ -189,32 +189,37 @@ void TCircleCalc::FormCandidates() {
     // from six on, each chord meets the next and the one after it. The order of the calls fixes
     // the order of summation of the mean centre.
     const size_t most = static_cast<size_t>(kCandidatesPerPoint) * static_cast<size_t>(NPts);
-    if (Centres.capacity() < most) Centres.reserve(most);
+    if (Centres.size() < most) Centres.resize(most);
     if (NPts < kPointsForNeighbourPairs) {
-        TCandidates into{Centres, NCentres};
+        TCandidates into{Centres.data()};
+        struct Count {  // also when a candidate fails: it is counted
+            int32_t& to;
+            const TCandidates& from;
+            ~Count() { to = from.count; }
+        } count{NCentres, into};
         for (int32_t a = 1; a <= NPts - 2; ++a)
             for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(into, a, a + 1, d, d + 1);
         return;
     }
-    // The second half starts with fresh chords and counts its candidates beside the first
-    // half's; they are moved behind them afterwards, also when it failed, so that the table and
-    // the count are those a single pass leaves: up to the first failure of the first half, or
-    // all of the first half and the second up to its failure.
-    int32_t tailCount = 0;
-    TCandidates halves[2] = {{Centres, NCentres, {}}, {CentresTail, tailCount, {}}};
+    // The second half starts with fresh chords and counts its candidates apart from the first
+    // half's (it has fewer chords than there are points, and at most two candidates a chord);
+    // they are moved behind them afterwards, also when it failed, so that the table and the
+    // count are those a single pass leaves: up to the first failure of the first half, or all of
+    // the first half and the second up to its failure.
+    if (CentresTail.size() < static_cast<size_t>(NPts)) CentresTail.resize(static_cast<size_t>(NPts));
+    TCandidates halves[2] = {{Centres.data()}, {CentresTail.data()}};
     bool firstDone = false;
     struct Join {
         TCircleCalc& calc;
-        const int32_t& tailCount;
+        const TCandidates (&halves)[2];
         const bool& firstDone;
         ~Join() {
-            if (!firstDone || tailCount == 0) return;
-            const size_t n1 = static_cast<size_t>(calc.NCentres), n = n1 + static_cast<size_t>(tailCount);
-            if (calc.Centres.size() < n) calc.Centres.resize(n);
-            std::copy_n(calc.CentresTail.begin(), tailCount, calc.Centres.begin() + static_cast<long>(n1));
-            calc.NCentres = static_cast<int32_t>(n);
+            calc.NCentres = halves[0].count;
+            if (!firstDone) return;
+            std::copy_n(halves[1].centres, halves[1].count, halves[0].centres + halves[0].count);
+            calc.NCentres += halves[1].count;
         }
-    } join{*this, tailCount, firstDone};
+    } join{*this, halves, firstDone};
     OverHalves(OneThread, NPts - 2, [&](int32_t begin, int32_t end) {
         const bool first = begin == 0;
         FormNeighbourPairs(halves[first ? 0 : 1], begin + 1, end);
@@ -268,9 +273,7 @@ void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int3
 
     // The count is raised before the crossing is computed, so parallel bisectors fail with the
     // candidate already counted.
-    const size_t k = static_cast<size_t>(into.count++);
-    if (into.centres.size() <= k) into.centres.resize(k + 1);
-    TCoord& c = into.centres[k];
+    TCoord& c = into.centres[into.count++];
     c.x = Stored(kCrossingX, c2.b, c1.b, c1.k, c2.k);
     c.y = Stored(kLineY, c1.k, c.x, c1.b);
 }
@@ -316,16 +319,20 @@ TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) co
 }
 
 void TCircleCalc::DrawPoints() {
-    Drawing.clear();
-    Drawing.reserve(static_cast<size_t>(NPts) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
+    // Built apart from the object, whose other members the figures read meanwhile on the other
+    // thread, and handed back with its capacity.
+    std::string line = std::move(Drawing);
+    line.clear();
+    line.reserve(static_cast<size_t>(NPts) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
     for (int32_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
-        Drawing += kReport.point;
-        AppendSingleToStr(Drawing, pt.x);
-        Drawing += ',';
-        AppendSingleToStr(Drawing, pt.y);
-        Drawing += ' ';
+        line += kReport.point;
+        AppendSingleToStr(line, pt.x);
+        line += ',';
+        AppendSingleToStr(line, pt.y);
+        line += ' ';
     }
+    Drawing = std::move(line);
 }
 
 void TCircleCalc::DrawCircle(TCoord centre, float radius) {

@@ -59,10 +59,12 @@ private:
     // slot is never taken while a later pair still needs it.
     static constexpr int32_t kChordSlots = 4;
 
-    // Where a stretch of the plan puts its candidates: centres[count - 1] is the last one.
-    struct TCandidates {
-        std::vector<TCoord>& centres;
-        int32_t& count;
+    // Where a stretch of the plan puts its candidates: centres[count - 1] is the last one, in a
+    // table that has room for all of them beforehand. The two halves of a shared plan each have
+    // their own, on cache lines of their own, so that neither thread's writes stall the other.
+    struct alignas(64) TCandidates {
+        TCoord* centres;
+        int32_t count = 0;
         std::array<TChord, kChordSlots> chords{};
         TChord& Chord(int32_t k) { return chords[static_cast<size_t>(k % kChordSlots)]; }
     };
