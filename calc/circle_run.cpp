@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "calc/bounded.h"
+#include "calc/run_formulas.h"
 #include "calc/extended.h"
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
@@ -16,31 +17,14 @@ namespace vozedu {
 
 namespace {
 
+using namespace formulas;
+
 // Every named value of the run is a 32-bit float; every operation on it is an extended one and
 // its result is rounded once more when it is stored. Each formula is written once, for either
-// number type (Stored in calc/bounded.h), so that the doubles that decide most of them cannot
-// drift from the extended arithmetic that defines them.
+// number type (calc/run_formulas.h), so that the doubles that decide most of them (Stored in
+// calc/bounded.h) cannot drift from the extended arithmetic that defines them.
 Extended X(float f) { return Extended::FromSingle(f); }
 float Store(Extended e) { return e.ToSingle(); }
-
-const auto kMidpoint = [](auto a, auto b) { return (a + b) / From<decltype(a)>(2.0f); };
-const auto kSlope = [](auto ay, auto by, auto ax, auto bx) { return (ay - by) / (ax - bx); };
-const auto kBisectorSlope = [](auto g) { return From<decltype(g)>(-1.0f) / g; };
-const auto kIntercept = [](auto my, auto k, auto mx) { return my - k * mx; };      // b = my - k mx
-const auto kCrossingX = [](auto b2, auto b1, auto k1, auto k2) { return (b2 - b1) / (k1 - k2); };
-const auto kLineY = [](auto k, auto x, auto b) { return k * x + b; };
-const auto kSum = [](auto sum, auto term) { return sum + term; };
-// The sum of squares keeps its first two terms in extended precision.
-const auto kSquares = [](auto x, auto cx, auto y, auto cy, auto sum) {
-    const auto dx = x - cx;
-    const auto dy = y - cy;
-    return dx * dx + sum + dy * dy;
-};
-const auto kDistance = [](auto x, auto cx, auto y, auto cy) {
-    const auto dx = x - cx;
-    const auto dy = y - cy;
-    return Sqrt(dx * dx + dy * dy);
-};
 
 // The report's fixed texts, in the order of its lines.
 constexpr struct {
