@@ -1,5 +1,5 @@
-// Time per operation of the software extended arithmetic, with the machine's long double as
-// the yardstick (the x87 unit on x86). Operands are taken in turn from a table so that nothing
+// Time per operation of the software extended arithmetic, and per formula of the run as the
+// run evaluates it, with the machine's long double as the yardstick (the x87 unit on x86). Operands are taken in turn from a table so that nothing
 // can be folded or hoisted out of the loop.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/extended.h"
+#include "calc/run_formulas.h"
 #include "tests/support/x87_bits.h"
 
 namespace {
@@ -198,6 +199,123 @@ void LongDoubleToSingle(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// The run's formulas as the run evaluates them (Stored: the doubles where they decide the float,
+// the extended arithmetic where they do not), against the same formula on the x87 unit from
+// float to float. Operands are the floats of survey coordinates, as the run meets them.
+const std::vector<float>& Coordinates() {
+    static const std::vector<float> table = [] {
+        std::vector<float> t;
+        std::mt19937 rng(5);
+        for (size_t i = 0; i < kCount + 8; ++i) {
+            t.push_back(static_cast<float>(std::uniform_int_distribution<int>(4750000, 5250000)(rng) / 1000.0));
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <size_t Arity, class Formula>
+void FloatFormula(benchmark::State& state, const Formula& formula) {
+    const std::vector<float>& f = Coordinates();
+    size_t i = 0;
+    for (auto _ : state) {
+        const float* in = f.data() + i;
+        float r;
+        if constexpr (Arity == 2) r = formula(in[0], in[1]);
+        if constexpr (Arity == 3) r = formula(in[0], in[1], in[2]);
+        if constexpr (Arity == 4) r = formula(in[0], in[1], in[2], in[3]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) & (kCount - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Formula>
+auto StoredBy(const Formula& formula) {
+    return [&formula](auto... in) { return vozedu::Stored(formula, in...); };
+}
+
+using LD = long double;
+namespace fm = vozedu::formulas;
+void RunMidpoint(benchmark::State& s) { FloatFormula<2>(s, StoredBy(fm::kMidpoint)); }
+void X87Midpoint(benchmark::State& s) {
+    FloatFormula<2>(s, [](float a, float b) { return static_cast<float>((LD{a} + LD{b}) / 2); });
+}
+void RunSlope(benchmark::State& s) { FloatFormula<4>(s, StoredBy(fm::kSlope)); }
+void X87Slope(benchmark::State& s) {
+    FloatFormula<4>(s, [](float ay, float by, float ax, float bx) {
+        return static_cast<float>((LD{ay} - LD{by}) / (LD{ax} - LD{bx}));
+    });
+}
+void RunIntercept(benchmark::State& s) { FloatFormula<3>(s, StoredBy(fm::kIntercept)); }
+void X87Intercept(benchmark::State& s) {
+    FloatFormula<3>(s, [](float my, float k, float mx) { return static_cast<float>(LD{my} - LD{k} * LD{mx}); });
+}
+void RunCrossing(benchmark::State& s) { FloatFormula<4>(s, StoredBy(fm::kCrossingX)); }
+void X87Crossing(benchmark::State& s) {
+    FloatFormula<4>(s, [](float b2, float b1, float k1, float k2) {
+        return static_cast<float>((LD{b2} - LD{b1}) / (LD{k1} - LD{k2}));
+    });
+}
+void RunDistance(benchmark::State& s) { FloatFormula<4>(s, StoredBy(fm::kDistance)); }
+void X87Distance(benchmark::State& s) {
+    FloatFormula<4>(s, [](float x, float cx, float y, float cy) {
+        const LD dx = LD{x} - LD{cx}, dy = LD{y} - LD{cy};
+        LD sum = dx * dx + dy * dy, r;
+#if defined(__x86_64__) || defined(__i386__)
+        asm("fsqrt" : "=t"(r) : "0"(sum));
+#else
+        r = std::sqrt(sum);
+#endif
+        return static_cast<float>(r);
+    });
+}
+
+// The running sums, each step's stored float the next step's operand: latency.
+template <class Step>
+void FloatChain(benchmark::State& state, const Step& step) {
+    const std::vector<float>& f = Coordinates();
+    size_t i = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        sum = step(sum, f[i], f[i + 1]);
+        i = (i + 1) & (kCount - 1);
+        if (i == 0) sum = 0;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+void RunSumChained(benchmark::State& s) {
+    FloatChain(s, [](float sum, float x, float) { return vozedu::Stored(fm::kSum, sum, x); });
+}
+void X87SumChained(benchmark::State& s) {
+    FloatChain(s, [](float sum, float x, float) { return static_cast<float>(LD{sum} + LD{x}); });
+}
+void RunSquaresChained(benchmark::State& s) {
+    FloatChain(s, [](float sum, float x, float y) { return vozedu::Stored(fm::kSquares, x, 5000.0f, y, 5000.0f, sum); });
+}
+void X87SquaresChained(benchmark::State& s) {
+    FloatChain(s, [](float sum, float x, float y) {
+        const LD dx = LD{x} - 5000.0L, dy = LD{y} - 5000.0L;
+        return static_cast<float>(dx * dx + LD{sum} + dy * dy);
+    });
+}
+
+BENCHMARK(RunMidpoint);
+BENCHMARK(X87Midpoint);
+BENCHMARK(RunSlope);
+BENCHMARK(X87Slope);
+BENCHMARK(RunIntercept);
+BENCHMARK(X87Intercept);
+BENCHMARK(RunCrossing);
+BENCHMARK(X87Crossing);
+BENCHMARK(RunDistance);
+BENCHMARK(X87Distance);
+BENCHMARK(RunSumChained);
+BENCHMARK(X87SumChained);
+BENCHMARK(RunSquaresChained);
+BENCHMARK(X87SquaresChained);
 
 BENCHMARK(ExtendedAdd);
 BENCHMARK(LongDoubleAdd);

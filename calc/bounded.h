@@ -13,7 +13,7 @@
 // every step is exact, so that ties (the midpoint of two floats, say) are decided as exactly as
 // the extended unit decides them.
 //
-// The error-free transformations below need each operation rounded on its own: this unit is
+// The error-free sum below needs each operation rounded on its own: whatever includes this is
 // compiled without contraction of a * b + c into a fused multiply-add.
 
 #include <bit>
@@ -48,18 +48,12 @@ inline double SumError(double a, double b, double s) {
     return (a - (s - bVirtual)) + (b - bVirtual);
 }
 
-// The rounding error of p = a * b, exactly (Dekker's product, Veltkamp's split into halves of
-// 26 bits whose products are exact): no fused multiply-add is assumed.
-inline void Split(double x, double& hi, double& lo) {
-    const double c = 134217729.0 * x;  // 2^27 + 1
-    hi = c - (c - x);
-    lo = x - hi;
-}
-inline double ProductError(double a, double b, double p) {
-    double ah, al, bh, bl;
-    Split(a, ah, al);
-    Split(b, bh, bl);
-    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+// The significant bits of a double: from its leading bit to its last set one. For a zero it
+// is 1, and for a subnormal, never met here, more than it has, which only makes a product
+// count as inexact.
+inline int SignificantBits(double x) {
+    const uint64_t significand = (std::bit_cast<uint64_t>(x) & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    return 53 - std::countr_zero(significand);
 }
 
 inline double Rounding(double error, double result) { return error == 0 ? 0 : std::abs(result) * kUnit; }
@@ -74,10 +68,13 @@ inline Bounded operator-(Bounded a) { return {-a.v, a.e}; }
 inline Bounded operator-(Bounded a, Bounded b) { return a + -b; }
 inline Bounded Abs(Bounded a) { return {std::abs(a.v), a.e}; }
 
+// A product of significands of 53 bits together is exact; others count as rounded, which at
+// worst leaves an exact tie to the extended arithmetic.
 inline Bounded operator*(Bounded a, Bounded b) {
     const double p = a.v * b.v;
     const double carried = std::abs(a.v) * b.e + std::abs(b.v) * a.e + a.e * b.e;
-    return {p, carried + bounded::Rounding(bounded::ProductError(a.v, b.v, p), p)};
+    const bool exact = bounded::SignificantBits(a.v) + bounded::SignificantBits(b.v) <= 53;
+    return {p, carried + (exact ? 0 : std::abs(p) * bounded::kUnit)};
 }
 
 // |a/b - a.v/b.v| <= (a.e + |q| b.e) / |b|, and |b| >= |b.v| - b.e; a divisor whose interval
@@ -87,8 +84,11 @@ inline Bounded operator/(Bounded a, Bounded b) {
     const double q = a.v / b.v;
     const double below = std::abs(b.v) - b.e;
     if (!(below > 0)) return {q, bounded::kUnknown};
-    const bool powerOfTwo = (std::bit_cast<uint64_t>(b.v) & ((uint64_t{1} << 52) - 1)) == 0;
-    const double rounding = a.e == 0 && b.e == 0 && powerOfTwo ? 0 : std::abs(q) * bounded::kUnit;
+    const double rounding = std::abs(q) * bounded::kUnit;
+    if (a.e == 0 && b.e == 0) [[likely]] {  // exact operands: no second division for the bound
+        const bool powerOfTwo = (std::bit_cast<uint64_t>(b.v) & ((uint64_t{1} << 52) - 1)) == 0;
+        return {q, powerOfTwo ? 0 : rounding};
+    }
     return {q, (a.e + std::abs(q) * b.e) / below + rounding};
 }
 
@@ -106,21 +106,24 @@ inline Bounded Sqrt(Bounded a) {
 inline bool ToSingle(Bounded x, float& out) {
     const float f = static_cast<float>(x.v);
     const float a = std::abs(f);
-    if (x.e == 0) {
-        if (!(a >= std::numeric_limits<float>::min() || x.v == 0) || !(a <= std::numeric_limits<float>::max()))
-            return false;
+    if (!(a >= std::numeric_limits<float>::min() && a <= std::numeric_limits<float>::max())) {
+        // Only an exact zero is decided outside the normal floats.
+        if (!(x.v == 0 && x.e == 0)) return false;
         out = f;
         return true;
     }
-    const uint32_t bits = std::bit_cast<uint32_t>(a);
-    if (bits <= 0x00800000u || bits >= 0x7F7FFFFFu) return false;
-    // The boundaries are the midpoints to the two neighbours, exact in double; the distances to
-    // them are exact too, as both lie within a factor of two of the value.
-    const double value = std::abs(x.v);
-    const double below = (static_cast<double>(std::bit_cast<float>(bits - 1)) + a) / 2;
-    const double above = (static_cast<double>(std::bit_cast<float>(bits + 1)) + a) / 2;
-    const double reach = 2 * x.e;
-    if (!(value - below > reach && above - value > reach)) return false;
+    if (x.e != 0) {
+        // A normal float's binade is the double's: the rounding boundary of the floats nearest to
+        // x.v is where the 29 bits below the float's last place read 1000...0, and the bits say
+        // how many places of the double away it is. The boundaries of the neighbouring binades
+        // are further still.
+        const uint64_t bits = std::bit_cast<uint64_t>(x.v);
+        const uint64_t low = bits & ((uint64_t{1} << 29) - 1);
+        constexpr uint64_t kBoundary = uint64_t{1} << 28;
+        const uint64_t places = low > kBoundary ? low - kBoundary : kBoundary - low;
+        const double place = std::bit_cast<double>(bits & 0x7FF0000000000000u) * 0x1p-52;
+        if (!(2 * x.e < static_cast<double>(places) * place)) return false;
+    }
     out = f;
     return true;
 }
