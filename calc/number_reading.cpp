@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calc/bounded.h"
 #include "calc/pow10.h"
 
 namespace vozedu {
@@ -41,6 +42,11 @@ public:
         acc_ = acc_ * Pow10Low[1] + Extended::FromInt(digit);
     }
     Extended Value() const { return extended_ ? acc_ : Extended::FromUInt64(small_); }
+    // The value while it is still an integer below 2^64.
+    bool Small(uint64_t& value) const {
+        value = small_;
+        return !extended_;
+    }
 
 private:
     uint64_t small_ = 0;
@@ -71,48 +77,86 @@ std::string_view FieldView(std::string_view text, int32_t n, char delimiter) {
     return text.substr(start, next(start) - start);
 }
 
-ReadResult StrToExtended(std::string_view text) {
+namespace {
+
+// A number text taken apart: the value of its digits, scaled by 10^exponent.
+struct Decimal {
+    Accumulator digits;
+    int32_t exponent = 0;
+    bool negative = false;
+    bool valid = false;
+};
+
+Decimal Parse(std::string_view text) {
     Cursor in{text};
-    Accumulator acc;
-    auto invalid = [&] { return ReadResult{acc.Value(), false}; };
+    Decimal d;
+    auto end = [&](bool valid, int64_t exponent) {
+        // The exponent saturates far beyond the scaling limit, so X - F keeps its side of it
+        // for any text that fits in memory.
+        d.exponent = static_cast<int32_t>(std::clamp<int64_t>(exponent, -kPow10ScaleLimit, kPow10ScaleLimit));
+        d.valid = valid;
+        return d;
+    };
 
     while (in.Take(' ')) {}
-    const bool negative = in.Take('-');
-    if (!negative) in.Take('+');
-    if (in.AtEnd()) return invalid();
+    d.negative = in.Take('-');
+    if (!d.negative) in.Take('+');
+    if (in.AtEnd()) return end(false, 0);
 
     int64_t fractionDigits = 0;
-    while (IsDigit(in.Peek())) acc.Add(text[in.pos++] - '0');
+    while (IsDigit(in.Peek())) d.digits.Add(text[in.pos++] - '0');
     if (in.Take('.')) {
         while (IsDigit(in.Peek())) {
-            acc.Add(text[in.pos++] - '0');
+            d.digits.Add(text[in.pos++] - '0');
             ++fractionDigits;
         }
     }
-    // The exponent saturates far beyond the scaling limit, so X - F keeps its side of it
-    // for any text that fits in memory.
     int64_t exponent = 0;
     if (in.Take('E') || in.Take('e')) {
         const bool negativeExponent = in.Take('-');
         if (!negativeExponent) in.Take('+');
-        if (!IsDigit(in.Peek())) return invalid();
+        if (!IsDigit(in.Peek())) return end(false, 0);
         while (IsDigit(in.Peek())) {
             exponent = std::min<int64_t>(exponent * 10 + (text[in.pos++] - '0'), int64_t{100000000000000000});
         }
         if (negativeExponent) exponent = -exponent;
     }
-    if (!in.AtEnd()) return invalid();
+    // A text that is not a number keeps its digits unscaled.
+    if (!in.AtEnd()) return end(false, 0);
+    return end(true, exponent - fractionDigits);
+}
 
-    const int64_t e = std::clamp<int64_t>(exponent - fractionDigits, -kPow10ScaleLimit, kPow10ScaleLimit);
-    const Extended v = ScalePow10(acc.Value(), static_cast<int32_t>(e));
-    return {negative ? -v : v, true};
+// The float the extended reading stores, for digits below 2^53 scaled by at most 10^22 either
+// way: a double holds both exactly, and the extended scaling is one operation on them (the
+// powers of ten up to 10^27 are exact there), so the bounded double decides it where it can.
+bool ShortcutSingle(const Decimal& d, float& out) {
+    constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t n;
+    if (!d.digits.Small(n) || n > (uint64_t{1} << 53) || d.exponent < -22 || d.exponent > 22) return false;
+    const Bounded digits{static_cast<double>(n), 0};
+    const Bounded scale{kPow10[d.exponent < 0 ? -d.exponent : d.exponent], 0};
+    const Bounded v = d.exponent == 0 ? digits : d.exponent < 0 ? digits / scale : digits * scale;
+    return ToSingle(d.negative ? -v : v, out);
+}
+
+}  // namespace
+
+ReadResult StrToExtended(std::string_view text) {
+    const Decimal d = Parse(text);
+    const Extended v = ScalePow10(d.digits.Value(), d.exponent);
+    return {d.negative ? -v : v, d.valid};
 }
 
 float StrToSingle(std::string_view text) {
-    const ReadResult r = StrToExtended(Trim(text));
-    // The rounding comes first: an invalid text with enough digits still overflows.
-    const float f = r.value.ToSingle();
-    return r.valid ? f : 0.0f;
+    const Decimal d = Parse(Trim(text));
+    float f;
+    if (!ShortcutSingle(d, f)) {
+        const Extended v = ScalePow10(d.digits.Value(), d.exponent);
+        // The rounding comes first: an invalid text with enough digits still overflows.
+        f = (d.negative ? -v : v).ToSingle();
+    }
+    return d.valid ? f : 0.0f;
 }
 
 } // namespace vozedu

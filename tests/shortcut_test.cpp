@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "calc/bounded.h"
+#include "calc/number_reading.h"
 #include "calc/number_writing.h"
 #include "calc/run_formulas.h"
 
@@ -171,6 +173,35 @@ TEST(SingleToStrShortcut, SameTextAsTheExtendedWriter) {
         const std::string expected = Reference(v);
         if (SingleToStr(v) != expected && ++failures <= 5)
             ADD_FAILURE() << std::hex << b << ": " << SingleToStr(v) << " instead of " << expected;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The reader's shortcut against the extended reading (StrToExtended, then the one rounding):
+// survey coordinates, and decimal texts of 9 to 17 digits next to the midpoints between two
+// floats, where the last digits decide the rounding.
+TEST(StrToSingleShortcut, SameFloatAsTheExtendedReading) {
+    std::vector<std::string> texts = {"0", "-0", "1e22", "123456789e-22", "9007199254740993", "-.5e1"};
+    std::mt19937 rng(11);
+    char buffer[64];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(buffer, sizeof buffer, "%d.%03d", std::uniform_int_distribution<int>(-7000000, 7000000)(rng),
+                      std::uniform_int_distribution<int>(0, 999)(rng));
+        texts.emplace_back(buffer);
+        const float f = Bits(static_cast<uint32_t>(rng()) & 0x7FFFFFFFu);
+        if (!std::isfinite(f) || f == 0) continue;
+        const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+        std::snprintf(buffer, sizeof buffer, "%.*e", 8 + i % 9, mid);
+        texts.emplace_back(buffer);
+    }
+    int failures = 0;
+    for (const std::string& text : texts) {
+        std::string expectedError, actualError;
+        const auto expected = Outcome([&] { return StrToExtended(text).value.ToSingle(); }, expectedError);
+        const auto actual = Outcome([&] { return StrToSingle(text); }, actualError);
+        if ((expected != actual || expectedError != actualError) && ++failures <= 5)
+            ADD_FAILURE() << text << ": " << (actual ? std::to_string(*actual) : actualError) << " instead of "
+                          << (expected ? std::to_string(*expected) : expectedError);
     }
     EXPECT_EQ(failures, 0);
 }
