@@ -76,8 +76,16 @@ void WriteDigits(char* c, uint64_t scaled, int32_t n) {
         rest -= kTenTo18;
         c[0] = '1';
     }
-    // Below 10^18 now; its 18 digits follow the leading one.
-    for (int i = 17; i >= 1; i -= 2, rest /= 100) std::memcpy(c + i, kDigitPairs + 2 * (rest % 100), 2);
+    // Below 10^18 now; its 18 digits follow the leading one, as two halves of nine whose digits
+    // come out side by side in 32-bit steps rather than in one chain of 64-bit divisions.
+    uint32_t high = static_cast<uint32_t>(rest / 1000000000u);
+    uint32_t low = static_cast<uint32_t>(rest % 1000000000u);
+    for (int i = 8; i >= 2; i -= 2, high /= 100, low /= 100) {
+        std::memcpy(c + i, kDigitPairs + 2 * (high % 100), 2);
+        std::memcpy(c + 9 + i, kDigitPairs + 2 * (low % 100), 2);
+    }
+    c[1] = static_cast<char>('0' + high);
+    c[10] = static_cast<char>('0' + low);
     for (int32_t i = 19; i <= n; ++i) c[i] = '0';
 
     if (n < 18 && c[n + 1] >= '5') {
@@ -251,12 +259,27 @@ std::string ExtendedToStr(Extended x, int32_t width, int32_t decimals) {
     return std::string(out.View());
 }
 
+// The fixed form of 20 decimals of d, trimmed: with q <= 17 every digit that is not a padding
+// zero is among the 19 of the rounded a * 10^17, so the text is made from them alone.
+void AppendTrimmed(std::string& out, bool negative, FixedDigits d) {
+    char c[20];
+    WriteDigits(c, d.scaled, 18);
+    const char* first = c[0] != '0' ? c : c + 1;
+    const char* point = first + d.q + 1 + (c[0] != '0');
+    const char* last = c + 19;
+    while (last > point && last[-1] == '0') --last;
+    if (negative) out += '-';
+    out.append(first, point);
+    if (last > point) {
+        out += '.';
+        out.append(point, last);
+    }
+}
+
 void AppendSingleToStr(std::string& out, float value) {
+    if (FixedDigits d; ExactFixedDigits(value, d)) [[likely]] return AppendTrimmed(out, std::signbit(value), d);
     TextBuffer text;
-    if (FixedDigits d; ExactFixedDigits(value, d)) [[likely]]
-        WriteFixed(text, std::signbit(value), d, 60, 20);
-    else
-        WriteExtended(text, Extended::FromSingle(value), 60, 20);
+    WriteExtended(text, Extended::FromSingle(value), 60, 20);
     // The field's only blanks are its padding, so trimming what follows it is all that is left.
     std::string_view s = Trim(text.Unpadded());
     if (s.find('.') != std::string_view::npos) {
