@@ -6,12 +6,15 @@
 // A double holds each float exactly, and for formulas a few operations deep its range holds
 // every intermediate value, so the same formula in doubles, each operation adding its rounding
 // error to the bound, gives an interval that holds the exact value. The extended evaluation
-// makes errors of the same form, each term 2^11 times smaller, so twice the bound holds its
-// result too. When no rounding boundary of the floats lies within twice the bound, the float
-// the extended result rounds to is the float the double rounds to; when one does, or an
-// operation could trap, the formula is evaluated in Extended after all. The bound stays 0 while
-// every step is exact, so that ties (the midpoint of two floats, say) are decided as exactly as
-// the extended unit decides them.
+// errs by terms of the same form: where the double rounds, its own rounding is 2^11 times
+// smaller; where the double is exact on operands that are not, the extended unit may still
+// round, and the bound takes that term in as well. Propagated alike, its errors stay within
+// the bound, so the extended result lies within twice the bound of the double; three times
+// leaves room for the rounding of the bound's own arithmetic. When no rounding boundary of the
+// floats lies that near, the float the extended result rounds to is the float the double
+// rounds to; when one does, or an operation could trap, the formula is evaluated in Extended
+// after all. The bound stays 0 while every step is exact, on exact operands, so that ties (the
+// midpoint of two floats, say) are decided as exactly as the extended unit decides them.
 //
 // The error-free sum below needs each operation rounded on its own: whatever includes this is
 // compiled without contraction of a * b + c into a fused multiply-add.
@@ -37,9 +40,10 @@ struct Bounded {
 
 namespace bounded {
 
-// Twice the unit roundoff of double: one operation's relative error, with room for the
-// rounding of the bound's own arithmetic.
+// Twice the unit roundoff of double and of extended precision: one operation's relative error
+// in each, with room to spare.
 inline constexpr double kUnit = 0x1p-52;
+inline constexpr double kExtendedUnit = 0x1p-63;
 inline constexpr double kUnknown = std::numeric_limits<double>::infinity();
 
 // The rounding error of s = a + b, exactly (Knuth's two-sum).
@@ -56,13 +60,22 @@ inline int SignificantBits(double x) {
     return 53 - std::countr_zero(significand);
 }
 
-inline double Rounding(double error, double result) { return error == 0 ? 0 : std::abs(result) * kUnit; }
+// The rounding term of an operation: the double's, or where the double was exact, the extended
+// unit's, unless its operands were exact too.
+inline double Rounding(bool exact, bool exactOperands, double result) {
+    return exact ? (exactOperands ? 0 : std::abs(result) * kExtendedUnit) : std::abs(result) * kUnit;
+}
+
+// How near a rounding boundary of the floats may lie to a value with bound e for the doubles
+// to decide it.
+inline double Reach(double e) { return 3 * e; }
 
 }  // namespace bounded
 
 inline Bounded operator+(Bounded a, Bounded b) {
     const double s = a.v + b.v;
-    return {s, a.e + b.e + bounded::Rounding(bounded::SumError(a.v, b.v, s), s)};
+    const double carried = a.e + b.e;
+    return {s, carried + bounded::Rounding(bounded::SumError(a.v, b.v, s) == 0, carried == 0, s)};
 }
 inline Bounded operator-(Bounded a) { return {-a.v, a.e}; }
 inline Bounded operator-(Bounded a, Bounded b) { return a + -b; }
@@ -74,7 +87,7 @@ inline Bounded operator*(Bounded a, Bounded b) {
     const double p = a.v * b.v;
     const double carried = std::abs(a.v) * b.e + std::abs(b.v) * a.e + a.e * b.e;
     const bool exact = bounded::SignificantBits(a.v) + bounded::SignificantBits(b.v) <= 53;
-    return {p, carried + (exact ? 0 : std::abs(p) * bounded::kUnit)};
+    return {p, carried + bounded::Rounding(exact, carried == 0, p)};
 }
 
 // |a/b - a.v/b.v| <= (a.e + |q| b.e) / |b|, and |b| >= |b.v| - b.e; a divisor whose interval
@@ -122,7 +135,7 @@ inline bool ToSingle(Bounded x, float& out) {
         constexpr uint64_t kBoundary = uint64_t{1} << 28;
         const uint64_t places = low > kBoundary ? low - kBoundary : kBoundary - low;
         const double place = std::bit_cast<double>(bits & 0x7FF0000000000000u) * 0x1p-52;
-        if (!(2 * x.e < static_cast<double>(places) * place)) return false;
+        if (!(bounded::Reach(x.e) < static_cast<double>(places) * place)) return false;
     }
     out = f;
     return true;
@@ -130,7 +143,7 @@ inline bool ToSingle(Bounded x, float& out) {
 
 // Whether x > y for the extended value, when the interval decides it.
 inline bool Greater(Bounded x, double y, bool& greater) {
-    if (x.e == 0 ? !(x.v == x.v) : !(std::abs(x.v - y) > 2 * x.e)) return false;
+    if (x.e == 0 ? !(x.v == x.v) : !(std::abs(x.v - y) > bounded::Reach(x.e))) return false;
     greater = x.v > y;
     return true;
 }

@@ -122,11 +122,11 @@ TEST(Bounded, DecidesOnlyWhatItsIntervalKeepsOffABoundary) {
     const double mid = static_cast<double>(f) + 0x1p-24;  // half-way to the next float
     constexpr double u = 0x1p-52;                // double spacing there
     struct Case {
-        double offset, bound;  // from the midpoint, and the bound, in units of u
+        double offset, bound;  // from the midpoint, and the bound, in units of u; it reaches 3 bounds
         bool decided;
         uint32_t stored;
     } cases[] = {
-        {-4, 1, true, 0x3F800004u}, {-2, 1, false, 0}, {3, 1, true, 0x3F800005u}, {1, 1, false, 0},
+        {-4, 1, true, 0x3F800004u}, {-3, 1, false, 0}, {4, 1, true, 0x3F800005u}, {1, 1, false, 0},
         {0, 0, true, 0x3F800004u},  // an exact tie goes to the even float
         {0, 0.25, false, 0}, {-0x1p20, 0x1p18, true, 0x3F800004u}, {-0x1p20, 0x1p19, false, 0},
     };
