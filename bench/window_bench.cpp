@@ -75,6 +75,24 @@ void BM_CalculateAgain(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// What the user waits for: Calculate, then the output box painted with the end of the report in
+// view, where the drawing line is laid out if Calculate has not done it.
+void BM_CalculateAndPaint(benchmark::State& state) {
+    const auto w = ShownWindow();
+    w->Min->setPlainText(PointLines(static_cast<int>(state.range(0))));
+    w->Bok->click();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->Mut->clear();
+        w->Mut->viewport()->repaint();
+        state.ResumeTiming();
+        w->Bok->click();
+        w->Mut->viewport()->repaint();
+    }
+    if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
+}
+BENCHMARK(BM_CalculateAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The line list alone, of a freshly filled box.
 void BM_LineListFreshText(benchmark::State& state) {
     const auto w = ShownWindow();
