@@ -18,13 +18,17 @@
 
 namespace {
 
-// n points near a circle, one "x y" line each, as a user would paste them.
+// n points near a circle, one "x y" line each, as a user would paste them: in no order round the
+// circle (7919 is prime to every power of ten), so that a million of them, which in order would
+// lie closer than a float tells their chords apart, still give a report.
 QString PointLines(int n) {
     QString text;
     char line[64];
-    for (int i = 0; i < n; ++i) {
-        const double t = 2 * 3.14159265358979 * (i + 0.3 * ((i * 7919) % 11) / 11.0) / n;
-        const double r = 800 + 0.5 * ((i * 104729) % 17 - 8);
+    for (long long i = 0; i < n; ++i) {
+        const long long k = i * 7919;
+        const double t = 2 * 3.14159265358979 *
+                         (static_cast<double>(k % n) + 0.3 * static_cast<double>(k % 11) / 11.0) / n;
+        const double r = 800 + 0.5 * static_cast<double>((i * 104729) % 17 - 8);
         std::snprintf(line, sizeof line, "%.4f %.4f\n", r * std::cos(t), r * std::sin(t));
         text += QLatin1String(line);
     }
@@ -73,7 +77,7 @@ void BM_CalculateAgain(benchmark::State& state) {
     }
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
 }
-BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // What the user waits for: Calculate, then the output box painted with the end of the report in
 // view, where the drawing line is laid out if Calculate has not done it.
@@ -91,7 +95,7 @@ void BM_CalculateAndPaint(benchmark::State& state) {
     }
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
 }
-BENCHMARK(BM_CalculateAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAndPaint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The line list alone, of a freshly filled box.
 void BM_LineListFreshText(benchmark::State& state) {
