@@ -1,5 +1,6 @@
-// Calculate with 10^4 and 10^5 lines in the input box, on the offscreen platform: the line list of the
-// box (laying out its blocks), the run, and the report appended to the output box.
+// Calculate with 10^4 to 10^6 lines in the input box, on the offscreen platform: the line list of the
+// box (laying out its blocks), the run, and the report appended to the output box; and with the
+// paint of the output box that follows, which lays out the drawing line.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,7 @@ QString PointLines(int n) {
 QString g_error;
 
 std::unique_ptr<TFcirc> ShownWindow() {
+    g_error.clear();
     static_cast<TApplication*>(QCoreApplication::instance())->ShowErrorBox =
         [](const QString& text, const QString&) { g_error = text; };
     auto w = std::make_unique<TFcirc>();

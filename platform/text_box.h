@@ -1,5 +1,6 @@
 #pragma once
-// The line list of a multi-line text box: the lines as the box displays them.
+// The line list of a multi-line text box: the lines as the box displays them; and lines appended
+// to a box that it lays out only when it shows them.
 
 #include <QObject>
 
@@ -51,8 +52,9 @@ class TextBoxAppender final : public QObject {
 public:
     explicit TextBoxAppender(QPlainTextEdit& box);
 
-    // A batch: from construction to destruction, text added to the box is not laid out and does
-    // not move its view; the view goes to the end at the next paint. Batches may nest.
+    // A batch: from construction to destruction, text added to the box is not laid out and the
+    // box's scroll bar still counts the text before it; the next paint sizes the bar for all of
+    // it and scrolls to the end. Batches may nest.
     class Batch {
     public:
         explicit Batch(TextBoxAppender& appender);
