@@ -469,6 +469,7 @@ TEST_F(WindowTest, MutLaysOutTheDrawingLineWhenItShowsIt) {
         points += std::to_string(100 * std::cos(t)) + " " + std::to_string(100 * std::sin(t)) + "\n";
     }
     w_->Min->setPlainText(QString::fromStdString(points));
+    // click() runs the handler without handing on events, so nothing paints until Painted.
     w_->Bok->click();
     Painted(*w_->Mut);
     w_->Mut->verticalScrollBar()->setValue(0);
@@ -490,10 +491,24 @@ TEST_F(WindowTest, MutLaysOutTheDrawingLineWhenItShowsIt) {
     EXPECT_TRUE(w_->Mut->viewport()->rect().contains(w_->Mut->cursorRect()));
 
     // Where the same text stands when it is set anew and scrolled to its end.
-    w_->Mut->setPlainText(w_->Mut->toPlainText());
-    w_->Mut->moveCursor(QTextCursor::End);
-    w_->Mut->verticalScrollBar()->setValue(w_->Mut->verticalScrollBar()->maximum());
-    EXPECT_EQ(Painted(*w_->Mut), shown);
+    const auto settledAtEnd = [this] {
+        w_->Mut->setPlainText(w_->Mut->toPlainText());
+        w_->Mut->moveCursor(QTextCursor::End);
+        w_->Mut->verticalScrollBar()->setValue(w_->Mut->verticalScrollBar()->maximum());
+        return Painted(*w_->Mut);
+    };
+    EXPECT_EQ(settledAtEnd(), shown);
+
+    // A run that ends in an error shows the lines before it at the end too.
+    w_->Mut->verticalScrollBar()->setValue(0);
+    Painted(*w_->Mut);
+    const vozedu::example::ErrorRun& failing = vozedu::example::kErrorRuns[4];
+    ASSERT_EQ(failing.before.size(), 4u);
+    w_->Min->setPlainText(QString::fromStdString(vozedu::example::Joined(failing.input)));
+    w_->Bok->click();
+    ASSERT_EQ(boxes_.size(), 1u);
+    const ViewEnd afterError = Painted(*w_->Mut);
+    EXPECT_EQ(settledAtEnd(), afterError);
 }
 
 TEST_F(WindowTest, AWrappedLineCountsAsTwoOrMore) {
