@@ -59,6 +59,7 @@ TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFci
 
     ScaleLayout();
     Min->setFocus();
+    mutAppender_ = new vozedu::platform::TextBoxAppender(*Mut);
 
     connect(Bok, &QPushButton::clicked, this,
             [this] { TApplication::Dispatch(this, [this] { BokClick(Bok); }); });
@@ -116,6 +117,8 @@ void TFcirc::FormCreate(QObject* /*Sender*/) {
 void TFcirc::BokClick(QObject* /*Sender*/) {
     // Nothing changes Min while the handler runs, so its lines are taken once.
     const vozedu::platform::TextBoxLines lines(*Min);
+    // Also when the run ends in an error: the lines before it are shown with the error box.
+    const vozedu::platform::TextBoxAppender::Batch report(*mutAppender_);
     Run(lines, [this](const std::string& text) { AddLine(text); });
 }
 
@@ -141,7 +144,7 @@ void TFcirc::AddLine(const std::string& Text) {
     } else {
         cursor.insertText(QLatin1Char('\n') + line);
     }
-    // In view by the scroll bar, which counts a line not yet laid out as one: the box lays out
-    // only what it shows when it shows it.
+    // In view by the scroll bar. Within a batch (a report) the bar has not been told of the new
+    // lines yet and the batch's end puts the view there instead, when the box is painted.
     Mut->verticalScrollBar()->setValue(Mut->verticalScrollBar()->maximum());
 }

@@ -16,6 +16,9 @@ class QPushButton;
 namespace Ui {
 class TFcirc;
 }
+namespace vozedu::platform {
+class TextBoxAppender;
+}
 
 // The window owns its controls and the calculation's tables (Pts, Centres, NCentres, NPts),
 // which it inherits with the run.
@@ -54,6 +57,8 @@ private:
     void ScaleLayout();
 
     std::unique_ptr<Ui::TFcirc> ui_;
+    // Mut's batches: a report goes in as one, laid out when Mut shows it. Owned by Mut.
+    vozedu::platform::TextBoxAppender* mutAppender_ = nullptr;
 };
 
 // The one main window; the main block creates it.

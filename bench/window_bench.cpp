@@ -1,5 +1,6 @@
-// Calculate with 10^4 and 10^5 lines in the input box, on the offscreen platform: the line list of the
-// box (laying out its blocks), the run, and the report appended to the output box.
+// Calculate with 10^4 to 10^6 lines in the input box, on the offscreen platform: the line list of the
+// box (laying out its blocks), the run, and the report appended to the output box; and with the
+// paint of the output box that follows, which lays out the drawing line.
 
 #include <benchmark/benchmark.h>
 
@@ -18,13 +19,17 @@
 
 namespace {
 
-// n points near a circle, one "x y" line each, as a user would paste them.
+// n points near a circle, one "x y" line each, as a user would paste them: in no order round the
+// circle (7919 is prime to every power of ten), so that a million of them, which in order would
+// lie closer than a float tells their chords apart, still give a report.
 QString PointLines(int n) {
     QString text;
     char line[64];
-    for (int i = 0; i < n; ++i) {
-        const double t = 2 * 3.14159265358979 * (i + 0.3 * ((i * 7919) % 11) / 11.0) / n;
-        const double r = 800 + 0.5 * ((i * 104729) % 17 - 8);
+    for (long long i = 0; i < n; ++i) {
+        const long long k = i * 7919;
+        const double t = 2 * 3.14159265358979 *
+                         (static_cast<double>(k % n) + 0.3 * static_cast<double>(k % 11) / 11.0) / n;
+        const double r = 800 + 0.5 * static_cast<double>((i * 104729) % 17 - 8);
         std::snprintf(line, sizeof line, "%.4f %.4f\n", r * std::cos(t), r * std::sin(t));
         text += QLatin1String(line);
     }
@@ -35,6 +40,7 @@ QString PointLines(int n) {
 QString g_error;
 
 std::unique_ptr<TFcirc> ShownWindow() {
+    g_error.clear();
     static_cast<TApplication*>(QCoreApplication::instance())->ShowErrorBox =
         [](const QString& text, const QString&) { g_error = text; };
     auto w = std::make_unique<TFcirc>();
@@ -73,7 +79,25 @@ void BM_CalculateAgain(benchmark::State& state) {
     }
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
 }
-BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What the user waits for: Calculate, then the output box painted with the end of the report in
+// view, where the drawing line is laid out if Calculate has not done it.
+void BM_CalculateAndPaint(benchmark::State& state) {
+    const auto w = ShownWindow();
+    w->Min->setPlainText(PointLines(static_cast<int>(state.range(0))));
+    w->Bok->click();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->Mut->clear();
+        w->Mut->viewport()->repaint();
+        state.ResumeTiming();
+        w->Bok->click();
+        w->Mut->viewport()->repaint();
+    }
+    if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
+}
+BENCHMARK(BM_CalculateAndPaint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The line list alone, of a freshly filled box.
 void BM_LineListFreshText(benchmark::State& state) {

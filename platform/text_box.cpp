@@ -1,8 +1,10 @@
 #include "platform/text_box.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -93,6 +95,36 @@ TextBoxLines::TextBoxLines(const QPlainTextEdit& box) {
     // The box's text never ends without a last line; when that line is empty it is the place
     // where the caret goes after a final line break, and it does not count.
     if (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
+}
+
+TextBoxAppender::TextBoxAppender(QPlainTextEdit& box) : QObject(&box), box_(box) {
+    box.viewport()->installEventFilter(this);
+}
+
+TextBoxAppender::Batch::Batch(TextBoxAppender& appender)
+    : appender_(appender),
+      wasHeld_(appender.box_.document()->documentLayout()->blockSignals(true)) {}
+
+TextBoxAppender::Batch::~Batch() {
+    QPlainTextEdit& box = appender_.box_;
+    box.document()->documentLayout()->blockSignals(wasHeld_);
+    if (wasHeld_) return;
+    appender_.endAtPaint_ = true;
+    box.viewport()->update();
+}
+
+bool TextBoxAppender::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == box_.viewport() && endAtPaint_) {
+        endAtPaint_ = false;
+        // Told now what the layout kept back, the box sizes its scroll bar, laying out the
+        // blocks at its end, which are those this paint shows; a scroll inside a paint is
+        // painted again in full.
+        QAbstractTextDocumentLayout* layout = box_.document()->documentLayout();
+        emit layout->documentSizeChanged(layout->documentSize());
+        QScrollBar* bar = box_.verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    return false;
 }
 
 void LoadTextBox(QPlainTextEdit& box, const std::string& name) {

@@ -1,5 +1,8 @@
 #pragma once
-// The line list of a multi-line text box: the lines as the box displays them.
+// The line list of a multi-line text box: the lines as the box displays them; and lines appended
+// to a box that it lays out only when it shows them.
+
+#include <QObject>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +11,7 @@
 
 #include "calc/line_source.h"
 
+class QEvent;
 class QPlainTextEdit;
 class QString;
 
@@ -34,6 +38,41 @@ public:
 
 private:
     std::vector<std::string> lines_;
+};
+
+// Lines appended to the end of box in batches that the box lays out only when it paints them.
+// Each insertion into a shown box makes it size its scroll bar at once, by laying out the blocks
+// at its end until they fill its height, and one appended line may be a drawing line of a
+// million points, 60 MB in one block: the box would lay all of it out before anyone sees it, and
+// the paint would need that layout only afterwards. In a batch the box's document layout keeps
+// to itself what it would tell the box (its new size, the blocks to repaint); the next paint of
+// the box, before it draws, sizes the scroll bar and scrolls to the end, where the batch's lines
+// one at a time would have left it. Owned by box, whose viewport it watches.
+class TextBoxAppender final : public QObject {
+public:
+    explicit TextBoxAppender(QPlainTextEdit& box);
+
+    // A batch: from construction to destruction, text added to the box is not laid out and the
+    // box's scroll bar still counts the text before it; the next paint sizes the bar for all of
+    // it and scrolls to the end. Batches may nest.
+    class Batch {
+    public:
+        explicit Batch(TextBoxAppender& appender);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TextBoxAppender& appender_;
+        bool wasHeld_;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPlainTextEdit& box_;
+    bool endAtPaint_ = false;
 };
 
 // Replaces the text of box by the text of the file name (LoadTextFile, at most TextBoxCapacity

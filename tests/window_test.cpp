@@ -12,12 +12,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -436,6 +440,75 @@ TEST_F(WindowTest, AddLineScrollsTheCaretIntoView) {
     const QScrollBar* bar = w_->Mut->verticalScrollBar();
     EXPECT_GT(bar->value(), 150) << "scrolled down to the last lines";
     EXPECT_TRUE(w_->Mut->viewport()->rect().contains(w_->Mut->cursorRect()));
+}
+
+// Where a box stands once it has been painted: its scroll bar and the first block it shows.
+struct ViewEnd {
+    int value;
+    int maximum;
+    int firstBlock;
+    bool operator==(const ViewEnd&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ViewEnd& v) {
+    return os << "value " << v.value << " of " << v.maximum << ", first block " << v.firstBlock;
+}
+ViewEnd Painted(QPlainTextEdit& box) {
+    box.viewport()->repaint();
+    QCoreApplication::processEvents();
+    const QScrollBar* bar = box.verticalScrollBar();
+    return {bar->value(), bar->maximum(), box.cursorForPosition(QPoint(0, 0)).blockNumber()};
+}
+
+TEST_F(WindowTest, MutLaysOutTheDrawingLineWhenItShowsIt) {
+    Start();
+    // Enough points for a drawing line of many displayed lines, below an earlier report and
+    // with the view scrolled to the top: the new report still ends in view.
+    std::string points;
+    for (int i = 0; i < 400; ++i) {
+        const double t = 0.0157 * i;
+        points += std::to_string(100 * std::cos(t)) + " " + std::to_string(100 * std::sin(t)) + "\n";
+    }
+    w_->Min->setPlainText(QString::fromStdString(points));
+    // click() runs the handler without handing on events, so nothing paints until Painted.
+    w_->Bok->click();
+    Painted(*w_->Mut);
+    w_->Mut->verticalScrollBar()->setValue(0);
+    Painted(*w_->Mut);
+
+    w_->Bok->click();
+    ASSERT_EQ(w_->Mut->blockCount(), 2 * 9 + 1);
+    const QTextBlock drawing = w_->Mut->document()->findBlockByNumber(9 + 7);
+    ASSERT_TRUE(drawing.text().startsWith(QStringLiteral("point ")));
+    EXPECT_EQ(drawing.layout()->lineCount(), 0) << "laid out before Mut painted it";
+
+    const ViewEnd shown = Painted(*w_->Mut);
+    EXPECT_GT(drawing.layout()->lineCount(), 20);
+    EXPECT_GT(shown.maximum, 20);
+    EXPECT_EQ(shown.firstBlock, drawing.blockNumber());
+    const QTextCursor caret = w_->Mut->textCursor();
+    EXPECT_TRUE(caret.atEnd());
+    EXPECT_FALSE(caret.hasSelection());
+    EXPECT_TRUE(w_->Mut->viewport()->rect().contains(w_->Mut->cursorRect()));
+
+    // Where the same text stands when it is set anew and scrolled to its end.
+    const auto settledAtEnd = [this] {
+        w_->Mut->setPlainText(w_->Mut->toPlainText());
+        w_->Mut->moveCursor(QTextCursor::End);
+        w_->Mut->verticalScrollBar()->setValue(w_->Mut->verticalScrollBar()->maximum());
+        return Painted(*w_->Mut);
+    };
+    EXPECT_EQ(settledAtEnd(), shown);
+
+    // A run that ends in an error shows the lines before it at the end too.
+    w_->Mut->verticalScrollBar()->setValue(0);
+    Painted(*w_->Mut);
+    const vozedu::example::ErrorRun& failing = vozedu::example::kErrorRuns[4];
+    ASSERT_EQ(failing.before.size(), 4u);
+    w_->Min->setPlainText(QString::fromStdString(vozedu::example::Joined(failing.input)));
+    w_->Bok->click();
+    ASSERT_EQ(boxes_.size(), 1u);
+    const ViewEnd afterError = Painted(*w_->Mut);
+    EXPECT_EQ(settledAtEnd(), afterError);
 }
 
 TEST_F(WindowTest, AWrappedLineCountsAsTwoOrMore) {
