@@ -1,9 +1,13 @@
 // Points from text as doubles, every digit kept. Lines are split as for the chord report; a
 // line is a point only when it holds exactly two numbers, so a heading, a comment or a line
 // with a point number in front is skipped and counted rather than read as zeros.
+//
+// The text is read field by field in one pass, without cutting it into lines first: at a
+// million points the splitting and the number reading are most of a run.
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -16,6 +20,8 @@ namespace vozedu::fit {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool LineEnd(char c) { return c == '\r' || c == '\n'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number in the C locale's form, a leading "+" allowed; no infinity, no NaN.
 std::optional<double> Number(std::string_view field) {
@@ -26,21 +32,82 @@ std::optional<double> Number(std::string_view field) {
     return value;
 }
 
-std::optional<Point> PointOf(std::string_view line) {
-    std::string_view fields[2];
-    size_t count = 0, i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && Blank(line[i])) ++i;
-        if (i == line.size()) break;
-        const size_t start = i;
-        while (i < line.size() && !Blank(line[i])) ++i;
-        if (count == 2) return std::nullopt;
-        fields[count++] = line.substr(start, i - start);
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// What a plain decimal "[-]digits[.digits]" at the start of a field is worth, and where it
+// stops; nothing for any other form. Its digits as an integer below 2^53 and a power of ten up
+// to 10^22 are both exact doubles, so their quotient is the correctly rounded value (Clinger's
+// fast path), the same double from_chars gives, at a fraction of its time. Coordinates as
+// typed (a few decimals, at most fifteen digits) are all of this form.
+struct PlainDecimal {
+    double value = 0;
+    const char* end = nullptr;
+};
+
+std::optional<PlainDecimal> PlainDecimalAt(const char* p, const char* end) {
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    // Nineteen digits cannot overflow 64 bits; more is rare enough for from_chars.
+    const auto take = [&](int& counter) {
+        const char* start = p;
+        while (p != end && Digit(*p) && count < 19) {
+            digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+            ++count;
+        }
+        counter += static_cast<int>(p - start);
+        return p != start && (p == end || !Digit(*p));
+    };
+    int whole = 0;
+    if (!take(whole)) return std::nullopt;
+    if (p != end && *p == '.') {
+        ++p;
+        if (!take(fraction)) return std::nullopt;
     }
-    if (count != 2) return std::nullopt;
-    const std::optional<double> x = Number(fields[0]), y = Number(fields[1]);
-    if (!x || !y) return std::nullopt;
-    return Point{*x, *y};
+    if (digits > (uint64_t{1} << 53)) return std::nullopt;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+    return PlainDecimal{negative ? -magnitude : magnitude, p};
+}
+
+// The field that starts at p, up to the next blank or line end: its number, if it is one.
+std::optional<double> FieldAt(const char*& p, const char* end) {
+    if (const std::optional<PlainDecimal> plain = PlainDecimalAt(p, end);
+        plain && (plain->end == end || Blank(*plain->end) || LineEnd(*plain->end))) {
+        p = plain->end;
+        return plain->value;
+    }
+    const char* start = p;
+    while (p != end && !Blank(*p) && !LineEnd(*p)) ++p;
+    return Number(std::string_view(start, static_cast<size_t>(p - start)));
+}
+
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p != end && Blank(*p)) ++p;
+    return p;
+}
+
+// The line that starts at p: its point, if it is exactly two numbers, and where the next
+// line starts (after CR, LF or CR LF).
+struct Line {
+    std::optional<Point> point;
+    const char* next = nullptr;
+};
+
+Line LineAt(const char* p, const char* end) {
+    Line line;
+    p = SkipBlanks(p, end);
+    std::optional<double> x, y;
+    if (p != end && !LineEnd(*p)) x = FieldAt(p, end);
+    p = SkipBlanks(p, end);
+    if (p != end && !LineEnd(*p)) y = FieldAt(p, end);
+    p = SkipBlanks(p, end);
+    if (x && y && (p == end || LineEnd(*p))) line.point = Point{*x, *y};
+    while (p != end && !LineEnd(*p)) ++p;  // the rest of a line that is no point
+    if (p != end) p += (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
+    line.next = p;
+    return line;
 }
 
 // What one stretch of whole lines holds, its lines numbered from 0.
@@ -58,15 +125,19 @@ void Reserve(Part& part, size_t lines) {
 }
 
 void ReadLines(std::string_view text, Part& part) {
-    ForEachLine(text, [&part](std::string_view line) {
-        if (const std::optional<Point> p = PointOf(line)) {
-            part.points.push_back(*p);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const Line line = LineAt(p, end);
+        if (line.point) {
+            part.points.push_back(*line.point);
             part.lineOf.push_back(part.lines);
         } else {
             ++part.skipped;
         }
         ++part.lines;
-    });
+        p = line.next;
+    }
 }
 
 // Below this a second thread costs more than it saves.
