@@ -1,9 +1,15 @@
 #include "cli/fit_report.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -57,12 +63,104 @@ std::optional<double> NumberIn(std::string_view text) {
 
 namespace {
 
-// The drawing line holds every point: numbers go straight into it.
-void Append(std::string& text, double value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, ec == std::errc() ? end : buffer);
+// Room for one number written by WriteNumber: the longest shortest form is 24 characters
+// ("-2.2250738585072014e-308"), and the fast form copies its digits in blocks of 16 that may
+// reach past its end.
+constexpr size_t kNumberRoom = 40;
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+int TrailingZeros(uint64_t m) {
+    int zeros = 0;
+    for (const auto& [power, count] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
+        if (m % power == 0) {
+            m /= power;
+            zeros += count;
+        }
+    return zeros;
 }
+
+// The shortest form of a value that is a decimal of at most fifteen significant digits, when
+// that form is the fixed one; nullptr otherwise. Coordinates as typed are such decimals, and
+// this is about twice as quick as to_chars on them.
+//
+// Why it is the same text: two decimals of at most fifteen significant digits lie further
+// apart than the doubles round either of them, so when m 10^-k reads back to the value (the
+// quotient below is exact, as both are exact doubles), m without its trailing zeros is the one
+// shortest digit string, which to_chars then writes in fixed or scientific form, whichever is
+// shorter, fixed on a tie. Only the fixed form is written here.
+char* WriteShortFixed(char* out, double value) {
+    const double a = std::abs(value);
+    if (!(a >= 1e-7 && a < 1e15)) return nullptr;
+    // k makes m = a 10^k an integer of fifteen digits; the binary exponent times log10(2)
+    // gives the decimal one, or one less.
+    const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
+    int k = 14 - ((binary * 1233) >> 12);
+    double scaled = a * kPowersOfTen[k];
+    if (scaled >= 1e15) scaled = a * kPowersOfTen[--k];
+    const auto m = static_cast<uint64_t>(scaled + 0.5);
+    if (m >= 1000000000000000 || static_cast<double>(m) / kPowersOfTen[k] != a) return nullptr;
+    char digits[32];
+    const int n = static_cast<int>(std::to_chars(digits, digits + 20, m).ptr - digits);
+    const int zeros = TrailingZeros(m);
+    const int significant = n - zeros;
+    const int whole = n - k;  // digits before the point; none or less for 0.000ddd
+    const int fraction = std::max(k - zeros, 0);
+    const int fixedLength = std::max(whole, 1) + (fraction > 0 ? fraction + 1 : 0);
+    const int scientificLength = significant + (significant > 1) + 4;  // d.ddde+XX
+    if (scientificLength < fixedLength) return nullptr;
+    if (value < 0) *out++ = '-';
+    if (whole > 0) {
+        std::memcpy(out, digits, 16);
+        out += whole;
+        if (fraction == 0) return out;
+        *out = '.';
+        std::memcpy(out + 1, digits + whole, 16);
+        return out + 1 + fraction;
+    }
+    // From 1e-7 up there are at most six zeros after the point before the first digit.
+    std::memcpy(out, "0.00000000000000", 16);
+    out += 2 - whole;
+    std::memcpy(out, digits, 16);
+    return out + significant;
+}
+
+// The shortest text that reads back to the same double, as to_chars writes it; out has room
+// for kNumberRoom bytes.
+char* WriteNumber(char* out, double value) {
+    if (char* end = WriteShortFixed(out, value)) return end;
+    return std::to_chars(out, out + kNumberRoom, value).ptr;
+}
+
+void Append(std::string& text, double value) {
+    char buffer[kNumberRoom];
+    text.append(buffer, WriteNumber(buffer, value));
+}
+
+// "point x,y " for each point, through a block on the stack: a string append per number would
+// cost more than the number.
+void AppendPoints(std::string& text, std::span<const fit::Point> points) {
+    constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
+    char block[1 << 16];
+    char* p = block;
+    for (const fit::Point& q : points) {
+        if (static_cast<size_t>(block + sizeof block - p) < kPointRoom) {
+            text.append(block, p);
+            p = block;
+        }
+        p = std::copy_n("point ", 6, p);
+        p = WriteNumber(p, q.x);
+        *p++ = ',';
+        p = WriteNumber(p, q.y);
+        *p++ = ' ';
+    }
+    text.append(block, p);
+}
+
+// The longest "point x,y " is 56 bytes, a typed one nearer 20: reserving the longest only
+// claims address space, which no page is given until written.
+void ReserveForPoints(std::string& text, size_t points) { text.reserve(text.size() + points * 56 + 64); }
 
 } // namespace
 
@@ -72,7 +170,10 @@ std::string Number(double value) {
     return text;
 }
 
-std::vector<std::string> FitLines(const FitReport& r) {
+namespace {
+
+// The lines before the drawing line.
+std::vector<std::string> HeadLines(const FitReport& r) {
     const fit::FitResult& f = r.result;
     std::vector<std::string> lines;
     lines.push_back(std::string(SwedishName(r)) + " (" + std::string(fit::MethodName(f.method)) +
@@ -108,22 +209,37 @@ std::vector<std::string> FitLines(const FitReport& r) {
     if (r.input.skippedLines > 0)
         lines.push_back("Överhoppade rader: " + std::to_string(r.input.skippedLines));
     lines.push_back("- - - AutoCAD copy-paste - - -");
-    std::string cad;
-    cad.reserve(r.input.points.size() * 32 + 64);
-    const auto point = [&cad](std::string_view word, double x, double y) {
-        cad.append(word);
-        Append(cad, x);
-        cad += ',';
-        Append(cad, y);
-        cad += ' ';
-    };
-    for (const fit::Point& p : r.input.points) point("point ", p.x, p.y);
-    point("circle ", f.circle.x, f.circle.y);
-    Append(cad, f.circle.r);
-    cad += ' ';
-    lines.push_back(std::move(cad));
-    lines.push_back("- - -");
     return lines;
+}
+
+} // namespace
+
+std::vector<std::string> FitText(const FitReport& r) {
+    std::string head;
+    for (const std::string& line : HeadLines(r)) (head += line) += '\n';
+    // The points of a long drawing line are written in two halves at once, each into its own
+    // piece, so that neither is copied into the other.
+    const std::span<const fit::Point> points = r.input.points;
+    const size_t half = points.size() >= kPointsWorthAThread ? points.size() / 2 : points.size();
+    std::string rest;
+    std::thread helper;
+    if (half < points.size())
+        helper = std::thread([&rest, tail = points.subspan(half)] {
+            ReserveForPoints(rest, tail.size());
+            AppendPoints(rest, tail);
+        });
+    ReserveForPoints(head, half);
+    AppendPoints(head, points.first(half));
+    if (helper.joinable()) helper.join();
+    const fit::Circle& c = r.result.circle;
+    rest += "circle ";
+    Append(rest, c.x);
+    rest += ',';
+    Append(rest, c.y);
+    rest += ' ';
+    Append(rest, c.r);
+    rest += " \n- - -\n";
+    return {std::move(head), std::move(rest)};
 }
 
 std::string FitJson(const FitReport& r) {

@@ -15,7 +15,11 @@ struct FitReport {
     const fit::FitResult& result;
 };
 
-std::vector<std::string> FitLines(const FitReport& report);
+// The text report as the bytes to write, each line with its line feed, in pieces written one
+// after the other: the drawing line, which holds every point, is made in two pieces at once
+// from kPointsWorthAThread points on.
+std::vector<std::string> FitText(const FitReport& report);
+constexpr size_t kPointsWorthAThread = size_t{1} << 16;
 std::string FitJson(const FitReport& report);
 
 // The chord report's lines as JSON: the lines themselves and the numbers they show.

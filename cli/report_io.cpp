@@ -24,4 +24,6 @@ void WriteLine(const std::string& line) {
     std::fputc('\n', stdout);
 }
 
+void Write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
 } // namespace vozedu::cli

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vozedu::cli {
 
@@ -14,5 +15,8 @@ std::optional<std::string> ReadAll(std::FILE* f);
 
 // A report line and its line break to standard output, the drawing line too in one write.
 void WriteLine(const std::string& line);
+
+// Bytes to standard output as they are.
+void Write(std::string_view bytes);
 
 } // namespace vozedu::cli

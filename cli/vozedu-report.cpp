@@ -244,7 +244,7 @@ int ReportFit(const std::string& text, const Options& o) {
     if (o.json) {
         std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
     } else {
-        for (const std::string& line : vozedu::report::FitLines(report)) vozedu::cli::WriteLine(line);
+        for (const std::string& piece : vozedu::report::FitText(report)) vozedu::cli::Write(piece);
     }
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }
