@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -138,15 +139,17 @@ void Append(std::string& text, double value) {
     text.append(buffer, WriteNumber(buffer, value));
 }
 
-// "point x,y " for each point, through a block on the stack: a string append per number would
-// cost more than the number.
-void AppendPoints(std::string& text, std::span<const fit::Point> points) {
+// "point x,y " for each point, made in a block on the stack and handed to take block by block:
+// a string append per number would cost more than the number, and a block is written out
+// without ever being fresh memory to fault in.
+template <class Take>
+void FormatPoints(std::span<const fit::Point> points, Take&& take) {
     constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
     char block[1 << 16];
     char* p = block;
     for (const fit::Point& q : points) {
         if (static_cast<size_t>(block + sizeof block - p) < kPointRoom) {
-            text.append(block, p);
+            take(std::string_view(block, static_cast<size_t>(p - block)));
             p = block;
         }
         p = std::copy_n("point ", 6, p);
@@ -155,12 +158,8 @@ void AppendPoints(std::string& text, std::span<const fit::Point> points) {
         p = WriteNumber(p, q.y);
         *p++ = ' ';
     }
-    text.append(block, p);
+    take(std::string_view(block, static_cast<size_t>(p - block)));
 }
-
-// The longest "point x,y " is 56 bytes, a typed one nearer 20: reserving the longest only
-// claims address space, which no page is given until written.
-void ReserveForPoints(std::string& text, size_t points) { text.reserve(text.size() + points * 56 + 64); }
 
 } // namespace
 
@@ -214,32 +213,50 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 
 } // namespace
 
-std::vector<std::string> FitText(const FitReport& r) {
+PointsText::PointsText(std::span<const fit::Point> points)
+    : points_(points), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
+    if (points.size() >= kPointsWorthAThread) helper_ = std::thread([this] { MakeBlocks(); });
+}
+
+PointsText::~PointsText() {
+    next_ = blocks_.size();
+    if (helper_.joinable()) helper_.join();
+}
+
+// Each thread takes the next block no one has taken, so that the two share the work however
+// long the fit keeps the asking thread away.
+void PointsText::MakeBlocks() {
+    for (size_t i = next_++; i < blocks_.size(); i = next_++) {
+        std::string& block = blocks_[i];
+        const std::span<const fit::Point> points = points_.subspan(i * kPointsPerBlock).first(
+            std::min(kPointsPerBlock, points_.size() - i * kPointsPerBlock));
+        // The longest "point x,y " is 56 bytes, a typed one nearer 20: reserving the longest
+        // only claims address space, as no page is given until written.
+        block.reserve(points.size() * 56);
+        FormatPoints(points, [&block](std::string_view part) { block += part; });
+    }
+}
+
+const std::vector<std::string>& PointsText::Blocks() {
+    MakeBlocks();
+    if (helper_.joinable()) helper_.join();
+    return blocks_;
+}
+
+void WriteFitText(const FitReport& r, PointsText& points, const std::function<void(std::string_view)>& write) {
     std::string head;
     for (const std::string& line : HeadLines(r)) (head += line) += '\n';
-    // The points of a long drawing line are written in two halves at once, each into its own
-    // piece, so that neither is copied into the other.
-    const std::span<const fit::Point> points = r.input.points;
-    const size_t half = points.size() >= kPointsWorthAThread ? points.size() / 2 : points.size();
-    std::string rest;
-    std::thread helper;
-    if (half < points.size())
-        helper = std::thread([&rest, tail = points.subspan(half)] {
-            ReserveForPoints(rest, tail.size());
-            AppendPoints(rest, tail);
-        });
-    ReserveForPoints(head, half);
-    AppendPoints(head, points.first(half));
-    if (helper.joinable()) helper.join();
+    write(head);
+    for (const std::string& block : points.Blocks()) write(block);
     const fit::Circle& c = r.result.circle;
-    rest += "circle ";
-    Append(rest, c.x);
-    rest += ',';
-    Append(rest, c.y);
-    rest += ' ';
-    Append(rest, c.r);
-    rest += " \n- - -\n";
-    return {std::move(head), std::move(rest)};
+    std::string tail = "circle ";
+    Append(tail, c.x);
+    tail += ',';
+    Append(tail, c.y);
+    tail += ' ';
+    Append(tail, c.r);
+    tail += " \n- - -\n";
+    write(tail);
 }
 
 std::string FitJson(const FitReport& r) {

@@ -231,6 +231,9 @@ int ReportFit(std::string_view text, const Options& o) {
     options.method = vozedu::fit::MethodFromName(o.method.value_or("lsq")).value_or(vozedu::fit::Method::Lsq);
     if (o.radius) options.radius = Value(*o.radius);
     if (o.inliers) options.inliers = Value(*o.inliers);
+    // The drawing line's points are made while the fit runs.
+    std::optional<vozedu::report::PointsText> points;
+    if (!o.json) points.emplace(input.points);
     vozedu::fit::FitResult result;
     try {
         result = vozedu::fit::Fit(input.points, options);
@@ -242,7 +245,7 @@ int ReportFit(std::string_view text, const Options& o) {
     if (o.json) {
         std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
     } else {
-        for (const std::string& piece : vozedu::report::FitText(report)) vozedu::cli::Write(piece);
+        vozedu::report::WriteFitText(report, *points, vozedu::cli::Write);
     }
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }
