@@ -72,14 +72,20 @@ constexpr size_t kNumberRoom = 40;
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-int TrailingZeros(uint64_t m) {
+// m without its trailing zeros, and how many there were.
+struct Stripped {
+    uint64_t digits;
+    int zeros;
+};
+
+Stripped WithoutTrailingZeros(uint64_t m) {
     int zeros = 0;
     for (const auto& [power, count] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
         if (m % power == 0) {
             m /= power;
             zeros += count;
         }
-    return zeros;
+    return {m, zeros};
 }
 
 // The shortest form of a value that is a decimal of at most fifteen significant digits, when
@@ -94,18 +100,22 @@ int TrailingZeros(uint64_t m) {
 char* WriteShortFixed(char* out, double value) {
     const double a = std::abs(value);
     if (!(a >= 1e-7 && a < 1e15)) return nullptr;
-    // k makes m = a 10^k an integer of fifteen digits; the binary exponent times log10(2)
-    // gives the decimal one, or one less.
+    // k makes m = a 10^k an integer of fifteen digits: the binary exponent times log10(2)
+    // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
     const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
     int k = 14 - ((binary * 1233) >> 12);
     double scaled = a * kPowersOfTen[k];
     if (scaled >= 1e15) scaled = a * kPowersOfTen[--k];
     const auto m = static_cast<uint64_t>(scaled + 0.5);
-    if (m >= 1000000000000000 || static_cast<double>(m) / kPowersOfTen[k] != a) return nullptr;
+    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / kPowersOfTen[k] != a)
+        return nullptr;
+    // Only the significant digits are converted; the zeros after them are there already.
+    const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
     char digits[32];
-    const int n = static_cast<int>(std::to_chars(digits, digits + 20, m).ptr - digits);
-    const int zeros = TrailingZeros(m);
-    const int significant = n - zeros;
+    std::memset(digits, '0', sizeof digits);
+    const int significant =
+        static_cast<int>(std::to_chars(digits, digits + 16, significantDigits).ptr - digits);
+    const int n = significant + zeros;
     const int whole = n - k;  // digits before the point; none or less for 0.000ddd
     const int fraction = std::max(k - zeros, 0);
     const int fixedLength = std::max(whole, 1) + (fraction > 0 ? fraction + 1 : 0);
@@ -113,7 +123,7 @@ char* WriteShortFixed(char* out, double value) {
     if (scientificLength < fixedLength) return nullptr;
     if (value < 0) *out++ = '-';
     if (whole > 0) {
-        std::memcpy(out, digits, 16);
+        std::memcpy(out, digits, 16);  // with the zeros of an integer such as 4750
         out += whole;
         if (fraction == 0) return out;
         *out = '.';
