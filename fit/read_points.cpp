@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -152,16 +153,26 @@ PointSet ReadPoints(std::string_view text) {
     // read on their own give what the whole would.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
-    Reserve(first, MostLines(text));  // the second half's points are appended there
     if (cut == text.npos || cut + 1 == text.size()) {
+        Reserve(first, MostLines(text));
         ReadLines(text, first);
     } else {
+        // The second half's points are appended to the first's, whose room is reserved for both
+        // halves' lines; each thread counts its own, which takes as long as a third of reading.
+        std::latch counted(1);
+        size_t secondLines = 0;
         std::thread helper([&] {
             const std::string_view half = text.substr(cut + 1);
-            Reserve(second, MostLines(half));
+            secondLines = MostLines(half);
+            counted.count_down();
+            Reserve(second, secondLines);
             ReadLines(half, second);
         });
-        ReadLines(text.substr(0, cut + 1), first);
+        const std::string_view half = text.substr(0, cut + 1);
+        const size_t firstLines = MostLines(half);
+        counted.wait();
+        Reserve(first, firstLines + secondLines);
+        ReadLines(half, first);
         helper.join();
     }
     PointSet set;
