@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "calc/text_lines.h"
 #include "fit/fit.h"
 
 namespace vozedu::fit {
@@ -119,6 +118,20 @@ struct Part {
     int64_t lines = 0;
 };
 
+// What MostLines counts, in a loop the compiler turns into vector compares: byte counters,
+// added up every 255 bytes before they can overflow, are several times as quick as counting
+// each kind of line end with std::count, which took a quarter of the reading.
+size_t MostLinesQuickly(std::string_view text) {
+    size_t breaks = 0;
+    for (size_t from = 0; from < text.size(); from += 255) {
+        const std::string_view piece = text.substr(from, 255);
+        uint8_t count = 0;
+        for (const char c : piece) count += static_cast<uint8_t>((c == '\n') + (c == '\r'));
+        breaks += count;
+    }
+    return breaks + 1;
+}
+
 // Room for a point on every line, so that the tables never move as they fill.
 void Reserve(Part& part, size_t lines) {
     part.points.reserve(lines);
@@ -154,7 +167,7 @@ PointSet ReadPoints(std::string_view text) {
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
     if (cut == text.npos || cut + 1 == text.size()) {
-        Reserve(first, MostLines(text));
+        Reserve(first, MostLinesQuickly(text));
         ReadLines(text, first);
     } else {
         // The second half's points are appended to the first's, whose room is reserved for both
@@ -163,13 +176,13 @@ PointSet ReadPoints(std::string_view text) {
         size_t secondLines = 0;
         std::thread helper([&] {
             const std::string_view half = text.substr(cut + 1);
-            secondLines = MostLines(half);
+            secondLines = MostLinesQuickly(half);
             counted.count_down();
             Reserve(second, secondLines);
             ReadLines(half, second);
         });
         const std::string_view half = text.substr(0, cut + 1);
-        const size_t firstLines = MostLines(half);
+        const size_t firstLines = MostLinesQuickly(half);
         counted.wait();
         Reserve(first, firstLines + secondLines);
         ReadLines(half, first);
