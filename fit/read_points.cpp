@@ -45,28 +45,29 @@ struct PlainDecimal {
     const char* end = nullptr;
 };
 
+// The digits from p on, appended to value; where they stop.
+const char* Digits(const char* p, const char* end, uint64_t& value) {
+    for (; p != end && Digit(*p); ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
+    return p;
+}
+
 std::optional<PlainDecimal> PlainDecimalAt(const char* p, const char* end) {
     const bool negative = p != end && *p == '-';
     p += negative;
     uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    // Nineteen digits cannot overflow 64 bits; more is rare enough for from_chars.
-    const auto take = [&](int& counter) {
-        const char* start = p;
-        while (p != end && Digit(*p) && count < 19) {
-            digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
-            ++count;
-        }
-        counter += static_cast<int>(p - start);
-        return p != start && (p == end || !Digit(*p));
-    };
-    int whole = 0;
-    if (!take(whole)) return std::nullopt;
+    const char* const start = p;
+    p = Digits(p, end, digits);
+    int count = static_cast<int>(p - start), fraction = 0;
+    if (count == 0) return std::nullopt;
     if (p != end && *p == '.') {
-        ++p;
-        if (!take(fraction)) return std::nullopt;
+        const char* const point = p + 1;
+        p = Digits(point, end, digits);
+        fraction = static_cast<int>(p - point);
+        if (fraction == 0) return std::nullopt;
+        count += fraction;
     }
-    if (digits > (uint64_t{1} << 53)) return std::nullopt;
+    // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
+    if (count > 19 || digits > (uint64_t{1} << 53)) return std::nullopt;
     const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
     return PlainDecimal{negative ? -magnitude : magnitude, p};
 }
