@@ -65,12 +65,31 @@ std::optional<double> NumberIn(std::string_view text) {
 namespace {
 
 // Room for one number written by WriteNumber: the longest shortest form is 24 characters
-// ("-2.2250738585072014e-308"), and the fast form copies its digits in blocks of 16 that may
-// reach past its end.
-constexpr size_t kNumberRoom = 40;
+// ("-2.2250738585072014e-308").
+constexpr size_t kNumberRoom = 32;
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t kTenTo[] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000,
+                               100000000000000000,
+                               1000000000000000000};
 
 // m without its trailing zeros, and how many there were.
 struct Stripped {
@@ -98,6 +117,7 @@ Stripped WithoutTrailingZeros(uint64_t m) {
 // shortest digit string, which to_chars then writes in fixed or scientific form, whichever is
 // shorter, fixed on a tie. Only the fixed form is written here.
 char* WriteShortFixed(char* out, double value) {
+    char* const end = out + kNumberRoom;
     const double a = std::abs(value);
     if (!(a >= 1e-7 && a < 1e15)) return nullptr;
     // k makes m = a 10^k an integer of fifteen digits: the binary exponent times log10(2)
@@ -109,32 +129,28 @@ char* WriteShortFixed(char* out, double value) {
     const auto m = static_cast<uint64_t>(scaled + 0.5);
     if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / kPowersOfTen[k] != a)
         return nullptr;
-    // Only the significant digits are converted; the zeros after them are there already.
     const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
-    char digits[32];
-    std::memset(digits, '0', sizeof digits);
-    const int significant =
-        static_cast<int>(std::to_chars(digits, digits + 16, significantDigits).ptr - digits);
-    const int n = significant + zeros;
-    const int whole = n - k;  // digits before the point; none or less for 0.000ddd
-    const int fraction = std::max(k - zeros, 0);
+    const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;
+    const int fraction = std::max(k - zeros, 0);  // digits after the point
+    const int whole = significant + zeros - k;     // before it; none or less for 0.000ddd
     const int fixedLength = std::max(whole, 1) + (fraction > 0 ? fraction + 1 : 0);
     const int scientificLength = significant + (significant > 1) + 4;  // d.ddde+XX
+    // This also keeps fraction below 19, so that 10^fraction below fits in 64 bits.
     if (scientificLength < fixedLength) return nullptr;
     if (value < 0) *out++ = '-';
-    if (whole > 0) {
-        std::memcpy(out, digits, 16);  // with the zeros of an integer such as 4750
-        out += whole;
-        if (fraction == 0) return out;
-        *out = '.';
-        std::memcpy(out + 1, digits + whole, 16);
-        return out + 1 + fraction;
-    }
-    // From 1e-7 up there are at most six zeros after the point before the first digit.
-    std::memcpy(out, "0.00000000000000", 16);
-    out += 2 - whole;
-    std::memcpy(out, digits, 16);
-    return out + significant;
+    // The whole part is a's own (a below 10^15 truncates exactly, and a decimal with a fraction
+    // lies further from the next integer than a is from it). The fraction's digits are written
+    // as those of 10^fraction + the fraction, whose leading 1 then becomes the point: that keeps
+    // its leading zeros. Digits go straight to out; copied from a buffer just written, they
+    // would wait for the stores to land.
+    const auto integer = static_cast<uint64_t>(a);
+    out = std::to_chars(out, end, integer).ptr;
+    if (fraction == 0) return out;
+    const uint64_t unit = kTenTo[fraction];
+    char* const point = out;
+    out = std::to_chars(out, end, unit + significantDigits - integer * unit).ptr;
+    *point = '.';
+    return out;
 }
 
 // The shortest text that reads back to the same double, as to_chars writes it; out has room
