@@ -21,7 +21,6 @@ namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 bool LineEnd(char c) { return c == '\r' || c == '\n'; }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number in the C locale's form, a leading "+" allowed; no infinity, no NaN.
 std::optional<double> Number(std::string_view field) {
@@ -47,7 +46,11 @@ struct PlainDecimal {
 
 // The digits from p on, appended to value; where they stop.
 const char* Digits(const char* p, const char* end, uint64_t& value) {
-    for (; p != end && Digit(*p); ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};  // others wrap high
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
     return p;
 }
 
