@@ -166,8 +166,7 @@ void Append(std::string& text, double value) {
 }
 
 // "point x,y " for each point, made in a block on the stack and handed to take block by block:
-// a string append per number would cost more than the number, and a block is written out
-// without ever being fresh memory to fault in.
+// a string append per number would cost more than the number.
 template <class Take>
 void FormatPoints(std::span<const fit::Point> points, Take&& take) {
     constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
