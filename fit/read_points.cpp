@@ -136,13 +136,13 @@ size_t MostLinesQuickly(std::string_view text) {
     return breaks + 1;
 }
 
-// Room for a point on every line, so that the tables never move as they fill.
-void Reserve(Part& part, size_t lines) {
+// The lines of text, with room for a point on each of lines so that the tables never move as
+// they fill. The part is the reading thread's own until it is returned: two parts side by side,
+// filled at once, would share cache lines and slow both threads down more than the second saves.
+Part ReadLines(std::string_view text, size_t lines) {
+    Part part;
     part.points.reserve(lines);
     part.lineOf.reserve(lines);
-}
-
-void ReadLines(std::string_view text, Part& part) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
@@ -156,6 +156,7 @@ void ReadLines(std::string_view text, Part& part) {
         ++part.lines;
         p = line.next;
     }
+    return part;
 }
 
 // Below this a second thread costs more than it saves.
@@ -171,8 +172,7 @@ PointSet ReadPoints(std::string_view text) {
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
     if (cut == text.npos || cut + 1 == text.size()) {
-        Reserve(first, MostLinesQuickly(text));
-        ReadLines(text, first);
+        first = ReadLines(text, MostLinesQuickly(text));
     } else {
         // The second half's points are appended to the first's, whose room is reserved for both
         // halves' lines; each thread counts its own, which takes as long as a third of reading.
@@ -182,14 +182,12 @@ PointSet ReadPoints(std::string_view text) {
             const std::string_view half = text.substr(cut + 1);
             secondLines = MostLinesQuickly(half);
             counted.count_down();
-            Reserve(second, secondLines);
-            ReadLines(half, second);
+            second = ReadLines(half, secondLines);
         });
         const std::string_view half = text.substr(0, cut + 1);
         const size_t firstLines = MostLinesQuickly(half);
         counted.wait();
-        Reserve(first, firstLines + secondLines);
-        ReadLines(half, first);
+        first = ReadLines(half, firstLines + secondLines);
         helper.join();
     }
     PointSet set;
