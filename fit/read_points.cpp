@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <latch>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -136,13 +135,18 @@ size_t MostLinesQuickly(std::string_view text) {
     return breaks + 1;
 }
 
-// The lines of text, with room for a point on each of lines so that the tables never move as
-// they fill. The part is the reading thread's own until it is returned: two parts side by side,
-// filled at once, would share cache lines and slow both threads down more than the second saves.
-Part ReadLines(std::string_view text, size_t lines) {
+// Room for a point on every line, so that the tables never move as they fill.
+Part WithRoomFor(size_t lines) {
     Part part;
     part.points.reserve(lines);
     part.lineOf.reserve(lines);
+    return part;
+}
+
+// The lines of text appended to part. The part is the reading thread's own until it is done:
+// two parts side by side, filled at once, would share cache lines and slow both threads down
+// more than the second saves.
+Part ReadLines(std::string_view text, Part part) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
@@ -172,22 +176,17 @@ PointSet ReadPoints(std::string_view text) {
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
     if (cut == text.npos || cut + 1 == text.size()) {
-        first = ReadLines(text, MostLinesQuickly(text));
+        first = ReadLines(text, WithRoomFor(MostLinesQuickly(text)));
     } else {
         // The second half's points are appended to the first's, whose room is reserved for both
-        // halves' lines; each thread counts its own, which takes as long as a third of reading.
-        std::latch counted(1);
-        size_t secondLines = 0;
-        std::thread helper([&] {
-            const std::string_view half = text.substr(cut + 1);
-            secondLines = MostLinesQuickly(half);
-            counted.count_down();
-            second = ReadLines(half, secondLines);
+        // halves' lines. Both are reserved here, so that the second half's tables, freed once
+        // appended, are memory that this thread's next tables can have again.
+        const std::string_view firstHalf = text.substr(0, cut + 1), secondHalf = text.substr(cut + 1);
+        const size_t secondLines = MostLinesQuickly(secondHalf);
+        std::thread helper([&second, secondHalf, room = WithRoomFor(secondLines)]() mutable {
+            second = ReadLines(secondHalf, std::move(room));
         });
-        const std::string_view half = text.substr(0, cut + 1);
-        const size_t firstLines = MostLinesQuickly(half);
-        counted.wait();
-        first = ReadLines(half, firstLines + secondLines);
+        first = ReadLines(firstHalf, WithRoomFor(MostLinesQuickly(firstHalf) + secondLines));
         helper.join();
     }
     PointSet set;
