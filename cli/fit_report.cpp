@@ -1,9 +1,16 @@
 #include "cli/fit_report.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -57,11 +64,126 @@ std::optional<double> NumberIn(std::string_view text) {
 
 namespace {
 
-// The drawing line holds every point: numbers go straight into it.
+// Room for one number written by WriteNumber: the longest shortest form is 24 characters
+// ("-2.2250738585072014e-308").
+constexpr size_t kNumberRoom = 32;
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t kTenTo[] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000,
+                               100000000000000000,
+                               1000000000000000000};
+
+// m without its trailing zeros, and how many there were.
+struct Stripped {
+    uint64_t digits;
+    int zeros;
+};
+
+Stripped WithoutTrailingZeros(uint64_t m) {
+    int zeros = 0;
+    for (const auto& [power, count] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
+        if (m % power == 0) {
+            m /= power;
+            zeros += count;
+        }
+    return {m, zeros};
+}
+
+// The shortest form of a value that is a decimal of at most fifteen significant digits, when
+// that form is the fixed one; nullptr otherwise. Coordinates as typed are such decimals, and
+// this is about twice as quick as to_chars on them.
+//
+// Why it is the same text: two decimals of at most fifteen significant digits lie further
+// apart than the doubles round either of them, so when m 10^-k reads back to the value (the
+// quotient below is exact, as both are exact doubles), m without its trailing zeros is the one
+// shortest digit string, which to_chars then writes in fixed or scientific form, whichever is
+// shorter, fixed on a tie. Only the fixed form is written here.
+char* WriteShortFixed(char* out, double value) {
+    char* const end = out + kNumberRoom;
+    const double a = std::abs(value);
+    if (!(a >= 1e-7 && a < 1e15)) return nullptr;
+    // k makes m = a 10^k an integer of fifteen digits: the binary exponent times log10(2)
+    // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
+    const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
+    int k = 14 - ((binary * 1233) >> 12);
+    double scaled = a * kPowersOfTen[k];
+    if (scaled >= 1e15) scaled = a * kPowersOfTen[--k];
+    const auto m = static_cast<uint64_t>(scaled + 0.5);
+    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / kPowersOfTen[k] != a)
+        return nullptr;
+    const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
+    const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;
+    const int fraction = std::max(k - zeros, 0);  // digits after the point
+    const int whole = significant + zeros - k;     // before it; none or less for 0.000ddd
+    const int fixedLength = std::max(whole, 1) + (fraction > 0 ? fraction + 1 : 0);
+    const int scientificLength = significant + (significant > 1) + 4;  // d.ddde+XX
+    // This also keeps fraction below 19, so that 10^fraction below fits in 64 bits.
+    if (scientificLength < fixedLength) return nullptr;
+    if (value < 0) *out++ = '-';
+    // The whole part is a's own (a below 10^15 truncates exactly, and a decimal with a fraction
+    // lies further from the next integer than a is from it). The fraction's digits are written
+    // as those of 10^fraction + the fraction, whose leading 1 then becomes the point: that keeps
+    // its leading zeros. Digits go straight to out; copied from a buffer just written, they
+    // would wait for the stores to land.
+    const auto integer = static_cast<uint64_t>(a);
+    out = std::to_chars(out, end, integer).ptr;
+    if (fraction == 0) return out;
+    const uint64_t unit = kTenTo[fraction];
+    char* const point = out;
+    out = std::to_chars(out, end, unit + significantDigits - integer * unit).ptr;
+    *point = '.';
+    return out;
+}
+
+// The shortest text that reads back to the same double, as to_chars writes it; out has room
+// for kNumberRoom bytes.
+char* WriteNumber(char* out, double value) {
+    if (char* end = WriteShortFixed(out, value)) return end;
+    return std::to_chars(out, out + kNumberRoom, value).ptr;
+}
+
 void Append(std::string& text, double value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, ec == std::errc() ? end : buffer);
+    char buffer[kNumberRoom];
+    text.append(buffer, WriteNumber(buffer, value));
+}
+
+// "point x,y " for each point, made in a block on the stack and handed to take block by block:
+// a string append per number would cost more than the number.
+template <class Take>
+void FormatPoints(std::span<const fit::Point> points, Take&& take) {
+    constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
+    char block[1 << 16];
+    char* p = block;
+    for (const fit::Point& q : points) {
+        if (static_cast<size_t>(block + sizeof block - p) < kPointRoom) {
+            take(std::string_view(block, static_cast<size_t>(p - block)));
+            p = block;
+        }
+        p = std::copy_n("point ", 6, p);
+        p = WriteNumber(p, q.x);
+        *p++ = ',';
+        p = WriteNumber(p, q.y);
+        *p++ = ' ';
+    }
+    take(std::string_view(block, static_cast<size_t>(p - block)));
 }
 
 } // namespace
@@ -72,7 +194,10 @@ std::string Number(double value) {
     return text;
 }
 
-std::vector<std::string> FitLines(const FitReport& r) {
+namespace {
+
+// The lines before the drawing line.
+std::vector<std::string> HeadLines(const FitReport& r) {
     const fit::FitResult& f = r.result;
     std::vector<std::string> lines;
     lines.push_back(std::string(SwedishName(r)) + " (" + std::string(fit::MethodName(f.method)) +
@@ -108,22 +233,55 @@ std::vector<std::string> FitLines(const FitReport& r) {
     if (r.input.skippedLines > 0)
         lines.push_back("Överhoppade rader: " + std::to_string(r.input.skippedLines));
     lines.push_back("- - - AutoCAD copy-paste - - -");
-    std::string cad;
-    cad.reserve(r.input.points.size() * 32 + 64);
-    const auto point = [&cad](std::string_view word, double x, double y) {
-        cad.append(word);
-        Append(cad, x);
-        cad += ',';
-        Append(cad, y);
-        cad += ' ';
-    };
-    for (const fit::Point& p : r.input.points) point("point ", p.x, p.y);
-    point("circle ", f.circle.x, f.circle.y);
-    Append(cad, f.circle.r);
-    cad += ' ';
-    lines.push_back(std::move(cad));
-    lines.push_back("- - -");
     return lines;
+}
+
+} // namespace
+
+PointsText::PointsText(std::span<const fit::Point> points)
+    : points_(points), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
+    if (points.size() >= kPointsWorthAThread) helper_ = std::thread([this] { MakeBlocks(); });
+}
+
+PointsText::~PointsText() {
+    next_ = blocks_.size();
+    if (helper_.joinable()) helper_.join();
+}
+
+// Each thread takes the next block no one has taken, so that the two share the work however
+// long the fit keeps the asking thread away.
+void PointsText::MakeBlocks() {
+    for (size_t i = next_++; i < blocks_.size(); i = next_++) {
+        std::string& block = blocks_[i];
+        const std::span<const fit::Point> points = points_.subspan(i * kPointsPerBlock).first(
+            std::min(kPointsPerBlock, points_.size() - i * kPointsPerBlock));
+        // The longest "point x,y " is 56 bytes, a typed one nearer 20: reserving the longest
+        // only claims address space, as no page is given until written.
+        block.reserve(points.size() * 56);
+        FormatPoints(points, [&block](std::string_view part) { block += part; });
+    }
+}
+
+const std::vector<std::string>& PointsText::Blocks() {
+    MakeBlocks();
+    if (helper_.joinable()) helper_.join();
+    return blocks_;
+}
+
+void WriteFitText(const FitReport& r, PointsText& points, const std::function<void(std::string_view)>& write) {
+    std::string head;
+    for (const std::string& line : HeadLines(r)) (head += line) += '\n';
+    write(head);
+    for (const std::string& block : points.Blocks()) write(block);
+    const fit::Circle& c = r.result.circle;
+    std::string tail = "circle ";
+    Append(tail, c.x);
+    tail += ',';
+    Append(tail, c.y);
+    tail += ' ';
+    Append(tail, c.r);
+    tail += " \n- - -\n";
+    write(tail);
 }
 
 std::string FitJson(const FitReport& r) {

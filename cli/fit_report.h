@@ -2,7 +2,12 @@
 // The report of a fit, as Swedish text lines shaped like the chord report, or as one JSON
 // object whose key names scripts rely on.
 
+#include <atomic>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fit/fit.h"
@@ -15,7 +20,34 @@ struct FitReport {
     const fit::FitResult& result;
 };
 
-std::vector<std::string> FitLines(const FitReport& report);
+// The drawing line's "point x,y " for every point, the bulk of the text report. It does not
+// depend on the fit, so it is begun before the fit: from kPointsWorthAThread points on, a
+// second thread makes it block by block meanwhile, and the thread that asks for the blocks
+// makes what is left alongside it.
+class PointsText {
+public:
+    explicit PointsText(std::span<const fit::Point> points);
+    PointsText(const PointsText&) = delete;
+    PointsText& operator=(const PointsText&) = delete;
+    ~PointsText();  // a run that ends without the text stops the helper after its block
+
+    // The whole text, kPointsPerBlock points a block, in order.
+    const std::vector<std::string>& Blocks();
+
+private:
+    void MakeBlocks();
+
+    std::span<const fit::Point> points_;
+    std::vector<std::string> blocks_;
+    std::atomic<size_t> next_{0};  // the first block that no thread has taken yet
+    std::thread helper_;
+};
+constexpr size_t kPointsWorthAThread = size_t{1} << 16;
+constexpr size_t kPointsPerBlock = size_t{1} << 14;
+
+// The text report, each line with its line feed, handed to write in pieces; points is the text
+// of report's points.
+void WriteFitText(const FitReport& report, PointsText& points, const std::function<void(std::string_view)>& write);
 std::string FitJson(const FitReport& report);
 
 // The chord report's lines as JSON: the lines themselves and the numbers they show.

@@ -26,6 +26,10 @@
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -153,14 +157,12 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-std::optional<std::string> ReadInput(const Options& o) {
-    std::optional<std::string> text;
-    if (!o.fileName || *o.fileName == "-") {
-        text = vozedu::cli::ReadAll(stdin);
-    } else if (std::FILE* f = std::fopen(o.fileName->c_str(), "rb")) {
-        text = vozedu::cli::ReadAll(f);
-        std::fclose(f);
-    }
+std::optional<vozedu::cli::InputText> ReadInput(const Options& o) {
+    if (!o.fileName || *o.fileName == "-") return vozedu::cli::InputText::Of(stdin);
+    std::FILE* f = std::fopen(o.fileName->c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::optional<vozedu::cli::InputText> text = vozedu::cli::InputText::Of(f);
+    std::fclose(f);
     return text;
 }
 
@@ -182,7 +184,7 @@ int FinishWithFigures(const Options& o, const vozedu::fit::FigureSource& source)
 }
 
 // The figure of a chord run takes its circle from the report's lines.
-int FinishChordFigures(const std::string& text, const Options& o, const std::vector<std::string>& lines) {
+int FinishChordFigures(std::string_view text, const Options& o, const std::vector<std::string>& lines) {
     if (!o.svg && !o.dxf) return Finish();
     const std::optional<vozedu::fit::Circle> chord = vozedu::fit::ChordCircleOfReport(lines);
     const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
@@ -190,7 +192,7 @@ int FinishChordFigures(const std::string& text, const Options& o, const std::vec
 }
 
 // The chord run, every line handed to addLine; false when an arithmetic error ended it.
-bool RunChords(const std::string& text, const vozedu::AddLineFn& addLine) {
+bool RunChords(std::string_view text, const vozedu::AddLineFn& addLine) {
     vozedu::TCircleCalc calc;
     try {
         calc.Run(vozedu::TextLines(text), addLine);
@@ -203,7 +205,7 @@ bool RunChords(const std::string& text, const vozedu::AddLineFn& addLine) {
     return true;
 }
 
-int ReportChords(const std::string& text, const Options& o) {
+int ReportChords(std::string_view text, const Options& o) {
     std::vector<std::string> lines;
     const bool done = RunChords(text, [&](const std::string& line) {
         vozedu::cli::WriteLine(line);
@@ -213,7 +215,7 @@ int ReportChords(const std::string& text, const Options& o) {
 }
 
 // Nothing is written unless the run ends well: half an object is no use to a script.
-int ReportChordsJson(const std::string& text, const Options& o) {
+int ReportChordsJson(std::string_view text, const Options& o) {
     std::vector<std::string> lines;
     if (!RunChords(text, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
     std::fputs(vozedu::report::ChordJson(lines).c_str(), stdout);
@@ -227,12 +229,27 @@ double Value(const std::string& text) {
     return ec == std::errc() && end == text.data() + text.size() ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
-int ReportFit(const std::string& text, const Options& o) {
+// A fit of many points makes tables of megabytes one after the other: the reader's halves, the
+// points in the fit's frame, the residuals, the drawing line's blocks. Left to itself the
+// allocator maps each afresh and hands it back when freed, and every page of the next is a
+// page fault again; kept in its heaps, the memory of one table serves the next.
+void KeepFreedTables() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
+int ReportFit(std::string_view text, const Options& o) {
+    KeepFreedTables();
     const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
     vozedu::fit::FitOptions options;
     options.method = vozedu::fit::MethodFromName(o.method.value_or("lsq")).value_or(vozedu::fit::Method::Lsq);
     if (o.radius) options.radius = Value(*o.radius);
     if (o.inliers) options.inliers = Value(*o.inliers);
+    // The drawing line's points are made while the fit runs.
+    std::optional<vozedu::report::PointsText> points;
+    if (!o.json) points.emplace(input.points);
     vozedu::fit::FitResult result;
     try {
         result = vozedu::fit::Fit(input.points, options);
@@ -244,7 +261,7 @@ int ReportFit(const std::string& text, const Options& o) {
     if (o.json) {
         std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
     } else {
-        for (const std::string& line : vozedu::report::FitLines(report)) vozedu::cli::WriteLine(line);
+        vozedu::report::WriteFitText(report, *points, vozedu::cli::Write);
     }
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }
@@ -277,12 +294,13 @@ int main(int argc, char** argv) {
         return Finish();
     }
 
-    const std::optional<std::string> text = ReadInput(o);
-    if (!text) {
+    const std::optional<vozedu::cli::InputText> input = ReadInput(o);
+    if (!input) {
         const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
         return kExitCannotRead;
     }
-    if (!o.Chords()) return ReportFit(*text, o);
-    return o.json ? ReportChordsJson(*text, o) : ReportChords(*text, o);
+    const std::string_view text = input->View();
+    if (!o.Chords()) return ReportFit(text, o);
+    return o.json ? ReportChordsJson(text, o) : ReportChords(text, o);
 }

@@ -78,13 +78,14 @@ FitResult Evaluate(Method method, const detail::Local& local, const Circle& loca
     result.method = method;
     result.circle = local.frame.ToWorld(localCircle);
     const double scale = local.frame.Scale();
-    result.residuals.resize(local.u.size());
+    // Reserved, not resized: a million zeros written first would only be written over.
+    result.residuals.reserve(local.u.size());
     double sum2 = 0, sumAbs = 0, largest = -std::numeric_limits<double>::infinity();
     double smallest = std::numeric_limits<double>::infinity();
     size_t n = 0;
     for (size_t i = 0; i < local.u.size(); ++i) {
         const double d = Residual(localCircle, local.u[i]) * scale;
-        result.residuals[i] = d;
+        result.residuals.push_back(d);
         if (!used.empty() && !used[i]) continue;
         ++n;
         sum2 += d * d;
@@ -292,11 +293,11 @@ Local Prepare(std::span<const Point> points) {
     std::frexp(std::max({maxX - f.x0, f.x0 - minX, maxY - f.y0, f.y0 - minY}), &f.exponent);
     // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
     const double factor = std::ldexp(1.0, -f.exponent);
-    local.u.resize(points.size());
+    local.u.reserve(points.size());
     double su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
-        local.u[i] = q;
+        local.u.push_back(q);
         su += q.x;
         sv += q.y;
         suu += q.x * q.x;

@@ -1,14 +1,17 @@
 // Points from text as doubles, every digit kept. Lines are split as for the chord report; a
 // line is a point only when it holds exactly two numbers, so a heading, a comment or a line
 // with a point number in front is skipped and counted rather than read as zeros.
+//
+// The text is read field by field in one pass, without cutting it into lines first: at a
+// million points the splitting and the number reading are most of a run.
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "calc/text_lines.h"
 #include "fit/fit.h"
 
 namespace vozedu::fit {
@@ -16,6 +19,7 @@ namespace vozedu::fit {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool LineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // A decimal number in the C locale's form, a leading "+" allowed; no infinity, no NaN.
 std::optional<double> Number(std::string_view field) {
@@ -26,21 +30,87 @@ std::optional<double> Number(std::string_view field) {
     return value;
 }
 
-std::optional<Point> PointOf(std::string_view line) {
-    std::string_view fields[2];
-    size_t count = 0, i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && Blank(line[i])) ++i;
-        if (i == line.size()) break;
-        const size_t start = i;
-        while (i < line.size() && !Blank(line[i])) ++i;
-        if (count == 2) return std::nullopt;
-        fields[count++] = line.substr(start, i - start);
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// What a plain decimal "[-]digits[.digits]" at the start of a field is worth, and where it
+// stops; nothing for any other form. Its digits as an integer below 2^53 and a power of ten up
+// to 10^22 are both exact doubles, so their quotient is the correctly rounded value (Clinger's
+// fast path), the same double from_chars gives, at a fraction of its time. Coordinates as
+// typed (a few decimals, at most fifteen digits) are all of this form.
+struct PlainDecimal {
+    double value = 0;
+    const char* end = nullptr;
+};
+
+// The digits from p on, appended to value; where they stop.
+const char* Digits(const char* p, const char* end, uint64_t& value) {
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};  // others wrap high
+        if (digit > 9) break;
+        value = value * 10 + digit;
     }
-    if (count != 2) return std::nullopt;
-    const std::optional<double> x = Number(fields[0]), y = Number(fields[1]);
-    if (!x || !y) return std::nullopt;
-    return Point{*x, *y};
+    return p;
+}
+
+std::optional<PlainDecimal> PlainDecimalAt(const char* p, const char* end) {
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    uint64_t digits = 0;
+    const char* const start = p;
+    p = Digits(p, end, digits);
+    int count = static_cast<int>(p - start), fraction = 0;
+    if (count == 0) return std::nullopt;
+    if (p != end && *p == '.') {
+        const char* const point = p + 1;
+        p = Digits(point, end, digits);
+        fraction = static_cast<int>(p - point);
+        if (fraction == 0) return std::nullopt;
+        count += fraction;
+    }
+    // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
+    if (count > 19 || digits > (uint64_t{1} << 53)) return std::nullopt;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+    return PlainDecimal{negative ? -magnitude : magnitude, p};
+}
+
+// The field that starts at p, up to the next blank or line end: its number, if it is one.
+std::optional<double> FieldAt(const char*& p, const char* end) {
+    if (const std::optional<PlainDecimal> plain = PlainDecimalAt(p, end);
+        plain && (plain->end == end || Blank(*plain->end) || LineEnd(*plain->end))) {
+        p = plain->end;
+        return plain->value;
+    }
+    const char* start = p;
+    while (p != end && !Blank(*p) && !LineEnd(*p)) ++p;
+    return Number(std::string_view(start, static_cast<size_t>(p - start)));
+}
+
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p != end && Blank(*p)) ++p;
+    return p;
+}
+
+// The line that starts at p: its point, if it is exactly two numbers, and where the next
+// line starts (after CR, LF or CR LF).
+struct Line {
+    std::optional<Point> point;
+    const char* next = nullptr;
+};
+
+Line LineAt(const char* p, const char* end) {
+    Line line;
+    p = SkipBlanks(p, end);
+    std::optional<double> x, y;
+    if (p != end && !LineEnd(*p)) x = FieldAt(p, end);
+    p = SkipBlanks(p, end);
+    if (p != end && !LineEnd(*p)) y = FieldAt(p, end);
+    p = SkipBlanks(p, end);
+    if (x && y && (p == end || LineEnd(*p))) line.point = Point{*x, *y};
+    while (p != end && !LineEnd(*p)) ++p;  // the rest of a line that is no point
+    if (p != end) p += (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
+    line.next = p;
+    return line;
 }
 
 // What one stretch of whole lines holds, its lines numbered from 0.
@@ -51,22 +121,46 @@ struct Part {
     int64_t lines = 0;
 };
 
-// Room for a point on every line, so that the tables never move as they fill.
-void Reserve(Part& part, size_t lines) {
-    part.points.reserve(lines);
-    part.lineOf.reserve(lines);
+// What MostLines counts, in a loop the compiler turns into vector compares: byte counters,
+// added up every 255 bytes before they can overflow, are several times as quick as counting
+// each kind of line end with std::count, which took a quarter of the reading.
+size_t MostLinesQuickly(std::string_view text) {
+    size_t breaks = 0;
+    for (size_t from = 0; from < text.size(); from += 255) {
+        const std::string_view piece = text.substr(from, 255);
+        uint8_t count = 0;
+        for (const char c : piece) count += static_cast<uint8_t>((c == '\n') + (c == '\r'));
+        breaks += count;
+    }
+    return breaks + 1;
 }
 
-void ReadLines(std::string_view text, Part& part) {
-    ForEachLine(text, [&part](std::string_view line) {
-        if (const std::optional<Point> p = PointOf(line)) {
-            part.points.push_back(*p);
+// Room for a point on every line, so that the tables never move as they fill.
+Part WithRoomFor(size_t lines) {
+    Part part;
+    part.points.reserve(lines);
+    part.lineOf.reserve(lines);
+    return part;
+}
+
+// The lines of text appended to part. The part is the reading thread's own until it is done:
+// two parts side by side, filled at once, would share cache lines and slow both threads down
+// more than the second saves.
+Part ReadLines(std::string_view text, Part part) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const Line line = LineAt(p, end);
+        if (line.point) {
+            part.points.push_back(*line.point);
             part.lineOf.push_back(part.lines);
         } else {
             ++part.skipped;
         }
         ++part.lines;
-    });
+        p = line.next;
+    }
+    return part;
 }
 
 // Below this a second thread costs more than it saves.
@@ -81,16 +175,18 @@ PointSet ReadPoints(std::string_view text) {
     // read on their own give what the whole would.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
     Part first, second;
-    Reserve(first, MostLines(text));  // the second half's points are appended there
     if (cut == text.npos || cut + 1 == text.size()) {
-        ReadLines(text, first);
+        first = ReadLines(text, WithRoomFor(MostLinesQuickly(text)));
     } else {
-        std::thread helper([&] {
-            const std::string_view half = text.substr(cut + 1);
-            Reserve(second, MostLines(half));
-            ReadLines(half, second);
+        // The second half's points are appended to the first's, whose room is reserved for both
+        // halves' lines. Both are reserved here, so that the second half's tables, freed once
+        // appended, are memory that this thread's next tables can have again.
+        const std::string_view firstHalf = text.substr(0, cut + 1), secondHalf = text.substr(cut + 1);
+        const size_t secondLines = MostLinesQuickly(secondHalf);
+        std::thread helper([&second, secondHalf, room = WithRoomFor(secondLines)]() mutable {
+            second = ReadLines(secondHalf, std::move(room));
         });
-        ReadLines(text.substr(0, cut + 1), first);
+        first = ReadLines(firstHalf, WithRoomFor(MostLinesQuickly(firstHalf) + secondLines));
         helper.join();
     }
     PointSet set;

@@ -167,6 +167,24 @@ TEST(CliFit, TextReportNamesTheMethodAndEndsWithTheDrawingLine) {
     EXPECT_NE(outliers.out.find("Definierande punkter, rad: "), std::string::npos);
 }
 
+// A regular file is mapped, anything else read: a file named, standard input from a file (also
+// one already partly read, where only the rest is the input) and from a pipe give one report.
+TEST(CliFit, EveryWayOfGivingTheInputGivesOneReport) {
+    const std::string heading = kGrid.substr(0, kGrid.find('\n') + 1);
+    const std::string report = vozedu::test_support::ShellQuote(VOZEDU_REPORT) + " --fit=lsq";
+    const Result piped = vozedu::test_support::RunProgram("cat | " + report, kGrid);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const fs::path file = fs::temp_directory_path() / ("vozedu-fit-input-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file, std::ios::binary) << kGrid;
+    EXPECT_EQ(Report("--fit=lsq " + vozedu::test_support::ShellQuote(file.string()), "").out, piped.out);
+    fs::remove(file);
+    EXPECT_EQ(Report("--fit=lsq", kGrid).out, piped.out);
+    EXPECT_EQ(Report("--fit=lsq -", kGrid).out, piped.out);
+    const Result rest = vozedu::test_support::RunProgram("cat | " + report, kGrid.substr(heading.size()));
+    EXPECT_EQ(vozedu::test_support::RunProgram("read -r heading; " + report, kGrid).out, rest.out);
+    EXPECT_NE(rest.out, piped.out);  // the heading is a skipped line less
+}
+
 TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "Fewer than three distinct points."},

@@ -3,9 +3,11 @@
 // outliers and degenerate sets.
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +73,46 @@ TEST(ReadPoints, ArbitraryBytesGiveFinitePointsAndAFullCount) {
         ASSERT_EQ(set.points.size(), set.lineOf.size());
         for (const Point p : set.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << text;
         for (size_t i = 1; i < set.lineOf.size(); ++i) ASSERT_LT(set.lineOf[i - 1], set.lineOf[i]);
+    }
+}
+
+// Plain decimals are read by a quick path of their own: each field must give the double that
+// from_chars gives, or be no number when from_chars refuses it (a leading "+" aside).
+TEST(ReadPoints, EveryFieldReadsAsFromCharsReadsIt) {
+    const auto fromChars = [](std::string field) -> std::optional<double> {
+        if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.erase(0, 1);
+        double v = 0;
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+        if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    };
+    std::vector<std::string> fields = {
+        "0", "-0", "-0.000", "007", "1.", ".5", "-.5", "+1.5", "+-1", "-", "--1", "1-2", "1.2.3", "1e5", "1E-3",
+        "0.1", "0.30000000000000004", "9007199254740992", "9007199254740993", "9007199254740993.5",
+        "1234567890123456789", "12345678901234567890", "0.0000000000000000000000001", "4750.4790000000000000001",
+        "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000.5",
+        "1x", "0x1p3", "inf", "-nan", "1,5", "5\v", "\x80"};
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 20000; ++i) {
+        std::string field = rng() % 3 == 0 ? "-" : "";
+        const int whole = static_cast<int>(rng() % 12), fraction = static_cast<int>(rng() % 12);
+        for (int d = 0; d < whole; ++d) field += static_cast<char>('0' + rng() % 10);
+        if (rng() % 4 != 0) field += '.';
+        for (int d = 0; d < fraction; ++d) field += static_cast<char>('0' + rng() % 10);
+        fields.push_back(field);
+    }
+    for (const std::string& field : fields) {
+        const std::optional<double> expected = fromChars(field);
+        for (const std::string& line : {field + " 1", "1\t" + field}) {
+            const auto set = vozedu::fit::ReadPoints(line);
+            ASSERT_EQ(set.points.size(), expected ? 1u : 0u) << line;
+            if (!expected) continue;
+            const double read = line[0] == '1' && line[1] == '\t' ? set.points[0].y : set.points[0].x;
+            ASSERT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(*expected)) << line;
+        }
     }
 }
 

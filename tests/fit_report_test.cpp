@@ -1,0 +1,106 @@
+// The text report's numbers and its drawing line against the plain way of writing them: the
+// quick paths (typed decimals written without to_chars, the points on two threads in blocks)
+// must give the same bytes.
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/fit_report.h"
+
+namespace {
+
+using vozedu::fit::Point;
+using vozedu::report::kPointsPerBlock;
+using vozedu::report::kPointsWorthAThread;
+
+std::string ToChars(double value) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The double a decimal typed as m 10^-k reads as.
+double Typed(uint64_t m, int k) {
+    const std::string text = std::to_string(m) + "e-" + std::to_string(k);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+TEST(ReportNumber, IsWhatToCharsWrites) {
+    const double table[] = {
+        0, -0.0, 1, -1, 0.5, 4750.479, 4750.48, 4750.4, 4750, -2862.781, 674042.5, 6580123.25,
+        // where the scientific form is as short or shorter
+        100000, 120000, 1000000, 1e14, 999999999999999, 1e15, 123456789012345, 1234567890123456,
+        0.001, 0.0001, 0.00012, 0.000123, 1e-7, 1.5e-7, 9.999999e-8, 1e-8,
+        // sixteen and seventeen digits, which the quick path must leave alone
+        0.1 + 0.2, 1.0 / 3, 2.0 / 3, 5000.000195813317, 0.2887855385030417, 250.00022250038776,
+        std::nextafter(4750.479, 0.0), std::nextafter(4750.479, 1e9), std::nextafter(1e15, 0.0),
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::epsilon()};
+    for (const double v : table) {
+        EXPECT_EQ(vozedu::report::Number(v), ToChars(v)) << ToChars(v);
+        EXPECT_EQ(vozedu::report::Number(-v), ToChars(-v)) << ToChars(-v);
+    }
+}
+
+TEST(ReportNumber, SweepsOfTypedDecimalsAndOfAnyBits) {
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 300000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 17);
+        uint64_t m = rng() % static_cast<uint64_t>(std::pow(10.0, digits));
+        if (rng() % 4 == 0) m -= m % 1000;  // trailing zeros
+        const double typed = Typed(m, static_cast<int>(rng() % 24));
+        const double bits = std::bit_cast<double>(rng());
+        for (const double v : {typed, -typed, bits}) {
+            if (!std::isfinite(v)) continue;
+            ASSERT_EQ(vozedu::report::Number(v), ToChars(v)) << ToChars(v);
+        }
+    }
+}
+
+std::string PlainPointsText(const std::vector<Point>& points) {
+    std::string text;
+    for (const Point& p : points) text += "point " + ToChars(p.x) + "," + ToChars(p.y) + " ";
+    return text;
+}
+
+std::string Joined(vozedu::report::PointsText& text) {
+    std::string joined;
+    for (const std::string& block : text.Blocks()) joined += block;
+    return joined;
+}
+
+// Counts on either side of the second thread's threshold and of the blocks' edges; a few
+// coordinates of seventeen digits take the to_chars path in the middle of the blocks.
+TEST(PointsText, SameBytesAsOnePlainPassWhateverTheCount) {
+    const size_t counts[] = {0, 1, kPointsPerBlock - 1, kPointsPerBlock, kPointsPerBlock + 1,
+                             kPointsWorthAThread - 1, kPointsWorthAThread, kPointsWorthAThread + 1,
+                             5 * kPointsPerBlock + 7};
+    std::mt19937_64 rng(5);
+    for (const size_t n : counts) {
+        std::vector<Point> points(n);
+        for (Point& p : points) {
+            p.x = Typed(4750000 + rng() % 500000, 3);
+            p.y = rng() % 100 == 0 ? std::bit_cast<double>((rng() >> 2) | (uint64_t{1} << 62)) / 1e300
+                                   : -Typed(2750000 + rng() % 500000, 3);
+        }
+        vozedu::report::PointsText text(points);
+        EXPECT_EQ(Joined(text), PlainPointsText(points)) << n << " points";
+    }
+}
+
+// A run whose fit fails never asks for the text: the helper must stop and be joined.
+TEST(PointsText, DroppedUnaskedWhileTheHelperWorks) {
+    const std::vector<Point> points(4 * kPointsWorthAThread, Point{1.5, 2.5});
+    for (int i = 0; i < 20; ++i) vozedu::report::PointsText text(points);
+}
+
+} // namespace
