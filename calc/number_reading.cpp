@@ -130,12 +130,10 @@ Decimal Parse(std::string_view text) {
 // way: a double holds both exactly, and the extended scaling is one operation on them (the
 // powers of ten up to 10^27 are exact there), so the bounded double decides it where it can.
 bool ShortcutSingle(const Decimal& d, float& out) {
-    constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     uint64_t n;
     if (!d.digits.Small(n) || n > (uint64_t{1} << 53) || d.exponent < -22 || d.exponent > 22) return false;
     const Bounded digits{static_cast<double>(n), 0};
-    const Bounded scale{kPow10[d.exponent < 0 ? -d.exponent : d.exponent], 0};
+    const Bounded scale{Pow10Double[d.exponent < 0 ? -d.exponent : d.exponent], 0};
     const Bounded v = d.exponent == 0 ? digits : d.exponent < 0 ? digits / scale : digits * scale;
     return ToSingle(d.negative ? -v : v, out);
 }

@@ -182,8 +182,6 @@ void WriteExtended(TextBuffer& out, Extended x, int32_t width, int32_t decimals)
 // how far it is from the half between two integers. Far enough, the extended value rounds to
 // the same integer; too near, and where q or a scale decision could go either way, false.
 bool ExactFixedDigits(float value, FixedDigits& out) {
-    constexpr double kPow10[18] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};  // exact
     constexpr uint64_t kPow5[18] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125,
                                     9765625, 48828125, 244140625, 1220703125, 6103515625,
                                     30517578125, 152587890625, 762939453125};
@@ -203,9 +201,9 @@ bool ExactFixedDigits(float value, FixedDigits& out) {
         if (q > 17) return false;
         if (q > 0) {
             // a / 10^q lies in [1, 20); from 16 on it is scaled by 10 once more, to below 2.
-            const double sixteen = 16 * kPow10[q];
+            const double sixteen = 16 * Pow10Double[q];
             if (a >= sixteen) {
-                if (q == 17 || a >= 20 * kPow10[q] * kNearBelow) return false;
+                if (q == 17 || a >= 20 * Pow10Double[q] * kNearBelow) return false;
                 ++q;
             } else if (a >= sixteen * kNearBelow) {
                 return false;

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fit/decimal.h"
+
 namespace vozedu::report {
 
 namespace {
@@ -68,9 +70,6 @@ namespace {
 // ("-2.2250738585072014e-308").
 constexpr size_t kNumberRoom = 32;
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 constexpr uint64_t kTenTo[] = {1,
                                10,
                                100,
@@ -124,10 +123,10 @@ char* WriteShortFixed(char* out, double value) {
     // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
     const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
     int k = 14 - ((binary * 1233) >> 12);
-    double scaled = a * kPowersOfTen[k];
-    if (scaled >= 1e15) scaled = a * kPowersOfTen[--k];
+    double scaled = a * fit::kExactPowersOfTen[k];
+    if (scaled >= 1e15) scaled = a * fit::kExactPowersOfTen[--k];
     const auto m = static_cast<uint64_t>(scaled + 0.5);
-    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / kPowersOfTen[k] != a)
+    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / fit::kExactPowersOfTen[k] != a)
         return nullptr;
     const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
     const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;

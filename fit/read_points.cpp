@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "fit/decimal.h"
 #include "fit/fit.h"
 
 namespace vozedu::fit {
@@ -29,9 +30,6 @@ std::optional<double> Number(std::string_view field) {
     if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // What a plain decimal "[-]digits[.digits]" at the start of a field is worth, and where it
 // stops; nothing for any other form. Its digits as an integer below 2^53 and a power of ten up
@@ -70,7 +68,7 @@ std::optional<PlainDecimal> PlainDecimalAt(const char* p, const char* end) {
     }
     // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
     if (count > 19 || digits > (uint64_t{1} << 53)) return std::nullopt;
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction];
     return PlainDecimal{negative ? -magnitude : magnitude, p};
 }
 
