@@ -43,7 +43,7 @@ private:
     std::thread helper_;
 };
 constexpr size_t kPointsWorthAThread = size_t{1} << 16;
-constexpr size_t kPointsPerBlock = size_t{1} << 14;
+constexpr size_t kPointsPerBlock = size_t{1} << 16;
 
 // The text report, each line with its line feed, handed to write in pieces; points is the text
 // of report's points.

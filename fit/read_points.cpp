@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -22,17 +22,37 @@ namespace {
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 bool LineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// What a field that holds no number reads as: NaN, which no number that counts is, since a
+// value that is not finite makes its line skipped. A plain double, not an optional, so that it
+// comes back in a register.
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
 // A decimal number in the C locale's form, a leading "+" allowed; no infinity, no NaN.
-std::optional<double> Number(std::string_view field) {
+double Number(std::string_view field) {
     if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return kNoNumber;
     return value;
 }
 
+// A run of digits appended to an integer, and where the run stops.
+struct Digits {
+    uint64_t value;
+    const char* end;
+};
+
+Digits DigitsAt(const char* p, const char* end, uint64_t value) {
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};  // others wrap high
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    return {value, p};
+}
+
 // What a plain decimal "[-]digits[.digits]" at the start of a field is worth, and where it
-// stops; nothing for any other form. Its digits as an integer below 2^53 and a power of ten up
+// stops (nullptr for any other form). Its digits as an integer below 2^53 and a power of ten up
 // to 10^22 are both exact doubles, so their quotient is the correctly rounded value (Clinger's
 // fast path), the same double from_chars gives, at a fraction of its time. Coordinates as
 // typed (a few decimals, at most fifteen digits) are all of this form.
@@ -41,46 +61,35 @@ struct PlainDecimal {
     const char* end = nullptr;
 };
 
-// The digits from p on, appended to value; where they stop.
-const char* Digits(const char* p, const char* end, uint64_t& value) {
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};  // others wrap high
-        if (digit > 9) break;
-        value = value * 10 + digit;
-    }
-    return p;
-}
-
-std::optional<PlainDecimal> PlainDecimalAt(const char* p, const char* end) {
+PlainDecimal PlainDecimalAt(const char* p, const char* end) {
     const bool negative = p != end && *p == '-';
     p += negative;
-    uint64_t digits = 0;
-    const char* const start = p;
-    p = Digits(p, end, digits);
-    int count = static_cast<int>(p - start), fraction = 0;
-    if (count == 0) return std::nullopt;
-    if (p != end && *p == '.') {
-        const char* const point = p + 1;
-        p = Digits(point, end, digits);
-        fraction = static_cast<int>(p - point);
-        if (fraction == 0) return std::nullopt;
+    const Digits whole = DigitsAt(p, end, 0);
+    Digits all = whole;
+    int count = static_cast<int>(whole.end - p), fraction = 0;
+    if (count == 0) return {};
+    if (whole.end != end && *whole.end == '.') {
+        all = DigitsAt(whole.end + 1, end, whole.value);
+        fraction = static_cast<int>(all.end - whole.end - 1);
+        if (fraction == 0) return {};
         count += fraction;
     }
     // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
-    if (count > 19 || digits > (uint64_t{1} << 53)) return std::nullopt;
-    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction];
-    return PlainDecimal{negative ? -magnitude : magnitude, p};
+    if (count > 19 || all.value > (uint64_t{1} << 53)) return {};
+    const double magnitude = static_cast<double>(all.value) / kExactPowersOfTen[fraction];
+    return {negative ? -magnitude : magnitude, all.end};
 }
 
-// The field that starts at p, up to the next blank or line end: its number, if it is one.
-std::optional<double> FieldAt(const char*& p, const char* end) {
-    if (const std::optional<PlainDecimal> plain = PlainDecimalAt(p, end);
-        plain && (plain->end == end || Blank(*plain->end) || LineEnd(*plain->end))) {
-        p = plain->end;
-        return plain->value;
+bool FieldEnds(const char* p, const char* end) { return p == end || Blank(*p) || LineEnd(*p); }
+
+// The field that starts at p, up to the next blank or line end: its number, or kNoNumber.
+double FieldAt(const char*& p, const char* end) {
+    if (const PlainDecimal plain = PlainDecimalAt(p, end); plain.end != nullptr && FieldEnds(plain.end, end)) {
+        p = plain.end;
+        return plain.value;
     }
     const char* start = p;
-    while (p != end && !Blank(*p) && !LineEnd(*p)) ++p;
+    while (!FieldEnds(p, end)) ++p;
     return Number(std::string_view(start, static_cast<size_t>(p - start)));
 }
 
@@ -92,19 +101,19 @@ const char* SkipBlanks(const char* p, const char* end) {
 // The line that starts at p: its point, if it is exactly two numbers, and where the next
 // line starts (after CR, LF or CR LF).
 struct Line {
-    std::optional<Point> point;
+    Point point{kNoNumber, kNoNumber};
     const char* next = nullptr;
+    bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
 };
 
 Line LineAt(const char* p, const char* end) {
     Line line;
     p = SkipBlanks(p, end);
-    std::optional<double> x, y;
-    if (p != end && !LineEnd(*p)) x = FieldAt(p, end);
+    if (p != end && !LineEnd(*p)) line.point.x = FieldAt(p, end);
     p = SkipBlanks(p, end);
-    if (p != end && !LineEnd(*p)) y = FieldAt(p, end);
+    if (p != end && !LineEnd(*p)) line.point.y = FieldAt(p, end);
     p = SkipBlanks(p, end);
-    if (x && y && (p == end || LineEnd(*p))) line.point = Point{*x, *y};
+    if (p != end && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
     while (p != end && !LineEnd(*p)) ++p;  // the rest of a line that is no point
     if (p != end) p += (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
     line.next = p;
@@ -149,8 +158,8 @@ Part ReadLines(std::string_view text, Part part) {
     const char* const end = p + text.size();
     while (p != end) {
         const Line line = LineAt(p, end);
-        if (line.point) {
-            part.points.push_back(*line.point);
+        if (line.IsPoint()) {
+            part.points.push_back(line.point);
             part.lineOf.push_back(part.lines);
         } else {
             ++part.skipped;
