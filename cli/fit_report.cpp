@@ -164,22 +164,49 @@ void Append(std::string& text, double value) {
     text.append(buffer, WriteNumber(buffer, value));
 }
 
+// The points' numbers as they stand in the text they were read from, where that is their
+// shortest form: a copy is several times as quick as writing the number anew.
+struct TypedIn {
+    std::span<const fit::TypedPoint> points;  // one for each point, or none
+    std::string_view text;
+};
+
+// The shortest form of value, copied from the text at offset where it stands there, length
+// bytes long, or written. out has kNumberRoom bytes, and a copy of sixteen bytes, whatever
+// the length, is quicker than one of the length where the text has them.
+char* WriteTypedNumber(char* out, double value, std::string_view text, uint64_t offset, unsigned length) {
+    if (length == 0) return WriteNumber(out, value);
+    if (length <= 16 && text.size() - offset >= 16) {
+        std::memcpy(out, text.data() + offset, 16);
+    } else {
+        std::memcpy(out, text.data() + offset, length);
+    }
+    return out + length;
+}
+
 // "point x,y " for each point, made in a block on the stack and handed to take block by block:
 // a string append per number would cost more than the number.
 template <class Take>
-void FormatPoints(std::span<const fit::Point> points, Take&& take) {
+void FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, Take&& take) {
     constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
     char block[1 << 16];
     char* p = block;
-    for (const fit::Point& q : points) {
+    for (size_t i = 0; i < points.size(); ++i) {
         if (static_cast<size_t>(block + sizeof block - p) < kPointRoom) {
             take(std::string_view(block, static_cast<size_t>(p - block)));
             p = block;
         }
         p = std::copy_n("point ", 6, p);
-        p = WriteNumber(p, q.x);
-        *p++ = ',';
-        p = WriteNumber(p, q.y);
+        if (typed.points.empty()) {
+            p = WriteNumber(p, points[i].x);
+            *p++ = ',';
+            p = WriteNumber(p, points[i].y);
+        } else {
+            const fit::TypedPoint& t = typed.points[i];
+            p = WriteTypedNumber(p, points[i].x, typed.text, t.x, t.xLength);
+            *p++ = ',';
+            p = WriteTypedNumber(p, points[i].y, typed.text, t.x + t.y, t.yLength);
+        }
         *p++ = ' ';
     }
     take(std::string_view(block, static_cast<size_t>(p - block)));
@@ -237,10 +264,13 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 
 } // namespace
 
-PointsText::PointsText(std::span<const fit::Point> points)
-    : points_(points), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
+PointsText::PointsText(std::span<const fit::Point> points, std::span<const fit::TypedPoint> typed,
+                       std::string_view text)
+    : points_(points), typed_(typed), text_(text), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
     if (points.size() >= kPointsWorthAThread) helper_ = std::thread([this] { MakeBlocks(); });
 }
+
+PointsText::PointsText(const fit::PointSet& set, std::string_view text) : PointsText(set.points, set.typed, text) {}
 
 PointsText::~PointsText() {
     next_ = blocks_.size();
@@ -252,12 +282,13 @@ PointsText::~PointsText() {
 void PointsText::MakeBlocks() {
     for (size_t i = next_++; i < blocks_.size(); i = next_++) {
         std::string& block = blocks_[i];
-        const std::span<const fit::Point> points = points_.subspan(i * kPointsPerBlock).first(
-            std::min(kPointsPerBlock, points_.size() - i * kPointsPerBlock));
+        const size_t first = i * kPointsPerBlock, count = std::min(kPointsPerBlock, points_.size() - first);
+        const std::span<const fit::Point> points = points_.subspan(first, count);
+        const TypedIn typed{typed_.empty() ? typed_ : typed_.subspan(first, count), text_};
         // The longest "point x,y " is 56 bytes, a typed one nearer 20: reserving the longest
         // only claims address space, as no page is given until written.
         block.reserve(points.size() * 56);
-        FormatPoints(points, [&block](std::string_view part) { block += part; });
+        FormatPoints(points, typed, [&block](std::string_view part) { block += part; });
     }
 }
 

@@ -26,7 +26,10 @@ struct FitReport {
 // makes what is left alongside it.
 class PointsText {
 public:
-    explicit PointsText(std::span<const fit::Point> points);
+    explicit PointsText(std::span<const fit::Point> points) : PointsText(points, {}, {}) {}
+    // The points of set, read from text: numbers are copied from the text where they stand
+    // there in their shortest form.
+    PointsText(const fit::PointSet& set, std::string_view text);
     PointsText(const PointsText&) = delete;
     PointsText& operator=(const PointsText&) = delete;
     ~PointsText();  // a run that ends without the text stops the helper after its block
@@ -35,9 +38,12 @@ public:
     const std::vector<std::string>& Blocks();
 
 private:
+    PointsText(std::span<const fit::Point> points, std::span<const fit::TypedPoint> typed, std::string_view text);
     void MakeBlocks();
 
     std::span<const fit::Point> points_;
+    std::span<const fit::TypedPoint> typed_;
+    std::string_view text_;
     std::vector<std::string> blocks_;
     std::atomic<size_t> next_{0};  // the first block that no thread has taken yet
     std::thread helper_;

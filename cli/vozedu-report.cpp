@@ -249,7 +249,7 @@ int ReportFit(std::string_view text, const Options& o) {
     if (o.inliers) options.inliers = Value(*o.inliers);
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
-    if (!o.json) points.emplace(input.points);
+    if (!o.json) points.emplace(input, text);
     vozedu::fit::FitResult result;
     try {
         result = vozedu::fit::Fit(input.points, options);

@@ -26,10 +26,22 @@ struct Circle {
 
 // The points of a text, in input order. A line that is not two numbers separated by blanks or
 // tabs (an empty line, a heading, a "#" comment) is skipped and counted, never read as 0.
+// Where a point's two numbers stand in the text it was read from, for a writer that wants them
+// in their shortest form, the one to_chars writes. Where a field holds that form, with perhaps
+// trailing zeros of its fraction behind it, its length says how much of the field that is;
+// where it does not, the length is 0.
+struct TypedPoint {
+    uint64_t x = 0;       // the offset of x's field in the text
+    uint32_t y = 0;       // y's field starts this many bytes after x's
+    uint8_t xLength = 0;  // of the shortest form of x at the start of its field, or 0
+    uint8_t yLength = 0;
+};
+
 struct PointSet {
     std::vector<Point> points;
     std::vector<int64_t> lineOf;  // lineOf[i]: the input line (from 0) that point i came from
     int64_t skippedLines = 0;
+    std::vector<TypedPoint> typed;  // typed[i]: where point i's numbers stand in the text
 };
 
 // Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and

@@ -59,7 +59,38 @@ Digits DigitsAt(const char* p, const char* end, uint64_t value) {
 struct PlainDecimal {
     double value = 0;
     const char* end = nullptr;
+    int shortest = 0;  // see ShortestLength
 };
+
+// How much of a plain decimal, its sign, whole digits and fraction (point and all) given, is
+// the value's shortest form as to_chars writes it; 0 when that is not a part of the text.
+//
+// Why it is: two decimals of at most fifteen significant digits lie further apart than the
+// doubles round either of them, so the typed digits without the fraction's trailing zeros
+// are the one shortest string of digits that reads back to the value. Below 10^15 to_chars
+// writes those in fixed form, as typed, unless the scientific form is shorter. Leading zeros
+// and a zero (whose sign to_chars decides) are left to it.
+int ShortestLength(bool negative, const char* whole, int wholeDigits, int fractionDigits) {
+    if (wholeDigits > 15 || (whole[0] == '0' && wholeDigits > 1)) return 0;
+    const char* const fraction = whole + wholeDigits + 1;
+    int kept = fractionDigits;
+    while (kept > 0 && fraction[kept - 1] == '0') --kept;
+    int significant = 0;
+    if (whole[0] != '0') {
+        significant = wholeDigits + kept;
+        if (kept == 0)
+            while (whole[significant - 1] == '0') --significant;  // stops at the leading digit
+    } else {
+        if (kept == 0) return 0;
+        int zeros = 0;
+        while (fraction[zeros] == '0') ++zeros;  // stops at a kept digit
+        significant = kept - zeros;
+    }
+    const int fixedLength = wholeDigits + (kept > 0 ? kept + 1 : 0);
+    const int scientificLength = significant + (significant > 1) + 4;  // d.ddde+XX
+    if (significant > 15 || scientificLength < fixedLength) return 0;
+    return negative + fixedLength;
+}
 
 PlainDecimal PlainDecimalAt(const char* p, const char* end) {
     const bool negative = p != end && *p == '-';
@@ -77,20 +108,26 @@ PlainDecimal PlainDecimalAt(const char* p, const char* end) {
     // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
     if (count > 19 || all.value > (uint64_t{1} << 53)) return {};
     const double magnitude = static_cast<double>(all.value) / kExactPowersOfTen[fraction];
-    return {negative ? -magnitude : magnitude, all.end};
+    return {negative ? -magnitude : magnitude, all.end, ShortestLength(negative, p, count - fraction, fraction)};
 }
 
 bool FieldEnds(const char* p, const char* end) { return p == end || Blank(*p) || LineEnd(*p); }
 
-// The field that starts at p, up to the next blank or line end: its number, or kNoNumber.
-double FieldAt(const char*& p, const char* end) {
+// A field's number (kNoNumber when it is none) and how much of the field is its shortest form.
+struct Field {
+    double value = kNoNumber;
+    int shortest = 0;
+};
+
+// The field that starts at p, up to the next blank or line end.
+Field FieldAt(const char*& p, const char* end) {
     if (const PlainDecimal plain = PlainDecimalAt(p, end); plain.end != nullptr && FieldEnds(plain.end, end)) {
         p = plain.end;
-        return plain.value;
+        return {plain.value, plain.shortest};
     }
     const char* start = p;
     while (!FieldEnds(p, end)) ++p;
-    return Number(std::string_view(start, static_cast<size_t>(p - start)));
+    return {Number(std::string_view(start, static_cast<size_t>(p - start))), 0};
 }
 
 const char* SkipBlanks(const char* p, const char* end) {
@@ -98,20 +135,34 @@ const char* SkipBlanks(const char* p, const char* end) {
     return p;
 }
 
-// The line that starts at p: its point, if it is exactly two numbers, and where the next
-// line starts (after CR, LF or CR LF).
+// The line that starts at p: its point, if it is exactly two numbers, where they stand, and
+// where the next line starts (after CR, LF or CR LF).
 struct Line {
     Point point{kNoNumber, kNoNumber};
+    TypedPoint typed;  // offsets from the line's start
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
 };
 
-Line LineAt(const char* p, const char* end) {
+Line LineAt(const char* const start, const char* end) {
     Line line;
+    const char* p = SkipBlanks(start, end);
+    if (p != end && !LineEnd(*p)) {
+        line.typed.x = static_cast<uint64_t>(p - start);
+        const Field x = FieldAt(p, end);
+        line.point.x = x.value;
+        line.typed.xLength = static_cast<uint8_t>(x.shortest);
+    }
     p = SkipBlanks(p, end);
-    if (p != end && !LineEnd(*p)) line.point.x = FieldAt(p, end);
-    p = SkipBlanks(p, end);
-    if (p != end && !LineEnd(*p)) line.point.y = FieldAt(p, end);
+    if (p != end && !LineEnd(*p)) {
+        const auto after = static_cast<uint64_t>(p - start) - line.typed.x;
+        const Field y = FieldAt(p, end);
+        line.point.y = y.value;
+        if (after <= std::numeric_limits<uint32_t>::max()) {
+            line.typed.y = static_cast<uint32_t>(after);
+            line.typed.yLength = static_cast<uint8_t>(y.shortest);
+        }
+    }
     p = SkipBlanks(p, end);
     if (p != end && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
     while (p != end && !LineEnd(*p)) ++p;  // the rest of a line that is no point
@@ -120,10 +171,11 @@ Line LineAt(const char* p, const char* end) {
     return line;
 }
 
-// What one stretch of whole lines holds, its lines numbered from 0.
+// What one stretch of whole lines holds, its lines numbered from 0 and its text from its start.
 struct Part {
     std::vector<Point> points;
     std::vector<int64_t> lineOf;
+    std::vector<TypedPoint> typed;
     int64_t skipped = 0;
     int64_t lines = 0;
 };
@@ -147,6 +199,7 @@ Part WithRoomFor(size_t lines) {
     Part part;
     part.points.reserve(lines);
     part.lineOf.reserve(lines);
+    part.typed.reserve(lines);
     return part;
 }
 
@@ -161,6 +214,9 @@ Part ReadLines(std::string_view text, Part part) {
         if (line.IsPoint()) {
             part.points.push_back(line.point);
             part.lineOf.push_back(part.lines);
+            TypedPoint typed = line.typed;
+            typed.x += static_cast<uint64_t>(p - text.data());
+            part.typed.push_back(typed);
         } else {
             ++part.skipped;
         }
@@ -201,6 +257,11 @@ PointSet ReadPoints(std::string_view text) {
     set.lineOf = std::move(first.lineOf);
     set.points.insert(set.points.end(), second.points.begin(), second.points.end());
     for (const int64_t line : second.lineOf) set.lineOf.push_back(first.lines + line);
+    set.typed = std::move(first.typed);
+    for (TypedPoint typed : second.typed) {
+        typed.x += cut + 1;
+        set.typed.push_back(typed);
+    }
     set.skippedLines = first.skipped + second.skipped;
     return set;
 }

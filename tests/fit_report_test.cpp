@@ -104,3 +104,48 @@ TEST(PointsText, DroppedUnaskedWhileTheHelperWorks) {
 }
 
 } // namespace
+
+// A field of the forms a file may hold, many of them already the shortest form of their value
+// (some with trailing zeros behind it), the others not: leading zeros, a zero, more than
+// fifteen digits, exponents, a plus sign, values whose scientific form is shorter.
+std::string Field(std::mt19937_64& rng) {
+    static const char* const kOdd[] = {"0",       "-0.000", "007.5",    "+3.25",    "1e5",        "2.5E-3",
+                                       "100000",  "10000",  "120000",   "0.0001",   "0.001",      "0.00012",
+                                       "-0.5",    "0.5000", "2750.000", "999999999999999",        "1000000000000000",
+                                       "123456789012345.6", "0.1000000000000000055511151231257827",
+                                       "4750.4790000000000000000", "1234567.891234567"};
+    switch (rng() % 4) {
+    case 0: return kOdd[rng() % std::size(kOdd)];
+    case 1: return std::to_string(static_cast<int64_t>(rng() % 20000000) - 10000000);
+    default: {
+        const int decimals = static_cast<int>(rng() % 8);
+        std::string text = std::to_string(rng() % 10000000);
+        if (decimals > 0) (text += '.') += std::to_string(rng() % 100000000).substr(0, static_cast<size_t>(decimals));
+        if (rng() % 3 == 0) text.insert(0, 1, '-');
+        return text;
+    }
+    }
+}
+
+// The drawing line from the numbers as they stand in the text must be the one written from the
+// numbers: for every form, on lines with blanks, tabs and CR LF among lines that are no points,
+// in texts read in one piece and in two halves, on one thread and on two.
+TEST(PointsText, CopiedFromTheTextAsIfWrittenFromTheNumbers) {
+    std::mt19937_64 rng(17);
+    for (const size_t lines : {size_t{40}, kPointsWorthAThread + kPointsPerBlock / 2}) {
+        std::string text;
+        for (size_t i = 0; i < lines; ++i) {
+            switch (rng() % 16) {
+            case 0: text += "# kommentar\n"; break;
+            case 1: text += Field(rng) + " " + Field(rng) + " " + Field(rng) + "\n"; break;
+            case 2: text += "\t " + Field(rng) + "\t\t" + Field(rng) + " \r\n"; break;
+            default: text += Field(rng) + " " + Field(rng) + "\n";
+            }
+        }
+        text += Field(rng) + " " + Field(rng);  // the last line without its line end
+        const vozedu::fit::PointSet set = vozedu::fit::ReadPoints(text);
+        ASSERT_GT(set.points.size(), lines / 2);
+        vozedu::report::PointsText typed(set, text);
+        EXPECT_EQ(Joined(typed), PlainPointsText(set.points)) << lines << " lines";
+    }
+}
