@@ -26,10 +26,6 @@
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -229,19 +225,7 @@ double Value(const std::string& text) {
     return ec == std::errc() && end == text.data() + text.size() ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
-// A fit of many points makes tables of megabytes one after the other: the reader's halves, the
-// points in the fit's frame, the residuals, the drawing line's blocks. Left to itself the
-// allocator maps each afresh and hands it back when freed, and every page of the next is a
-// page fault again; kept in its heaps, the memory of one table serves the next.
-void KeepFreedTables() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-}
-
 int ReportFit(std::string_view text, const Options& o) {
-    KeepFreedTables();
     const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
     vozedu::fit::FitOptions options;
     options.method = vozedu::fit::MethodFromName(o.method.value_or("lsq")).value_or(vozedu::fit::Method::Lsq);

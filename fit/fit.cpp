@@ -78,27 +78,42 @@ FitResult Evaluate(Method method, const detail::Local& local, const Circle& loca
     result.method = method;
     result.circle = local.frame.ToWorld(localCircle);
     const double scale = local.frame.Scale();
-    // Reserved, not resized: a million zeros written first would only be written over.
-    result.residuals.reserve(local.u.size());
-    double sum2 = 0, sumAbs = 0, largest = -std::numeric_limits<double>::infinity();
-    double smallest = std::numeric_limits<double>::infinity();
-    size_t n = 0;
-    for (size_t i = 0; i < local.u.size(); ++i) {
-        const double d = Residual(localCircle, local.u[i]) * scale;
-        result.residuals.push_back(d);
-        if (!used.empty() && !used[i]) continue;
-        ++n;
-        sum2 += d * d;
-        sumAbs += std::abs(d);
-        largest = std::max(largest, d);
-        smallest = std::min(smallest, d);
-        result.maxDeviation = std::max(result.maxDeviation, std::abs(d));
-    }
-    result.rms = std::sqrt(sum2 / static_cast<double>(n));
-    result.sigma = n > 3 ? std::sqrt(sum2 / static_cast<double>(n - 3))
-                         : std::numeric_limits<double>::quiet_NaN();
-    result.meanDeviation = sumAbs / static_cast<double>(n);
-    result.roundness = largest - smallest;
+    result.residuals.resize(local.u.size());
+    struct Sums {
+        double sum2 = 0, sumAbs = 0, largest = -std::numeric_limits<double>::infinity();
+        double smallest = std::numeric_limits<double>::infinity(), largestAbs = 0;
+        size_t n = 0;
+        Sums& operator+=(const Sums& o) {
+            sum2 += o.sum2;
+            sumAbs += o.sumAbs;
+            largest = std::max(largest, o.largest);
+            smallest = std::min(smallest, o.smallest);
+            largestAbs = std::max(largestAbs, o.largestAbs);
+            n += o.n;
+            return *this;
+        }
+    };
+    const Sums s = detail::InHalves<Sums>(local.u.size(), [&](size_t first, size_t count) {
+        Sums t;
+        for (size_t i = first; i < first + count; ++i) {
+            const double d = Residual(localCircle, local.u[i]) * scale;
+            result.residuals[i] = d;
+            if (!used.empty() && !used[i]) continue;
+            ++t.n;
+            t.sum2 += d * d;
+            t.sumAbs += std::abs(d);
+            t.largest = std::max(t.largest, d);
+            t.smallest = std::min(t.smallest, d);
+            t.largestAbs = std::max(t.largestAbs, std::abs(d));
+        }
+        return t;
+    });
+    const auto n = static_cast<double>(s.n);
+    result.maxDeviation = s.largestAbs;
+    result.rms = std::sqrt(s.sum2 / n);
+    result.sigma = s.n > 3 ? std::sqrt(s.sum2 / (n - 3)) : std::numeric_limits<double>::quiet_NaN();
+    result.meanDeviation = s.sumAbs / n;
+    result.roundness = s.largest - s.smallest;
     return result;
 }
 
@@ -274,40 +289,70 @@ Local Prepare(std::span<const Point> points) {
         throw FitError("Fewer than three distinct points");
     }
     Local local;
-    double sx = 0, sy = 0, minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const Point p : points) {
-        sx += p.x;
-        sy += p.y;
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!std::isfinite(sx + sy + minX + maxX + minY + maxY))
+    struct Extent {
+        double sx = 0, sy = 0;
+        double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
+        Extent& operator+=(const Extent& o) {
+            sx += o.sx;
+            sy += o.sy;
+            minX = std::min(minX, o.minX);
+            maxX = std::max(maxX, o.maxX);
+            minY = std::min(minY, o.minY);
+            maxY = std::max(maxY, o.maxY);
+            return *this;
+        }
+    };
+    const Extent e = InHalves<Extent>(points.size(), [&](size_t first, size_t count) {
+        Extent t;
+        for (const Point p : points.subspan(first, count)) {
+            t.sx += p.x;
+            t.sy += p.y;
+            t.minX = std::min(t.minX, p.x);
+            t.maxX = std::max(t.maxX, p.x);
+            t.minY = std::min(t.minY, p.y);
+            t.maxY = std::max(t.maxY, p.y);
+        }
+        return t;
+    });
+    if (!std::isfinite(e.sx + e.sy + e.minX + e.maxX + e.minY + e.maxY))
         throw FitError("A coordinate is not a finite number");
     const double n = static_cast<double>(points.size());
     Frame& f = local.frame;
-    f.worldMagnitude = std::max({-minX, maxX, -minY, maxY});
-    f.x0 = sx / n;
-    f.y0 = sy / n;
-    std::frexp(std::max({maxX - f.x0, f.x0 - minX, maxY - f.y0, f.y0 - minY}), &f.exponent);
+    f.worldMagnitude = std::max({-e.minX, e.maxX, -e.minY, e.maxY});
+    f.x0 = e.sx / n;
+    f.y0 = e.sy / n;
+    std::frexp(std::max({e.maxX - f.x0, f.x0 - e.minX, e.maxY - f.y0, f.y0 - e.minY}), &f.exponent);
     // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
     const double factor = std::ldexp(1.0, -f.exponent);
-    local.u.reserve(points.size());
-    double su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
-        local.u.push_back(q);
-        su += q.x;
-        sv += q.y;
-        suu += q.x * q.x;
-        svv += q.y * q.y;
-        suv += q.x * q.y;
-    }
+    local.u.resize(points.size());
+    struct Spread {
+        double su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
+        Spread& operator+=(const Spread& o) {
+            su += o.su;
+            sv += o.sv;
+            suu += o.suu;
+            svv += o.svv;
+            suv += o.suv;
+            return *this;
+        }
+    };
+    const Spread c = InHalves<Spread>(points.size(), [&](size_t first, size_t count) {
+        Spread t;
+        for (size_t i = first; i < first + count; ++i) {
+            const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
+            local.u[i] = q;
+            t.su += q.x;
+            t.sv += q.y;
+            t.suu += q.x * q.x;
+            t.svv += q.y * q.y;
+            t.suv += q.x * q.y;
+        }
+        return t;
+    });
     // The covariance's eigenvalues settle the clear cases at once; their rounding is about
     // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.
-    const double mu = su / n, mv = sv / n;
-    const double cuu = suu / n - mu * mu, cvv = svv / n - mv * mv, cuv = suv / n - mu * mv;
+    const double mu = c.su / n, mv = c.sv / n;
+    const double cuu = c.suu / n - mu * mu, cvv = c.svv / n - mv * mv, cuv = c.suv / n - mu * mv;
     const double larger = (cuu + cvv) / 2 + std::hypot((cuu - cvv) / 2, cuv);
     const double smaller = (cuu * cvv - cuv * cuv) / larger;
     if (!(smaller > 1e-10 * larger) && OnOneLine(local)) throw FitError("All points lie on one line");

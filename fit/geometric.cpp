@@ -19,34 +19,43 @@ struct Sums {
     double cost = 0;
     Eigen::Matrix3d jtj = Eigen::Matrix3d::Zero();
     Eigen::Vector3d jtr = Eigen::Vector3d::Zero();
+
+    Sums& operator+=(const Sums& other) {
+        cost += other.cost;
+        jtj += other.jtj;
+        jtr += other.jtr;
+        return *this;
+    }
 };
 
 // The residuals' squares and the normal equations at one circle, in one pass.
-Sums Evaluate(std::span<const Point> u, const Circle& c) {
-    double cost = 0, xx = 0, xy = 0, xr = 0, yy = 0, yr = 0, rr = 0, gx = 0, gy = 0, gr = 0;
-    for (const Point p : u) {
-        const double dx = p.x - c.x, dy = p.y - c.y;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const double e = d - c.r;
-        // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
-        const double inv = d > 0 ? 1 / d : 0;
-        const double jx = -dx * inv, jy = -dy * inv;
-        cost += e * e;
-        xx += jx * jx;
-        xy += jx * jy;
-        xr -= jx;
-        yy += jy * jy;
-        yr -= jy;
-        rr += 1;
-        gx += jx * e;
-        gy += jy * e;
-        gr -= e;
-    }
-    Sums s;
-    s.cost = cost;
-    s.jtj << xx, xy, xr, xy, yy, yr, xr, yr, rr;
-    s.jtr << gx, gy, gr;
-    return s;
+Sums Evaluate(std::span<const Point> points, const Circle& c) {
+    return InHalves<Sums>(points.size(), [&](size_t first, size_t count) {
+        double cost = 0, xx = 0, xy = 0, xr = 0, yy = 0, yr = 0, rr = 0, gx = 0, gy = 0, gr = 0;
+        for (const Point p : points.subspan(first, count)) {
+            const double dx = p.x - c.x, dy = p.y - c.y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const double e = d - c.r;
+            // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
+            const double inv = d > 0 ? 1 / d : 0;
+            const double jx = -dx * inv, jy = -dy * inv;
+            cost += e * e;
+            xx += jx * jx;
+            xy += jx * jy;
+            xr -= jx;
+            yy += jy * jy;
+            yr -= jy;
+            rr += 1;
+            gx += jx * e;
+            gy += jy * e;
+            gr -= e;
+        }
+        Sums s;
+        s.cost = cost;
+        s.jtj << xx, xy, xr, xy, yy, yr, xr, yr, rr;
+        s.jtr << gx, gy, gr;
+        return s;
+    });
 }
 
 constexpr int kMaxIterations = 200;

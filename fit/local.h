@@ -4,13 +4,33 @@
 // scaled by a power of two to about unit size; the subtraction of two nearby coordinates is
 // exact and so is the scaling, so grid coordinates of 10^7 lose no digit before the fit.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "fit/fit.h"
 
 namespace vozedu::fit::detail {
+
+// A pass over many points is two halves at once, each on its own thread, their sums added:
+// below kPointsWorthTwoThreads one thread does it all. The halves are the same on every
+// machine, whatever its threads, so that a fit's last digits do not depend on them.
+inline constexpr size_t kPointsWorthTwoThreads = size_t{1} << 16;
+
+// pass(first, count) -> Sums over [0, n), Sums having +=. pass must not throw.
+template <class Sums, class Pass>
+Sums InHalves(size_t n, const Pass& pass) {
+    if (n < kPointsWorthTwoThreads) return pass(size_t{0}, n);
+    const size_t half = n / 2;
+    Sums second;
+    std::thread helper([&] { second = pass(half, n - half); });
+    Sums first = pass(size_t{0}, half);
+    helper.join();
+    first += second;
+    return first;
+}
 
 struct Frame {
     double x0 = 0, y0 = 0;  // the origin of the local frame, in input coordinates
