@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fit/fit.h"
+#include "fit/local.h"
 
 namespace {
 
@@ -221,31 +222,41 @@ std::vector<Point> NoisyCircle(std::mt19937_64& rng, int n, double cx, double cy
     return pts;
 }
 
+// Also on enough points that the fits sum them in two halves on two threads: the halves'
+// statistics and sums must add up to the whole's.
 TEST(Fits, ResidualsAndStatisticsRecomputed) {
     std::mt19937_64 rng(11);
-    const std::vector<Point> pts = NoisyCircle(rng, 40, 5000, -3000, 250, 0.5);
-    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
-        SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)));
-        const FitResult f = Fit(pts, {m, {}, {}});
-        ASSERT_EQ(f.residuals.size(), pts.size());
-        double s2 = 0, sa = 0, mx = 0, lo = 1e300, hi = -1e300;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            const double d = Distance(pts[i], f.circle.x, f.circle.y) - f.circle.r;
-            EXPECT_NEAR(f.residuals[i], d, 1e-9);
-            s2 += d * d;
-            sa += std::abs(d);
-            mx = std::max(mx, std::abs(d));
-            lo = std::min(lo, d);
-            hi = std::max(hi, d);
+    for (const size_t n : {size_t{40}, 2 * vozedu::fit::detail::kPointsWorthTwoThreads + 1}) {
+        const std::vector<Point> pts = NoisyCircle(rng, static_cast<int>(n), 5000, -3000, 250, 0.5);
+        for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
+            SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)) + " on " + std::to_string(n));
+            const FitResult f = Fit(pts, {m, {}, {}});
+            ASSERT_EQ(f.residuals.size(), pts.size());
+            double s2 = 0, sa = 0, mx = 0, lo = 1e300, hi = -1e300;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const double d = Distance(pts[i], f.circle.x, f.circle.y) - f.circle.r;
+                ASSERT_NEAR(f.residuals[i], d, 1e-9);
+                s2 += d * d;
+                sa += std::abs(d);
+                mx = std::max(mx, std::abs(d));
+                lo = std::min(lo, d);
+                hi = std::max(hi, d);
+            }
+            const auto count = static_cast<double>(n);
+            EXPECT_NEAR(f.rms, std::sqrt(s2 / count), 1e-9);
+            EXPECT_NEAR(f.sigma, std::sqrt(s2 / (count - 3)), 1e-9);
+            EXPECT_NEAR(f.meanDeviation, sa / count, 1e-9);
+            EXPECT_NEAR(f.maxDeviation, mx, 1e-9);
+            EXPECT_NEAR(f.roundness, hi - lo, 1e-9);
+            EXPECT_EQ(f.definingPoints.empty(), m != Method::Mcc && m != Method::Mic && m != Method::Mzc);
+            EXPECT_EQ(f.standardErrors.has_value(), m == Method::Lsq);
+            EXPECT_EQ(f.innerRadius.has_value(), m == Method::Mzc);
+            if (m == Method::Lsq || m == Method::Hyper) {
+                const double off = std::hypot(f.circle.x - 5000, f.circle.y + 3000);
+                EXPECT_LT(off, n > 40 ? 0.01 : 0.5);
+                EXPECT_NEAR(f.circle.r, 250, n > 40 ? 0.01 : 0.5);
+            }
         }
-        EXPECT_NEAR(f.rms, std::sqrt(s2 / 40), 1e-9);
-        EXPECT_NEAR(f.sigma, std::sqrt(s2 / 37), 1e-9);
-        EXPECT_NEAR(f.meanDeviation, sa / 40, 1e-9);
-        EXPECT_NEAR(f.maxDeviation, mx, 1e-9);
-        EXPECT_NEAR(f.roundness, hi - lo, 1e-9);
-        EXPECT_EQ(f.definingPoints.empty(), m != Method::Mcc && m != Method::Mic && m != Method::Mzc);
-        EXPECT_EQ(f.standardErrors.has_value(), m == Method::Lsq);
-        EXPECT_EQ(f.innerRadius.has_value(), m == Method::Mzc);
     }
 }
 
