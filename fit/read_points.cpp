@@ -51,15 +51,15 @@ Digits DigitsAt(const char* p, const char* end, uint64_t value) {
     return {value, p};
 }
 
-// What a plain decimal "[-]digits[.digits]" at the start of a field is worth, and where it
-// stops (nullptr for any other form). Its digits as an integer below 2^53 and a power of ten up
+// What a plain decimal "[-]digits[.digits]" at the start of a field is worth, and how long it
+// is (0 for any other form). Its digits as an integer below 2^53 and a power of ten up
 // to 10^22 are both exact doubles, so their quotient is the correctly rounded value (Clinger's
 // fast path), the same double from_chars gives, at a fraction of its time. Coordinates as
 // typed (a few decimals, at most fifteen digits) are all of this form.
 struct PlainDecimal {
     double value = 0;
-    const char* end = nullptr;
-    int shortest = 0;  // see ShortestLength
+    uint32_t length = 0;    // of the decimal, 0 when the field does not start with one
+    uint32_t shortest = 0;  // see ShortestLength; the two lengths keep the struct in registers
 };
 
 // How much of a plain decimal, its sign, whole digits and fraction (point and all) given, is
@@ -71,8 +71,12 @@ struct PlainDecimal {
 // writes those in fixed form, as typed, unless the scientific form is shorter. Leading zeros
 // and a zero (whose sign to_chars decides) are left to it.
 int ShortestLength(bool negative, const char* whole, int wholeDigits, int fractionDigits) {
-    if (wholeDigits > 15 || (whole[0] == '0' && wholeDigits > 1)) return 0;
     const char* const fraction = whole + wholeDigits + 1;
+    // As coordinates are typed: no leading zero, a fraction that ends in a digit other than 0.
+    // The scientific form is then longer, by its exponent, than the fixed one.
+    if (whole[0] != '0' && fractionDigits > 0 && fraction[fractionDigits - 1] != '0')
+        return wholeDigits + fractionDigits <= 15 ? negative + wholeDigits + 1 + fractionDigits : 0;
+    if (wholeDigits > 15 || (whole[0] == '0' && wholeDigits > 1)) return 0;
     int kept = fractionDigits;
     while (kept > 0 && fraction[kept - 1] == '0') --kept;
     int significant = 0;
@@ -108,7 +112,8 @@ PlainDecimal PlainDecimalAt(const char* p, const char* end) {
     // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
     if (count > 19 || all.value > (uint64_t{1} << 53)) return {};
     const double magnitude = static_cast<double>(all.value) / kExactPowersOfTen[fraction];
-    return {negative ? -magnitude : magnitude, all.end, ShortestLength(negative, p, count - fraction, fraction)};
+    return {negative ? -magnitude : magnitude, static_cast<uint32_t>(all.end - p + negative),
+            static_cast<uint32_t>(ShortestLength(negative, p, count - fraction, fraction))};
 }
 
 bool FieldEnds(const char* p, const char* end) { return p == end || Blank(*p) || LineEnd(*p); }
@@ -121,9 +126,9 @@ struct Field {
 
 // The field that starts at p, up to the next blank or line end.
 Field FieldAt(const char*& p, const char* end) {
-    if (const PlainDecimal plain = PlainDecimalAt(p, end); plain.end != nullptr && FieldEnds(plain.end, end)) {
-        p = plain.end;
-        return {plain.value, plain.shortest};
+    if (const PlainDecimal plain = PlainDecimalAt(p, end); plain.length != 0 && FieldEnds(p + plain.length, end)) {
+        p += plain.length;
+        return {plain.value, static_cast<int>(plain.shortest)};
     }
     const char* start = p;
     while (!FieldEnds(p, end)) ++p;
