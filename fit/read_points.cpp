@@ -257,16 +257,24 @@ PointSet ReadPoints(std::string_view text) {
         first = ReadLines(firstHalf, WithRoomFor(MostLinesQuickly(firstHalf) + secondLines));
         helper.join();
     }
+    // The second half's tables are appended to the first's, the points here and the rest on
+    // a thread of their own.
     PointSet set;
     set.points = std::move(first.points);
     set.lineOf = std::move(first.lineOf);
-    set.points.insert(set.points.end(), second.points.begin(), second.points.end());
-    for (const int64_t line : second.lineOf) set.lineOf.push_back(first.lines + line);
     set.typed = std::move(first.typed);
-    for (TypedPoint typed : second.typed) {
-        typed.x += cut + 1;
-        set.typed.push_back(typed);
+    std::thread appender;
+    if (!second.points.empty()) {
+        appender = std::thread([&] {
+            for (const int64_t line : second.lineOf) set.lineOf.push_back(first.lines + line);
+            for (TypedPoint typed : second.typed) {
+                typed.x += cut + 1;
+                set.typed.push_back(typed);
+            }
+        });
     }
+    set.points.insert(set.points.end(), second.points.begin(), second.points.end());
+    if (appender.joinable()) appender.join();
     set.skippedLines = first.skipped + second.skipped;
     return set;
 }
