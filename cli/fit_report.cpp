@@ -175,7 +175,7 @@ struct TypedIn {
 // bytes long, or written. out has kNumberRoom bytes, and a copy of sixteen bytes, whatever
 // the length, is quicker than one of the length where the text has them.
 char* WriteTypedNumber(char* out, double value, std::string_view text, uint64_t offset, unsigned length) {
-    if (length == 0) return WriteNumber(out, value);
+    if (length == 0 || offset > text.size() || text.size() - offset < length) return WriteNumber(out, value);
     if (length <= 16 && text.size() - offset >= 16) {
         std::memcpy(out, text.data() + offset, 16);
     } else {
