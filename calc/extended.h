@@ -152,12 +152,12 @@ inline bool operator<(Extended a, Extended b) {
 
 inline Extended operator+(Extended a, Extended b) {
     using namespace internal;
-    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), false);
+    if (BothNormal(a, b)) [[likely]] return AddNormal(a, b, false);
     return AddAny(a, b, false);
 }
 inline Extended operator-(Extended a, Extended b) {
     using namespace internal;
-    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), true);
+    if (BothNormal(a, b)) [[likely]] return AddNormal(a, b, true);
     return AddAny(a, b, true);
 }
 inline Extended operator*(Extended a, Extended b) {

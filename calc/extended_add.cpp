@@ -4,6 +4,10 @@
 
 namespace vozedu::internal {
 
+Extended AddNormalRest(Extended a, Extended b, bool negateB) {
+    return AddFinite(UnpackNormal(a), UnpackNormal(b), negateB);
+}
+
 Extended AddAny(Extended a, Extended b, bool negateB) {
     const Unpacked ua = Unpack(a);
     Unpacked ub = Unpack(b);

@@ -82,7 +82,9 @@ Extended RoundPackTiny(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
 // exponent beyond the range is the overflow trap.
 inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
     if (exp <= 0) [[unlikely]] return RoundPackTiny(sign, exp, sig, extra);
-    const uint64_t up = extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+    // Above half, or at half with an odd last place: one comparison against a threshold that
+    // the last bit lowers, so that the data-dependent decision is not a branch.
+    const uint64_t up = extra > kHalf - (sig & 1);
     sig += up;
     if (sig < up) [[unlikely]] {  // all ones rounded up: the next power of two
         sig = kIntBit;
@@ -145,6 +147,53 @@ inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
         lo = 0;
     }
     return RoundPack(sign, exp + 1 - lz, hi, lo);
+}
+
+// x when c, else y, without a branch: the choices the far sum makes depend on the data and
+// are as likely one way as the other.
+inline uint64_t Select(bool c, uint64_t x, uint64_t y) { return y ^ ((x ^ y) & (0 - uint64_t{c})); }
+
+// AddFinite for two normal numbers, out of line: the cases AddNormal leaves.
+Extended AddNormalRest(Extended a, Extended b, bool negateB);
+
+// a + b, b negated first when negateB, for two normal numbers: the far case, operands of one
+// sign or exponents at least two apart, and the aligned operand within the 64 bits below the
+// other. At most one place of normalisation is then needed, never a count of leading zeros:
+// a sum lies in [2^63, 2^65) of the larger operand's units, a difference in (2^62, 2^64). Sum
+// and difference, each with its normalisation and rounding, are computed side by side from the
+// bits below the larger significand, and the signs select one, so that the only branches left
+// are the rare ones. Everything else (the near case of cancellation, a far smaller operand, a
+// result at the ends of the range or rounded up to the next power of two) takes AddFinite.
+inline Extended AddNormal(Extended a, Extended b, bool negateB) {
+    const uint32_t seA = a.SignExponent(), seB = b.SignExponent() ^ (negateB ? 0x8000u : 0u);
+    const bool bFirst = (seB & 0x7FFF) > (seA & 0x7FFF);
+    const uint32_t seBig = bFirst ? seB : seA, seSmall = bFirst ? seA : seB;
+    const uint64_t big = bFirst ? b.Significand() : a.Significand();
+    const uint64_t small = bFirst ? a.Significand() : b.Significand();
+    const uint32_t d = (seBig & 0x7FFF) - (seSmall & 0x7FFF);
+    const uint64_t s = (seBig ^ seSmall) >> 15;
+    if (d < 64 && (s == 0 || d >= 2)) [[likely]] {
+        // The aligned operand as v + lower / 2^64 in units of the larger one's last place: exact.
+        const uint64_t v = small >> d;
+        const uint64_t lower = (small << 1) << (63 - d);
+        const uint64_t mask = 0 - s;
+        const uint64_t lo = (lower ^ mask) + s;
+        const uint64_t cLo = lo < s;
+        const uint64_t t = big + (v ^ mask);
+        const uint64_t hi = t + cLo;
+        const uint64_t carryOut = (t < big) | (hi < cLo);
+        const bool wide = carryOut != s;
+        const bool narrow = s & ~(hi >> 63);
+        uint64_t sig = wide ? (hi >> 1) | kIntBit : narrow ? (hi << 1) | (lo >> 63) : hi;
+        const uint64_t extra = wide ? (hi << 63) | (lo != 0) : narrow ? lo << 1 : lo;
+        const uint32_t se = seBig + wide - narrow;
+        sig += extra > kHalf - (sig & 1);
+        // sig is 0 only when rounding carried out of all ones.
+        if (sig != 0 && (se & 0x7FFF) - 1 < uint32_t{kMaxExp - 1}) [[likely]] {
+            return Extended::FromBits(static_cast<uint16_t>(se), sig);
+        }
+    }
+    return AddNormalRest(a, b, negateB);
 }
 
 inline Extended MultiplyFinite(bool sign, const Unpacked& a, const Unpacked& b) {
