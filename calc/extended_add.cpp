@@ -2,10 +2,20 @@
 
 #include "calc/extended.h"
 
+#include <bit>
+
 namespace vozedu::internal {
 
 Extended AddNormalRest(Extended a, Extended b, bool negateB) {
     return AddFinite(UnpackNormal(a), UnpackNormal(b), negateB);
+}
+
+// hi:lo in [2^125, 2^128) in units of 2^-127 of the larger operand's exponent.
+Extended RoundFarSum(uint32_t signExponent, uint64_t hi, uint64_t lo) {
+    const int lz = std::countl_zero(hi);
+    const uint64_t sig = lz == 0 ? hi : (hi << lz) | (lo >> (64 - lz));
+    return RoundPack((signExponent & 0x8000) != 0, static_cast<int32_t>(signExponent & 0x7FFF) + 1 - lz,
+                     sig, lo << lz);
 }
 
 Extended AddAny(Extended a, Extended b, bool negateB) {

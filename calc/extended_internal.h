@@ -149,49 +149,51 @@ inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
     return RoundPack(sign, exp + 1 - lz, hi, lo);
 }
 
-// x when c, else y, without a branch: the choices the far sum makes depend on the data and
-// are as likely one way as the other.
-inline uint64_t Select(bool c, uint64_t x, uint64_t y) { return y ^ ((x ^ y) & (0 - uint64_t{c})); }
-
-// AddFinite for two normal numbers, out of line: the cases AddNormal leaves.
+// The cases AddNormal leaves, out of line: AddFinite for two normal numbers, and the rounding
+// of a far sum whose result leaves the range or rounds up to the next power of two.
 Extended AddNormalRest(Extended a, Extended b, bool negateB);
+Extended RoundFarSum(uint32_t signExponent, uint64_t hi, uint64_t lo);
 
-// a + b, b negated first when negateB, for two normal numbers: the far case, operands of one
-// sign or exponents at least two apart, and the aligned operand within the 64 bits below the
-// other. At most one place of normalisation is then needed, never a count of leading zeros:
-// a sum lies in [2^63, 2^65) of the larger operand's units, a difference in (2^62, 2^64). Sum
-// and difference, each with its normalisation and rounding, are computed side by side from the
-// bits below the larger significand, and the signs select one, so that the only branches left
-// are the rare ones. Everything else (the near case of cancellation, a far smaller operand, a
-// result at the ends of the range or rounded up to the next power of two) takes AddFinite.
+// a + b, b negated first when negateB, for two normal numbers. The far case, operands of one
+// sign or exponents at least two apart and the smaller operand within 64 places of the larger,
+// is the common one and needs no count of leading zeros: both significands one place down, the
+// aligned one within the 128 bits exactly, the sum or difference lies in [2^125, 2^128), so it
+// is moved up by 0, 1 or 2 places. Sum and difference are formed side by side and the signs
+// select one; each of the three normalisations is rounded beside the others and the top bits
+// select one, so that the data decide no branch. Everything else takes AddFinite.
 inline Extended AddNormal(Extended a, Extended b, bool negateB) {
     const uint32_t seA = a.SignExponent(), seB = b.SignExponent() ^ (negateB ? 0x8000u : 0u);
-    const bool bFirst = (seB & 0x7FFF) > (seA & 0x7FFF);
-    const uint32_t seBig = bFirst ? seB : seA, seSmall = bFirst ? seA : seB;
+    const uint32_t ea = seA & 0x7FFF, eb = seB & 0x7FFF;
+    const bool bFirst = eb > ea;
+    const uint32_t seBig = bFirst ? seB : seA;
     const uint64_t big = bFirst ? b.Significand() : a.Significand();
     const uint64_t small = bFirst ? a.Significand() : b.Significand();
-    const uint32_t d = (seBig & 0x7FFF) - (seSmall & 0x7FFF);
-    const uint64_t s = (seBig ^ seSmall) >> 15;
-    if (d < 64 && (s == 0 || d >= 2)) [[likely]] {
-        // The aligned operand as v + lower / 2^64 in units of the larger one's last place: exact.
-        const uint64_t v = small >> d;
-        const uint64_t lower = (small << 1) << (63 - d);
-        const uint64_t mask = 0 - s;
-        const uint64_t lo = (lower ^ mask) + s;
-        const uint64_t cLo = lo < s;
-        const uint64_t t = big + (v ^ mask);
-        const uint64_t hi = t + cLo;
-        const uint64_t carryOut = (t < big) | (hi < cLo);
-        const bool wide = carryOut != s;
-        const bool narrow = s & ~(hi >> 63);
-        uint64_t sig = wide ? (hi >> 1) | kIntBit : narrow ? (hi << 1) | (lo >> 63) : hi;
-        const uint64_t extra = wide ? (hi << 63) | (lo != 0) : narrow ? lo << 1 : lo;
-        const uint32_t se = seBig + wide - narrow;
-        sig += extra > kHalf - (sig & 1);
-        // sig is 0 only when rounding carried out of all ones.
+    const uint32_t d = bFirst ? eb - ea : ea - eb;
+    const bool sub = ((seA ^ seB) & 0x8000) != 0;
+    if (d < 64 && (!sub || d >= 2)) [[likely]] {
+        const uint64_t uHi = big >> 1, uLo = big << 63;
+        const uint64_t sHi = (small >> 1) >> d, sLo = small << (63 - d);
+        const uint64_t loAdd = uLo + sLo;
+        const uint64_t hiAdd = uHi + sHi + (loAdd < uLo);
+        const uint64_t loSub = uLo - sLo;
+        const uint64_t hiSub = uHi - sHi - (uLo < sLo);
+        const uint64_t hi = sub ? hiSub : hiAdd;
+        const uint64_t lo = sub ? loSub : loAdd;
+        // Rounded in place: half of lo or more rounds up, exactly half only to even.
+        const uint64_t keep = (hi + (lo >> 63)) & ~uint64_t{lo == kHalf};
+        // One or two places up: the rounding word moves with them, and the rounding is decided
+        // from lo alone before hi is known. A carry out of all ones wraps the result to 0.
+        const uint64_t up1 = (lo << 1) > kHalf - (lo >> 63);
+        const uint64_t up2 = (lo << 2) > kHalf - ((lo >> 62) & 1);
+        const uint64_t once = 2 * hi + ((lo >> 63) + up1);
+        const uint64_t twice = 4 * hi + ((lo >> 62) + up2);
+        const bool top = (hi >> 63) != 0, next = ((hi >> 62) & 1) != 0;
+        const uint64_t sig = top ? keep : next ? once : twice;
+        const uint32_t se = top ? seBig + 1 : next ? seBig : seBig - 1;
         if (sig != 0 && (se & 0x7FFF) - 1 < uint32_t{kMaxExp - 1}) [[likely]] {
             return Extended::FromBits(static_cast<uint16_t>(se), sig);
         }
+        return RoundFarSum(seBig, hi, lo);
     }
     return AddNormalRest(a, b, negateB);
 }
