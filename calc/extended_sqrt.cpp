@@ -2,7 +2,7 @@
 
 #include "calc/extended.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 
 namespace vozedu {
@@ -11,58 +11,82 @@ using namespace internal;
 
 namespace {
 
-// floor(sqrt(hi:lo)) for hi:lo in [2^126, 2^128), with the remainder's rounding information.
-// A double gives the first 50 or so bits; one correction step from the exact remainder and a
-// final exact adjustment make the result independent of how good that estimate is.
+// (aHi:aLo) > (bHi:bLo) for the small high words of a remainder and its thresholds here, which
+// cannot overflow when the borrow is added to one of them.
+bool Above(uint64_t aHi, uint64_t aLo, uint64_t bHi, uint64_t bLo) { return bHi < aHi + (bLo < aLo); }
+
+// The root of N = sig * 2^64 when odd, else sig * 2^63, in [2^126, 2^128): the integer part
+// q = floor(S) of S = sqrt(N), in [2^63, 2^64), and the rounding information of the rest.
+//
+// The double square root of sig / 2, scaled by 2^32 or sqrt(2) * 2^32, is S to within
+// 3.6 * 2^-53 relative, so y, kept below 2^64, and its integer part r0 are within 2^13 of S.
+// One Newton step, r0 + (N - r0^2) / (2 r0), lies in [S, S + 2^-38] (it exceeds S by
+// (S - r0)^2 / (2 r0)). Its correction is formed in fixed point with 40 fraction bits: the
+// exact remainder (less than 2^78 in magnitude) cut to its top 63 bits, times 2^118 / y from a
+// double division (relative error below 1.6 * 2^-53), high word only. The correction is below
+// 2^13 + 1 and so in error by less than 3 of its 2^-40 units; the step is S to within
+// (-4, 8) units. Fraction bits at least 16 units from an integer and from the midpoint thus
+// give q and the side of q + 1/2 that S lies on, and S is not an integer. Otherwise (perfect
+// squares among them) the step lowered by 2^-30 lies in (S - 1, S), so its floor r1 is q or
+// q - 1, and the exact remainder N - r1^2 decides against three thresholds at once: whether q
+// is r1 + 1, and whether S lies above r1 + 1/2 or r1 + 3/2, the midpoints either q can round
+// up from.
 struct RootResult {
     uint64_t root;
     uint64_t extra;
 };
-RootResult SquareRoot128(uint64_t hi, uint64_t lo) {
-    const double estimate = std::sqrt(static_cast<double>(hi)) * 4294967296.0;
-    uint64_t r = estimate >= 18446744073709551615.0 ? ~uint64_t{0}
-                                                    : static_cast<uint64_t>(estimate);
-    if (r < kIntBit) r = kIntBit;
+// q and the rounding information from r1, which is q or q - 1, and the exact remainder.
+RootResult ExactRoot(uint64_t hi, uint64_t lo, uint64_t r1) {
+    // 0 <= N - r1^2 < 4 r1 + 4.
+    const wide::U128 sq1 = wide::Mul(r1, r1);
+    const uint64_t dLo = lo - sq1.lo;
+    const uint64_t dHi = hi - sq1.hi - (lo < sq1.lo);
+    const uint64_t twoHi = r1 >> 63, twoLo = r1 << 1;
+    const uint64_t threeLo = twoLo + r1, threeHi = twoHi + (threeLo < r1);
+    const bool next = Above(dHi, dLo, twoHi, twoLo);                                  // q = r1 + 1
+    const bool aboveHalf = Above(dHi, dLo, 0, r1);                                    // S > r1 + 1/2
+    const bool aboveThreeHalves = Above(dHi, dLo, threeHi + (threeLo > ~uint64_t{1}), threeLo + 2);
+    // A square root is never halfway between two integers: (q + 1/2)^2 is not an integer.
+    const bool up = next ? aboveThreeHalves : aboveHalf;
+    const bool exact = (next ? (dHi ^ twoHi) | (dLo ^ (twoLo | 1)) : dHi | dLo) == 0;
+    return {r1 + next, up ? (kHalf | 1) : uint64_t{!exact}};
+}
 
-    // Signed remainder N - r^2 as magnitude and sign.
-    auto remainder = [&](uint64_t root, bool& negative) {
-        const wide::U128 sq = wide::Mul(root, root);
-        negative = sq.hi > hi || (sq.hi == hi && sq.lo > lo);
-        wide::U128 d = negative ? wide::U128{sq.hi - hi - (sq.lo < lo), sq.lo - lo}
-                                : wide::U128{hi - sq.hi - (lo < sq.lo), lo - sq.lo};
-        return d;
-    };
-    bool negative = false;
-    wide::U128 d = remainder(r, negative);
-    if (d.hi < r) {  // the estimate is close: one Newton step, done in the remainder
-        const uint64_t step = wide::Div(d.hi, d.lo, r).quotient / 2;
-        r = negative ? r - step : (r > ~uint64_t{0} - step ? ~uint64_t{0} : r + step);
-        d = remainder(r, negative);
+RootResult SquareRoot128(uint64_t sig, bool odd) {
+    const uint64_t even = odd ? 0 : 1;
+    const uint64_t hi = sig >> even;
+    const uint64_t lo = (sig << 63) & (0 - even);
+
+    static constexpr double kScale[2] = {0x1p32, 0x1.6a09e667f3bcdp32};  // 2^32, sqrt(2) * 2^32
+    const double y = std::min(std::sqrt(static_cast<double>(static_cast<int64_t>(sig >> 1))) * kScale[odd],
+                              0x1p64 - 2048.0);
+    const uint64_t r0 = kIntBit + static_cast<uint64_t>(static_cast<int64_t>(y - 0x1p63));
+    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(0x1p118 / y));  // 2^118 / r0
+
+    const wide::U128 sq0 = wide::Mul(r0, r0);
+    const uint64_t rLo = lo - sq0.lo;
+    const uint64_t rHi = hi - sq0.hi - (lo < sq0.lo);
+    const uint64_t top = (rHi << 49) | (rLo >> 15);  // (N - r0^2) / 2^15, signed
+    // The correction times 2^40, the high word of a signed product.
+    const int64_t step = static_cast<int64_t>(wide::Mul(top, inverse).hi - (top >> 63 != 0 ? inverse : 0));
+    // The fraction bits of the step place S unless they lie within 16 units of an integer or
+    // of a midpoint, where only the exact remainder can.
+    constexpr uint64_t kFraction = (uint64_t{1} << 40) - 1, kMidpoint = uint64_t{1} << 39;
+    if (((static_cast<uint64_t>(step) - 16) & (kMidpoint - 1)) <= kMidpoint - 32) [[likely]] {
+        const bool up = (static_cast<uint64_t>(step) & kFraction) > kMidpoint;
+        return {r0 + static_cast<uint64_t>(step >> 40), up ? (kHalf | 1) : 1};
     }
-    while (negative) {  // r^2 > N
-        --r;
-        d = remainder(r, negative);
-    }
-    // Now 0 <= N - r^2; (r + 1)^2 <= N exactly when N - r^2 >= 2r + 1.
-    auto remainderAtLeast2rPlus1 = [&](const wide::U128& rem, uint64_t root) {
-        const uint64_t twoRHi = root >> 63, twoRLo = (root << 1) | 1;
-        return rem.hi > twoRHi || (rem.hi == twoRHi && rem.lo >= twoRLo);
-    };
-    while (r != ~uint64_t{0} && remainderAtLeast2rPlus1(d, r)) {
-        ++r;
-        d = remainder(r, negative);
-    }
-    // A square root is never halfway between two integers: (r + 1/2)^2 is not an integer.
-    // The root lies above r + 1/2 exactly when N - r^2 > r.
-    uint64_t extra = 0;
-    if (d.hi != 0 || d.lo != 0) extra = (d.hi != 0 || d.lo > r) ? (kHalf | 1) : 1;
-    return {r, extra};
+    return ExactRoot(hi, lo, r0 + static_cast<uint64_t>((step - (int64_t{1} << 10)) >> 40));
 }
 
 } // namespace
 
 Extended Sqrt(Extended x) {
-    const Unpacked u = Unpack(x);
+    // A positive normal number, the common case, needs none of the checks of Unpack.
+    const Unpacked u = static_cast<uint32_t>(x.SignExponent() - 1) < uint32_t{kMaxExp - 1} &&
+                               (x.Significand() & kIntBit) != 0
+                           ? UnpackNormal(x)
+                           : Unpack(x);
     if (u.kind == Kind::QuietNaN) return x;
     if (u.kind == Kind::Zero) return Zero(u.sign);
     if (u.sign) Raise(FpErrorKind::InvalidOperation);
@@ -71,10 +95,8 @@ Extended Sqrt(Extended x) {
     // remaining power of two even.
     const int32_t e = u.exp - kBias;
     const bool odd = (e & 1) != 0;
-    const uint64_t hi = odd ? u.sig : u.sig >> 1;
-    const uint64_t lo = odd ? 0 : u.sig << 63;
-    const RootResult root = SquareRoot128(hi, lo);
-    const int32_t half = (e - (odd ? 127 : 126)) / 2;
+    const RootResult root = SquareRoot128(u.sig, odd);
+    const int32_t half = (e - 126 - static_cast<int32_t>(odd)) / 2;
     return RoundPack(false, half + kBias + 63, root.root, root.extra);
 }
 
