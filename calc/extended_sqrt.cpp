@@ -3,6 +3,7 @@
 #include "calc/extended.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vozedu {
@@ -52,31 +53,35 @@ RootResult ExactRoot(uint64_t hi, uint64_t lo, uint64_t r1) {
     return {r1 + next, up ? (kHalf | 1) : uint64_t{!exact}};
 }
 
-RootResult SquareRoot128(uint64_t sig, bool odd) {
+Extended RootOf(uint64_t sig, bool odd, int32_t exp) {
     const uint64_t even = odd ? 0 : 1;
     const uint64_t hi = sig >> even;
     const uint64_t lo = (sig << 63) & (0 - even);
 
     static constexpr double kScale[2] = {0x1p32, 0x1.6a09e667f3bcdp32};  // 2^32, sqrt(2) * 2^32
-    const double y = std::min(std::sqrt(static_cast<double>(static_cast<int64_t>(sig >> 1))) * kScale[odd],
-                              0x1p64 - 2048.0);
-    const uint64_t r0 = kIntBit + static_cast<uint64_t>(static_cast<int64_t>(y - 0x1p63));
-    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(0x1p118 / y));  // 2^118 / r0
+    const double estimate = std::sqrt(static_cast<double>(static_cast<int64_t>(sig >> 1))) * kScale[odd];
+    const double y = std::min(std::max(estimate, 0x1p63), 0x1p64 - 2048.0);
+    // y in [2^63, 2^64) is an integer, its significand field moved up under the integer bit.
+    const uint64_t r0 = (std::bit_cast<uint64_t>(y) << 11) | kIntBit;
+    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(0x1p118 / y)) & ~uint64_t{1};
+    const uint64_t halfInverse = inverse >> 1;
 
+    // (N - r0^2) / 2^15 + 2^63, positive, so that an unsigned product serves: the high word of
+    // its product with 2^118 / r0 is the correction times 2^40, plus halfInverse.
     const wide::U128 sq0 = wide::Mul(r0, r0);
     const uint64_t rLo = lo - sq0.lo;
-    const uint64_t rHi = hi - sq0.hi - (lo < sq0.lo);
-    const uint64_t top = (rHi << 49) | (rLo >> 15);  // (N - r0^2) / 2^15, signed
-    // The correction times 2^40, the high word of a signed product.
-    const int64_t step = static_cast<int64_t>(wide::Mul(top, inverse).hi - (top >> 63 != 0 ? inverse : 0));
+    const uint64_t rHi = (hi + 0x4000) - sq0.hi - (lo < sq0.lo);
+    const uint64_t product = wide::Mul((rHi << 49) | (rLo >> 15), inverse).hi;
+    const int64_t step = static_cast<int64_t>(product - halfInverse);
     // The fraction bits of the step place S unless they lie within 16 units of an integer or
-    // of a midpoint, where only the exact remainder can.
-    constexpr uint64_t kFraction = (uint64_t{1} << 40) - 1, kMidpoint = uint64_t{1} << 39;
+    // of a midpoint, where only the exact remainder can; the step then rounds as S does.
+    constexpr uint64_t kMidpoint = uint64_t{1} << 39;
     if (((static_cast<uint64_t>(step) - 16) & (kMidpoint - 1)) <= kMidpoint - 32) [[likely]] {
-        const bool up = (static_cast<uint64_t>(step) & kFraction) > kMidpoint;
-        return {r0 + static_cast<uint64_t>(step >> 40), up ? (kHalf | 1) : 1};
+        const uint64_t rounded = r0 + static_cast<uint64_t>(static_cast<int64_t>(product + (kMidpoint - halfInverse)) >> 40);
+        if (rounded != 0) [[likely]] return Pack(false, exp, rounded);  // 0: rounded up to 2^64
     }
-    return ExactRoot(hi, lo, r0 + static_cast<uint64_t>((step - (int64_t{1} << 10)) >> 40));
+    const RootResult root = ExactRoot(hi, lo, r0 + static_cast<uint64_t>((step - (int64_t{1} << 10)) >> 40));
+    return RoundPack(false, exp, root.root, root.extra);
 }
 
 } // namespace
@@ -95,9 +100,8 @@ Extended Sqrt(Extended x) {
     // remaining power of two even.
     const int32_t e = u.exp - kBias;
     const bool odd = (e & 1) != 0;
-    const RootResult root = SquareRoot128(u.sig, odd);
     const int32_t half = (e - 126 - static_cast<int32_t>(odd)) / 2;
-    return RoundPack(false, half + kBias + 63, root.root, root.extra);
+    return RootOf(u.sig, odd, half + kBias + 63);
 }
 
 } // namespace vozedu
