@@ -23,7 +23,7 @@ bool Above(uint64_t aHi, uint64_t aLo, uint64_t bHi, uint64_t bLo) { return bHi 
 // 3.6 * 2^-53 relative, so y, kept below 2^64, and its integer part r0 are within 2^13 of S.
 // One Newton step, r0 + (N - r0^2) / (2 r0), lies in [S, S + 2^-38] (it exceeds S by
 // (S - r0)^2 / (2 r0)). Its correction is formed in fixed point with 40 fraction bits: the
-// exact remainder (less than 2^78 in magnitude) cut to its top 63 bits, times 2^118 / y from a
+// exact remainder (less than 2^78 in magnitude) cut to its top 64 bits, in error by less than 1, times 2^118 / y from a
 // double division (relative error below 1.6 * 2^-53), high word only. The correction is below
 // 2^13 + 1 and so in error by less than 3 of its 2^-40 units; the step is S to within
 // (-4, 8) units. Fraction bits at least 16 units from an integer and from the midpoint thus
@@ -54,10 +54,6 @@ RootResult ExactRoot(uint64_t hi, uint64_t lo, uint64_t r1) {
 }
 
 Extended RootOf(uint64_t sig, bool odd, int32_t exp) {
-    const uint64_t even = odd ? 0 : 1;
-    const uint64_t hi = sig >> even;
-    const uint64_t lo = (sig << 63) & (0 - even);
-
     static constexpr double kScale[2] = {0x1p32, 0x1.6a09e667f3bcdp32};  // 2^32, sqrt(2) * 2^32
     const double estimate = std::sqrt(static_cast<double>(static_cast<int64_t>(sig >> 1))) * kScale[odd];
     const double y = std::min(std::max(estimate, 0x1p63), 0x1p64 - 2048.0);
@@ -67,11 +63,11 @@ Extended RootOf(uint64_t sig, bool odd, int32_t exp) {
     const uint64_t halfInverse = inverse >> 1;
 
     // (N - r0^2) / 2^15 + 2^63, positive, so that an unsigned product serves: the high word of
-    // its product with 2^118 / r0 is the correction times 2^40, plus halfInverse.
+    // its product with 2^118 / r0 is the correction times 2^40, plus halfInverse. Both terms
+    // are cut to 64 bits before the difference, which is then less than 1 from the exact one.
     const wide::U128 sq0 = wide::Mul(r0, r0);
-    const uint64_t rLo = lo - sq0.lo;
-    const uint64_t rHi = (hi + 0x4000) - sq0.hi - (lo < sq0.lo);
-    const uint64_t product = wide::Mul((rHi << 49) | (rLo >> 15), inverse).hi;
+    const uint64_t scaled = (sig << (48 + static_cast<int>(odd))) + kIntBit;  // N / 2^15 + 2^63
+    const uint64_t product = wide::Mul(scaled - ((sq0.hi << 49) | (sq0.lo >> 15)), inverse).hi;
     const int64_t step = static_cast<int64_t>(product - halfInverse);
     // The fraction bits of the step place S unless they lie within 16 units of an integer or
     // of a midpoint, where only the exact remainder can; the step then rounds as S does.
@@ -80,6 +76,8 @@ Extended RootOf(uint64_t sig, bool odd, int32_t exp) {
         const uint64_t rounded = r0 + static_cast<uint64_t>(static_cast<int64_t>(product + (kMidpoint - halfInverse)) >> 40);
         if (rounded != 0) [[likely]] return Pack(false, exp, rounded);  // 0: rounded up to 2^64
     }
+    const uint64_t hi = odd ? sig : sig >> 1;
+    const uint64_t lo = odd ? 0 : sig << 63;
     const RootResult root = ExactRoot(hi, lo, r0 + static_cast<uint64_t>((step - (int64_t{1} << 10)) >> 40));
     return RoundPack(false, exp, root.root, root.extra);
 }
@@ -100,8 +98,7 @@ Extended Sqrt(Extended x) {
     // remaining power of two even.
     const int32_t e = u.exp - kBias;
     const bool odd = (e & 1) != 0;
-    const int32_t half = (e - 126 - static_cast<int32_t>(odd)) / 2;
-    return RootOf(u.sig, odd, half + kBias + 63);
+    return RootOf(u.sig, odd, ((e - 126 - static_cast<int32_t>(odd)) >> 1) + kBias + 63);
 }
 
 } // namespace vozedu
