@@ -3,7 +3,9 @@
 // and the common case of each operation, which the operators in extended.h inline. Only the
 // extended arithmetic itself uses this; extended.h includes it after the class, which it needs.
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "calc/wide_int.h"
@@ -231,6 +233,52 @@ inline Extended DivideFinite(bool sign, const Unpacked& a, const Unpacked& b) {
     return RoundPack(sign, exp, q.quotient, ExtraFromRemainder(q.remainder, b.sig));
 }
 
+// The square root of a positive finite operand, rounded once from the root of the integer
+// N = sig * 2^64 (exponent odd) or sig * 2^63, in [2^126, 2^128), which makes the remaining
+// power of two even. S = sqrt(N) lies in [2^63, 2^64); q = floor(S).
+//
+// The double square root of sig / 2, scaled by 2^32 or sqrt(2) * 2^32, is S to within
+// 3.6 * 2^-53 relative, so y, kept in [2^63, 2^64 - 2048] and an integer there, is within 2^13
+// of S; r0 = y. One Newton step, r0 + (N - r0^2) / (2 r0), lies in [S, S + 2^-38] (it exceeds
+// S by (S - r0)^2 / (2 r0)). Its correction is formed in fixed point with 40 fraction bits:
+// (N - r0^2) / 2^15 (less than 2^63 in magnitude) from both terms cut to one word, so within 1
+// of the exact quotient, times 2^118 / y from a double division (relative error below
+// 1.6 * 2^-53), high word only. The correction is below 2^13 + 1 and so in error by less than
+// 3 of its 2^-40 units; the step is S to within (-4, 8) units. Fraction bits at least 16 units
+// from an integer and from the midpoint thus give q and the side of q + 1/2 that S lies on
+// (S is then not an integer): the step rounds as S does. Otherwise, perfect squares among
+// them, the step lowered by 2^-30 lies in (S - 1, S), its floor is q or q - 1, and RootExact
+// decides from the exact remainder.
+Extended RootExact(uint64_t sig, bool odd, int32_t exp, uint64_t r1);
+inline Extended SqrtFinite(const Unpacked& u) {
+    const int32_t e = u.exp - kBias;
+    const bool odd = (e & 1) != 0;
+    const int32_t exp = ((e - 126 - static_cast<int32_t>(odd)) >> 1) + kBias + 63;
+    const uint64_t sig = u.sig;
+
+    static constexpr double kScale[2] = {0x1p32, 0x1.6a09e667f3bcdp32};  // 2^32, sqrt(2) * 2^32
+    const double estimate = std::sqrt(static_cast<double>(static_cast<int64_t>(sig >> 1))) * kScale[odd];
+    const double y = std::min(std::max(estimate, 0x1p63), 0x1p64 - 2048.0);
+    // y in [2^63, 2^64) is an integer, its significand field moved up under the integer bit.
+    const uint64_t r0 = (std::bit_cast<uint64_t>(y) << 11) | kIntBit;
+    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(0x1p118 / y)) & ~uint64_t{1};
+    const uint64_t halfInverse = inverse >> 1;
+
+    // (N - r0^2) / 2^15 + 2^63 is positive, so that an unsigned product serves: the high word of
+    // its product with 2^118 / r0 is the correction times 2^40, plus halfInverse.
+    const wide::U128 sq0 = wide::Mul(r0, r0);
+    const uint64_t scaled = (sig << (48 + static_cast<int>(odd))) + kIntBit;  // N / 2^15 + 2^63
+    const uint64_t product = wide::Mul(scaled - ((sq0.hi << 49) | (sq0.lo >> 15)), inverse).hi;
+    const int64_t step = static_cast<int64_t>(product - halfInverse);
+    constexpr uint64_t kMidpoint = uint64_t{1} << 39;
+    if (((static_cast<uint64_t>(step) - 16) & (kMidpoint - 1)) <= kMidpoint - 32) [[likely]] {
+        const uint64_t rounded =
+            r0 + static_cast<uint64_t>(static_cast<int64_t>(product + (kMidpoint - halfInverse)) >> 40);
+        if (rounded != 0) [[likely]] return Pack(false, exp, rounded);  // 0: rounded up to 2^64
+    }
+    return RootExact(sig, odd, exp, r0 + static_cast<uint64_t>((step - (int64_t{1} << 10)) >> 40));
+}
+
 // Of two operands of which at least one is a quiet NaN, the x87 result.
 Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked& ub);
 
@@ -239,6 +287,7 @@ Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked
 Extended AddAny(Extended a, Extended b, bool negateB);
 Extended MultiplyAny(Extended a, Extended b);
 Extended DivideAny(Extended a, Extended b);
+Extended SqrtAny(Extended x);
 bool EqualAny(Extended a, Extended b);
 bool LessAny(Extended a, Extended b);
 
