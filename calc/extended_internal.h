@@ -242,13 +242,14 @@ inline Extended DivideFinite(bool sign, const Unpacked& a, const Unpacked& b) {
 // of S; r0 = y. One Newton step, r0 + (N - r0^2) / (2 r0), lies in [S, S + 2^-38] (it exceeds
 // S by (S - r0)^2 / (2 r0)). Its correction is formed in fixed point with 40 fraction bits:
 // (N - r0^2) / 2^15 (less than 2^63 in magnitude) from both terms cut to one word, so within 1
-// of the exact quotient, times 2^118 / y from a double division (relative error below
-// 1.6 * 2^-53), high word only. The correction is below 2^13 + 1 and so in error by less than
-// 3 of its 2^-40 units; the step is S to within (-4, 8) units. Fraction bits at least 16 units
-// from an integer and from the midpoint thus give q and the side of q + 1/2 that S lies on
-// (S is then not an integer): the step rounds as S does. Otherwise, perfect squares among
-// them, the step lowered by 2^-30 lies in (S - 1, S), its floor is q or q - 1, and RootExact
-// decides from the exact remainder.
+// of the exact quotient, times 2^118 / y, high word only. That factor comes from the double
+// square root and a double division beside it, and from the rounding of the constants, the
+// scaling and the bounds on y: relative error below 13 * 2^-53. The correction is below
+// 2^13 + 1 and so in error by less than 15 of its 2^-40 units; the step is S to within
+// (-15, 19) units. Fraction bits at least 32 units from an integer and from the midpoint thus
+// give q and the side of q + 1/2 that S lies on (S is then not an integer): the step rounds as
+// S does. Otherwise, perfect squares among them, the step lowered by 2^-30 lies in (S - 1, S),
+// its floor is q or q - 1, and RootExact decides from the exact remainder.
 Extended RootExact(uint64_t sig, bool odd, int32_t exp, uint64_t r1);
 inline Extended SqrtFinite(const Unpacked& u) {
     const int32_t e = u.exp - kBias;
@@ -257,11 +258,15 @@ inline Extended SqrtFinite(const Unpacked& u) {
     const uint64_t sig = u.sig;
 
     static constexpr double kScale[2] = {0x1p32, 0x1.6a09e667f3bcdp32};  // 2^32, sqrt(2) * 2^32
-    const double estimate = std::sqrt(static_cast<double>(static_cast<int64_t>(sig >> 1))) * kScale[odd];
-    const double y = std::min(std::max(estimate, 0x1p63), 0x1p64 - 2048.0);
+    static constexpr double kInverse[2] = {0x1p86, 0x1.6a09e667f3bcdp85};  // 2^118 / kScale
+    const double half = static_cast<double>(static_cast<int64_t>(sig >> 1));
+    const double root = std::sqrt(half);
+    const double y = std::min(std::max(root * kScale[odd], 0x1p63), 0x1p64 - 2048.0);
     // y in [2^63, 2^64) is an integer, its significand field moved up under the integer bit.
     const uint64_t r0 = (std::bit_cast<uint64_t>(y) << 11) | kIntBit;
-    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(0x1p118 / y)) & ~uint64_t{1};
+    // 2^118 / y as root * (2^118 / kScale) / half, the division beside the square root.
+    const double reciprocal = kInverse[odd] / half;
+    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(root * reciprocal)) & ~uint64_t{1};
     const uint64_t halfInverse = inverse >> 1;
 
     // (N - r0^2) / 2^15 + 2^63 is positive, so that an unsigned product serves: the high word of
@@ -271,7 +276,7 @@ inline Extended SqrtFinite(const Unpacked& u) {
     const uint64_t product = wide::Mul(scaled - ((sq0.hi << 49) | (sq0.lo >> 15)), inverse).hi;
     const int64_t step = static_cast<int64_t>(product - halfInverse);
     constexpr uint64_t kMidpoint = uint64_t{1} << 39;
-    if (((static_cast<uint64_t>(step) - 16) & (kMidpoint - 1)) <= kMidpoint - 32) [[likely]] {
+    if (((static_cast<uint64_t>(step) - 32) & (kMidpoint - 1)) <= kMidpoint - 64) [[likely]] {
         const uint64_t rounded =
             r0 + static_cast<uint64_t>(static_cast<int64_t>(product + (kMidpoint - halfInverse)) >> 40);
         if (rounded != 0) [[likely]] return Pack(false, exp, rounded);  // 0: rounded up to 2^64
