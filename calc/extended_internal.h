@@ -101,57 +101,6 @@ inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) 
 // normal encoding of its value.
 inline Extended Repack(const Unpacked& u) { return RoundPack(u.sign, u.exp, u.sig, 0); }
 
-// a + b, b negated first when negateB, for two finite operands. Sum and difference are one
-// computation, without a branch on the signs, which are as likely to agree as not: the larger
-// exponent's significand and the other one aligned beneath it, both one place down so that a
-// carry stays inside 128 bits, are added in two's complement; a difference that comes out
-// negative (equal exponents only) is negated and takes the other sign. What falls off the 128
-// bits of the aligned operand is kept as a sticky lowest bit, which a left shift by the one or
-// two places that can then be needed moves harmlessly.
-inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
-    const bool bSign = b.sign != negateB;
-    const bool bFirst = b.exp > a.exp;
-    const int32_t exp = bFirst ? b.exp : a.exp;
-    const uint64_t big = bFirst ? b.sig : a.sig;
-    const uint64_t small = bFirst ? a.sig : b.sig;
-    bool sign = bFirst ? bSign : a.sign;
-    const uint32_t shift = static_cast<uint32_t>(exp - (bFirst ? a.exp : b.exp)) + 1;
-
-    const uint64_t uHi = big >> 1, uLo = big << 63;
-    uint64_t sHi, sLo;
-    if (shift < 64) [[likely]] {
-        sHi = small >> shift;
-        sLo = small << (64 - shift);
-    } else {
-        sHi = 0;
-        sLo = shift < 128 ? (small >> (shift - 64)) | (((small << (63 - (shift - 64))) << 1) != 0) : 1;
-    }
-    const uint64_t sub = a.sign != bSign;
-    const uint64_t mask = 0 - sub;
-    uint64_t lo = uLo + (sLo ^ mask);
-    uint64_t hi = uHi + (sHi ^ mask) + (lo < uLo);
-    lo += sub;
-    hi += lo < sub;
-    const uint64_t negative = sub & (hi >> 63);
-    const uint64_t flip = 0 - negative;
-    lo = (lo ^ flip) + negative;
-    hi = (hi ^ flip) + (lo < negative);
-    sign = sign != (negative != 0);
-
-    int lz;
-    if (hi != 0) [[likely]] {
-        lz = std::countl_zero(hi);
-        hi = (hi << lz) | ((lo >> 1) >> (63 - lz));
-        lo <<= lz;
-    } else {
-        if (lo == 0) return Zero(false);  // equal magnitudes: +0, as rounding to nearest asks
-        lz = 64 + std::countl_zero(lo);
-        hi = lo << (lz - 64);
-        lo = 0;
-    }
-    return RoundPack(sign, exp + 1 - lz, hi, lo);
-}
-
 // The cases AddNormal leaves, out of line: AddFinite for two normal numbers, and the rounding
 // of a far sum whose result leaves the range or rounds up to the next power of two.
 Extended AddNormalRest(Extended a, Extended b, bool negateB);
@@ -162,8 +111,9 @@ Extended RoundFarSum(uint32_t signExponent, uint64_t hi, uint64_t lo);
 // is the common one and needs no count of leading zeros: both significands one place down, the
 // aligned one within the 128 bits exactly, the sum or difference lies in [2^125, 2^128), so it
 // is moved up by 0, 1 or 2 places. Sum and difference are formed side by side and the signs
-// select one; each of the three normalisations is rounded beside the others and the top bits
-// select one, so that the data decide no branch. Everything else takes AddFinite.
+// select one; each of the three normalisations is rounded beside the others, two of them from
+// the low word alone, and the top bits select one, so that the rounding does not wait for the
+// normalisation. Everything else takes AddFinite.
 inline Extended AddNormal(Extended a, Extended b, bool negateB) {
     const uint32_t seA = a.SignExponent(), seB = b.SignExponent() ^ (negateB ? 0x8000u : 0u);
     const uint32_t ea = seA & 0x7FFF, eb = seB & 0x7FFF;
