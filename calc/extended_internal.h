@@ -84,12 +84,9 @@ Extended RoundPackTiny(bool sign, int32_t exp, uint64_t sig, uint64_t extra);
 // exponent beyond the range is the overflow trap.
 inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) {
     if (exp <= 0) [[unlikely]] return RoundPackTiny(sign, exp, sig, extra);
-    // Above half, or at half with an odd last place: one comparison against a threshold that
-    // the last bit lowers, so that the data-dependent decision is not a branch.
-    sig += extra > kHalf - (sig & 1);
-    // sig had its top bit set, so only all ones rounded up comes out as 0: the next power of
-    // two. Tested on the sum, so that rounding up is an addition, not a branch.
-    if (sig == 0) [[unlikely]] {
+    const uint64_t up = extra > kHalf || (extra == kHalf && (sig & 1) != 0);
+    sig += up;
+    if (sig < up) [[unlikely]] {  // all ones rounded up: the next power of two
         sig = kIntBit;
         ++exp;
     }
