@@ -63,6 +63,24 @@ Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
 } // namespace
 
 Extended AddNormalRest(Extended a, Extended b, bool negateB) {
+    const auto [seBig, big, small, d, sub] = Order(a, b, negateB);
+    if (d < 2 && sub) {
+        // The near case, a difference with exponents at most one apart: exact in 65 bits, the
+        // bit shifted out of the smaller operand (d = 1) borrowed from the larger. Equal
+        // exponents can give a negative difference, negated with the sign. Below 2^63 the
+        // difference moves up by its leading zeros and needs no rounding; at 2^63 or above
+        // (d = 1 only) the shifted-out bit is exactly half of the last place, a tie.
+        const uint64_t bit = small & d;
+        uint64_t h = big - (small >> d) - bit;
+        const uint64_t negative = 0 - uint64_t{big < small && d == 0};
+        h = (h ^ negative) - negative;
+        const int lz = std::countl_zero(h | 1);
+        const uint64_t sig = ((h << lz) | ((bit << 62) >> (63 - lz))) + (bit & h & (h >> 63));
+        const uint32_t se = (seBig ^ (static_cast<uint32_t>(negative) & 0x8000)) - static_cast<uint32_t>(lz);
+        if (h != 0 && static_cast<uint32_t>(lz) < (seBig & 0x7FFF)) [[likely]] {
+            return Extended::FromBits(static_cast<uint16_t>(se), sig);
+        }
+    }
     return AddFinite(UnpackNormal(a), UnpackNormal(b), negateB);
 }
 

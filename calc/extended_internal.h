@@ -98,10 +98,28 @@ inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) 
 // normal encoding of its value.
 inline Extended Repack(const Unpacked& u) { return RoundPack(u.sign, u.exp, u.sig, 0); }
 
-// The cases AddNormal leaves, out of line: AddFinite for two normal numbers, and the rounding
-// of a far sum whose result leaves the range or rounds up to the next power of two.
+// The cases AddNormal leaves, out of line: the near case and a far smaller operand, and the
+// rounding of a far sum whose result leaves the range or rounds up to the next power of two.
 Extended AddNormalRest(Extended a, Extended b, bool negateB);
 Extended RoundFarSum(uint32_t signExponent, uint64_t hi, uint64_t lo);
+
+// Two normal operands of a sum, b negated first when negateB, as the larger exponent's sign
+// and exponent and significand, the other significand, the distance between the exponents
+// and whether the signs differ.
+struct Ordered {
+    uint32_t seBig;
+    uint64_t big, small;
+    uint32_t d;
+    bool sub;
+};
+inline Ordered Order(Extended a, Extended b, bool negateB) {
+    const uint32_t seA = a.SignExponent(), seB = b.SignExponent() ^ (negateB ? 0x8000u : 0u);
+    const uint32_t ea = seA & 0x7FFF, eb = seB & 0x7FFF;
+    const bool bFirst = eb > ea;
+    return {bFirst ? seB : seA, bFirst ? b.Significand() : a.Significand(),
+            bFirst ? a.Significand() : b.Significand(), bFirst ? eb - ea : ea - eb,
+            ((seA ^ seB) & 0x8000) != 0};
+}
 
 // a + b, b negated first when negateB, for two normal numbers. The far case, operands of one
 // sign or exponents at least two apart and the smaller operand within 64 places of the larger,
@@ -112,14 +130,7 @@ Extended RoundFarSum(uint32_t signExponent, uint64_t hi, uint64_t lo);
 // the low word alone, and the top bits select one, so that the rounding does not wait for the
 // normalisation. Everything else takes AddFinite.
 inline Extended AddNormal(Extended a, Extended b, bool negateB) {
-    const uint32_t seA = a.SignExponent(), seB = b.SignExponent() ^ (negateB ? 0x8000u : 0u);
-    const uint32_t ea = seA & 0x7FFF, eb = seB & 0x7FFF;
-    const bool bFirst = eb > ea;
-    const uint32_t seBig = bFirst ? seB : seA;
-    const uint64_t big = bFirst ? b.Significand() : a.Significand();
-    const uint64_t small = bFirst ? a.Significand() : b.Significand();
-    const uint32_t d = bFirst ? eb - ea : ea - eb;
-    const bool sub = ((seA ^ seB) & 0x8000) != 0;
+    const auto [seBig, big, small, d, sub] = Order(a, b, negateB);
     if (d < 64 && (!sub || d >= 2)) [[likely]] {
         const uint64_t uHi = big >> 1, uLo = big << 63;
         const uint64_t sHi = (small >> 1) >> d, sLo = small << (63 - d);
