@@ -128,7 +128,7 @@ inline Ordered Order(Extended a, Extended b, bool negateB) {
 // is moved up by 0, 1 or 2 places. Sum and difference are formed side by side and the signs
 // select one; each of the three normalisations is rounded beside the others, two of them from
 // the low word alone, and the top bits select one, so that the rounding does not wait for the
-// normalisation. Everything else takes AddFinite.
+// normalisation. Everything else takes AddNormalRest.
 inline Extended AddNormal(Extended a, Extended b, bool negateB) {
     const auto [seBig, big, small, d, sub] = Order(a, b, negateB);
     if (d < 64 && (!sub || d >= 2)) [[likely]] {
