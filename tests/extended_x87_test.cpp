@@ -825,9 +825,9 @@ TEST_F(ExtendedVsX87, SumsAtTheBoundariesOfTheirCases) {
     }
 }
 
-// Square roots whose value lies within a few 2^-64 of an integer or of a midpoint between two,
-// on both sides, where an estimate cannot place them and only the exact remainder can; and
-// perfect squares with their neighbouring encodings.
+// Square roots closer to an integer, or to a midpoint between two, than an estimate can tell
+// (about s / 2^64 and s / 2^66 of the last place), on both sides, where only the exact
+// remainder can place them; and perfect squares with their neighbouring encodings.
 //
 // N = sig * 2^k (k = 63 or 64 by the parity of the exponent) lies s below or above q^2, or s/4
 // below or above (q + 1/2)^2: q^2 = N + s or N - s, q^2 + q + c = N with c = (1 - s) / 4 or
