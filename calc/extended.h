@@ -100,7 +100,8 @@ private:
     uint16_t se_ = 0;
 };
 
-Extended Sqrt(Extended x);
+// Rounded once from the exact root; a negative operand other than -0 is an invalid operation.
+inline Extended Sqrt(Extended x);
 
 // Ordered comparisons: a NaN operand raises an invalid operation; +0 equals -0.
 inline bool operator==(Extended a, Extended b);
@@ -150,14 +151,24 @@ inline bool operator<(Extended a, Extended b) {
     return internal::LessAny(a, b);
 }
 
+// A positive normal number is the common case; everything else takes the long way.
+inline Extended Sqrt(Extended x) {
+    using namespace internal;
+    if (static_cast<uint32_t>(x.SignExponent() - 1) < uint32_t{kMaxExp - 1} && (x.Significand() & kIntBit) != 0)
+        [[likely]] {
+        return SqrtFinite(UnpackNormal(x));
+    }
+    return SqrtAny(x);
+}
+
 inline Extended operator+(Extended a, Extended b) {
     using namespace internal;
-    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), false);
+    if (BothNormal(a, b)) [[likely]] return AddNormal(a, b, false);
     return AddAny(a, b, false);
 }
 inline Extended operator-(Extended a, Extended b) {
     using namespace internal;
-    if (BothNormal(a, b)) [[likely]] return AddFinite(UnpackNormal(a), UnpackNormal(b), true);
+    if (BothNormal(a, b)) [[likely]] return AddNormal(a, b, true);
     return AddAny(a, b, true);
 }
 inline Extended operator*(Extended a, Extended b) {

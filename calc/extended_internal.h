@@ -3,7 +3,9 @@
 // and the common case of each operation, which the operators in extended.h inline. Only the
 // extended arithmetic itself uses this; extended.h includes it after the class, which it needs.
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "calc/wide_int.h"
@@ -96,55 +98,65 @@ inline Extended RoundPack(bool sign, int32_t exp, uint64_t sig, uint64_t extra) 
 // normal encoding of its value.
 inline Extended Repack(const Unpacked& u) { return RoundPack(u.sign, u.exp, u.sig, 0); }
 
-// a + b, b negated first when negateB, for two finite operands. Sum and difference are one
-// computation, without a branch on the signs, which are as likely to agree as not: the larger
-// exponent's significand and the other one aligned beneath it, both one place down so that a
-// carry stays inside 128 bits, are added in two's complement; a difference that comes out
-// negative (equal exponents only) is negated and takes the other sign. What falls off the 128
-// bits of the aligned operand is kept as a sticky lowest bit, which a left shift by the one or
-// two places that can then be needed moves harmlessly.
-inline Extended AddFinite(const Unpacked& a, const Unpacked& b, bool negateB) {
-    const bool bSign = b.sign != negateB;
-    const bool bFirst = b.exp > a.exp;
-    const int32_t exp = bFirst ? b.exp : a.exp;
-    const uint64_t big = bFirst ? b.sig : a.sig;
-    const uint64_t small = bFirst ? a.sig : b.sig;
-    bool sign = bFirst ? bSign : a.sign;
-    const uint32_t shift = static_cast<uint32_t>(exp - (bFirst ? a.exp : b.exp)) + 1;
+// The cases AddNormal leaves, out of line: the near case and a far smaller operand, and the
+// rounding of a far sum whose result leaves the range or rounds up to the next power of two.
+Extended AddNormalRest(Extended a, Extended b, bool negateB);
+Extended RoundFarSum(uint32_t signExponent, uint64_t hi, uint64_t lo);
 
-    const uint64_t uHi = big >> 1, uLo = big << 63;
-    uint64_t sHi, sLo;
-    if (shift < 64) [[likely]] {
-        sHi = small >> shift;
-        sLo = small << (64 - shift);
-    } else {
-        sHi = 0;
-        sLo = shift < 128 ? (small >> (shift - 64)) | (((small << (63 - (shift - 64))) << 1) != 0) : 1;
-    }
-    const uint64_t sub = a.sign != bSign;
-    const uint64_t mask = 0 - sub;
-    uint64_t lo = uLo + (sLo ^ mask);
-    uint64_t hi = uHi + (sHi ^ mask) + (lo < uLo);
-    lo += sub;
-    hi += lo < sub;
-    const uint64_t negative = sub & (hi >> 63);
-    const uint64_t flip = 0 - negative;
-    lo = (lo ^ flip) + negative;
-    hi = (hi ^ flip) + (lo < negative);
-    sign = sign != (negative != 0);
+// Two normal operands of a sum, b negated first when negateB, as the larger exponent's sign
+// and exponent and significand, the other significand, the distance between the exponents
+// and whether the signs differ.
+struct Ordered {
+    uint32_t seBig;
+    uint64_t big, small;
+    uint32_t d;
+    bool sub;
+};
+inline Ordered Order(Extended a, Extended b, bool negateB) {
+    const uint32_t seA = a.SignExponent(), seB = b.SignExponent() ^ (negateB ? 0x8000u : 0u);
+    const uint32_t ea = seA & 0x7FFF, eb = seB & 0x7FFF;
+    const bool bFirst = eb > ea;
+    return {bFirst ? seB : seA, bFirst ? b.Significand() : a.Significand(),
+            bFirst ? a.Significand() : b.Significand(), bFirst ? eb - ea : ea - eb,
+            ((seA ^ seB) & 0x8000) != 0};
+}
 
-    int lz;
-    if (hi != 0) [[likely]] {
-        lz = std::countl_zero(hi);
-        hi = (hi << lz) | ((lo >> 1) >> (63 - lz));
-        lo <<= lz;
-    } else {
-        if (lo == 0) return Zero(false);  // equal magnitudes: +0, as rounding to nearest asks
-        lz = 64 + std::countl_zero(lo);
-        hi = lo << (lz - 64);
-        lo = 0;
+// a + b, b negated first when negateB, for two normal numbers. The far case, operands of one
+// sign or exponents at least two apart and the smaller operand within 64 places of the larger,
+// is the common one and needs no count of leading zeros: both significands one place down, the
+// aligned one within the 128 bits exactly, the sum or difference lies in [2^125, 2^128), so it
+// is moved up by 0, 1 or 2 places. Sum and difference are formed side by side and the signs
+// select one; each of the three normalisations is rounded beside the others, two of them from
+// the low word alone, and the top bits select one, so that the rounding does not wait for the
+// normalisation. Everything else takes AddNormalRest.
+inline Extended AddNormal(Extended a, Extended b, bool negateB) {
+    const auto [seBig, big, small, d, sub] = Order(a, b, negateB);
+    if (d < 64 && (!sub || d >= 2)) [[likely]] {
+        const uint64_t uHi = big >> 1, uLo = big << 63;
+        const uint64_t sHi = (small >> 1) >> d, sLo = small << (63 - d);
+        const uint64_t loAdd = uLo + sLo;
+        const uint64_t hiAdd = uHi + sHi + (loAdd < uLo);
+        const uint64_t loSub = uLo - sLo;
+        const uint64_t hiSub = uHi - sHi - (uLo < sLo);
+        const uint64_t hi = sub ? hiSub : hiAdd;
+        const uint64_t lo = sub ? loSub : loAdd;
+        // Rounded in place: half of lo or more rounds up, exactly half only to even.
+        const uint64_t keep = (hi + (lo >> 63)) & ~uint64_t{lo == kHalf};
+        // One or two places up: the rounding word moves with them, and the rounding is decided
+        // from lo alone before hi is known. A carry out of all ones wraps the result to 0.
+        const uint64_t up1 = (lo << 1) > kHalf - (lo >> 63);
+        const uint64_t up2 = (lo << 2) > kHalf - ((lo >> 62) & 1);
+        const uint64_t once = 2 * hi + ((lo >> 63) + up1);
+        const uint64_t twice = 4 * hi + ((lo >> 62) + up2);
+        const bool top = (hi >> 63) != 0, next = ((hi >> 62) & 1) != 0;
+        const uint64_t sig = top ? keep : next ? once : twice;
+        const uint32_t se = top ? seBig + 1 : next ? seBig : seBig - 1;
+        if (sig != 0 && (se & 0x7FFF) - 1 < uint32_t{kMaxExp - 1}) [[likely]] {
+            return Extended::FromBits(static_cast<uint16_t>(se), sig);
+        }
+        return RoundFarSum(seBig, hi, lo);
     }
-    return RoundPack(sign, exp + 1 - lz, hi, lo);
+    return AddNormalRest(a, b, negateB);
 }
 
 inline Extended MultiplyFinite(bool sign, const Unpacked& a, const Unpacked& b) {
@@ -179,6 +191,57 @@ inline Extended DivideFinite(bool sign, const Unpacked& a, const Unpacked& b) {
     return RoundPack(sign, exp, q.quotient, ExtraFromRemainder(q.remainder, b.sig));
 }
 
+// The square root of a positive finite operand, rounded once from the root of the integer
+// N = sig * 2^64 (exponent odd) or sig * 2^63, in [2^126, 2^128), which makes the remaining
+// power of two even. S = sqrt(N) lies in [2^63, 2^64); q = floor(S).
+//
+// The double square root of sig / 2, scaled by 2^32 or sqrt(2) * 2^32, is S to within
+// 3.6 * 2^-53 relative, so y, kept in [2^63, 2^64 - 2048] and an integer there, is within 2^13
+// of S; r0 = y. One Newton step, r0 + (N - r0^2) / (2 r0), lies in [S, S + 2^-38] (it exceeds
+// S by (S - r0)^2 / (2 r0)). Its correction is formed in fixed point with 40 fraction bits:
+// (N - r0^2) / 2^15 (less than 2^63 in magnitude) from both terms cut to one word, so within 1
+// of the exact quotient, times 2^118 / y, high word only. That factor comes from the double
+// square root and a double division beside it, and from the rounding of the constants, the
+// scaling and the bounds on y: relative error below 13 * 2^-53. The correction is below
+// 2^13 + 1 and so in error by less than 15 of its 2^-40 units; the step is S to within
+// (-15, 19) units. Fraction bits at least 32 units from an integer and from the midpoint thus
+// give q and the side of q + 1/2 that S lies on (S is then not an integer): the step rounds as
+// S does. Otherwise, perfect squares among them, the step lowered by 2^-30 lies in (S - 1, S),
+// its floor is q or q - 1, and RootExact decides from the exact remainder.
+Extended RootExact(uint64_t sig, bool odd, int32_t exp, uint64_t r1);
+inline Extended SqrtFinite(const Unpacked& u) {
+    const int32_t e = u.exp - kBias;
+    const bool odd = (e & 1) != 0;
+    const int32_t exp = ((e - 126 - static_cast<int32_t>(odd)) >> 1) + kBias + 63;
+    const uint64_t sig = u.sig;
+
+    static constexpr double kScale[2] = {0x1p32, 0x1.6a09e667f3bcdp32};  // 2^32, sqrt(2) * 2^32
+    static constexpr double kInverse[2] = {0x1p86, 0x1.6a09e667f3bcdp85};  // 2^118 / kScale
+    const double half = static_cast<double>(static_cast<int64_t>(sig >> 1));
+    const double root = std::sqrt(half);
+    const double y = std::min(std::max(root * kScale[odd], 0x1p63), 0x1p64 - 2048.0);
+    // y in [2^63, 2^64) is an integer, its significand field moved up under the integer bit.
+    const uint64_t r0 = (std::bit_cast<uint64_t>(y) << 11) | kIntBit;
+    // 2^118 / y as root * (2^118 / kScale) / half, the division beside the square root.
+    const double reciprocal = kInverse[odd] / half;
+    const uint64_t inverse = static_cast<uint64_t>(static_cast<int64_t>(root * reciprocal)) & ~uint64_t{1};
+    const uint64_t halfInverse = inverse >> 1;
+
+    // (N - r0^2) / 2^15 + 2^63 is positive, so that an unsigned product serves: the high word of
+    // its product with 2^118 / r0 is the correction times 2^40, plus halfInverse.
+    const wide::U128 sq0 = wide::Mul(r0, r0);
+    const uint64_t scaled = (sig << (48 + static_cast<int>(odd))) + kIntBit;  // N / 2^15 + 2^63
+    const uint64_t product = wide::Mul(scaled - ((sq0.hi << 49) | (sq0.lo >> 15)), inverse).hi;
+    const int64_t step = static_cast<int64_t>(product - halfInverse);
+    constexpr uint64_t kMidpoint = uint64_t{1} << 39;
+    if (((static_cast<uint64_t>(step) - 32) & (kMidpoint - 1)) <= kMidpoint - 64) [[likely]] {
+        const uint64_t rounded =
+            r0 + static_cast<uint64_t>(static_cast<int64_t>(product + (kMidpoint - halfInverse)) >> 40);
+        if (rounded != 0) [[likely]] return Pack(false, exp, rounded);  // 0: rounded up to 2^64
+    }
+    return RootExact(sig, odd, exp, r0 + static_cast<uint64_t>((step - (int64_t{1} << 10)) >> 40));
+}
+
 // Of two operands of which at least one is a quiet NaN, the x87 result.
 Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked& ub);
 
@@ -187,6 +250,7 @@ Extended PropagateNaN(Extended a, const Unpacked& ua, Extended b, const Unpacked
 Extended AddAny(Extended a, Extended b, bool negateB);
 Extended MultiplyAny(Extended a, Extended b);
 Extended DivideAny(Extended a, Extended b);
+Extended SqrtAny(Extended x);
 bool EqualAny(Extended a, Extended b);
 bool LessAny(Extended a, Extended b);
 

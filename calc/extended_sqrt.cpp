@@ -1,81 +1,48 @@
-// The square root, rounded once from the exact integer root.
+// The square root: the operands the inline common case leaves, and the exact decision near an
+// integer or a midpoint.
 
 #include "calc/extended.h"
 
-#include <bit>
-#include <cmath>
-
 namespace vozedu {
 
-using namespace internal;
+namespace internal {
 
 namespace {
 
-// floor(sqrt(hi:lo)) for hi:lo in [2^126, 2^128), with the remainder's rounding information.
-// A double gives the first 50 or so bits; one correction step from the exact remainder and a
-// final exact adjustment make the result independent of how good that estimate is.
-struct RootResult {
-    uint64_t root;
-    uint64_t extra;
-};
-RootResult SquareRoot128(uint64_t hi, uint64_t lo) {
-    const double estimate = std::sqrt(static_cast<double>(hi)) * 4294967296.0;
-    uint64_t r = estimate >= 18446744073709551615.0 ? ~uint64_t{0}
-                                                    : static_cast<uint64_t>(estimate);
-    if (r < kIntBit) r = kIntBit;
-
-    // Signed remainder N - r^2 as magnitude and sign.
-    auto remainder = [&](uint64_t root, bool& negative) {
-        const wide::U128 sq = wide::Mul(root, root);
-        negative = sq.hi > hi || (sq.hi == hi && sq.lo > lo);
-        wide::U128 d = negative ? wide::U128{sq.hi - hi - (sq.lo < lo), sq.lo - lo}
-                                : wide::U128{hi - sq.hi - (lo < sq.lo), lo - sq.lo};
-        return d;
-    };
-    bool negative = false;
-    wide::U128 d = remainder(r, negative);
-    if (d.hi < r) {  // the estimate is close: one Newton step, done in the remainder
-        const uint64_t step = wide::Div(d.hi, d.lo, r).quotient / 2;
-        r = negative ? r - step : (r > ~uint64_t{0} - step ? ~uint64_t{0} : r + step);
-        d = remainder(r, negative);
-    }
-    while (negative) {  // r^2 > N
-        --r;
-        d = remainder(r, negative);
-    }
-    // Now 0 <= N - r^2; (r + 1)^2 <= N exactly when N - r^2 >= 2r + 1.
-    auto remainderAtLeast2rPlus1 = [&](const wide::U128& rem, uint64_t root) {
-        const uint64_t twoRHi = root >> 63, twoRLo = (root << 1) | 1;
-        return rem.hi > twoRHi || (rem.hi == twoRHi && rem.lo >= twoRLo);
-    };
-    while (r != ~uint64_t{0} && remainderAtLeast2rPlus1(d, r)) {
-        ++r;
-        d = remainder(r, negative);
-    }
-    // A square root is never halfway between two integers: (r + 1/2)^2 is not an integer.
-    // The root lies above r + 1/2 exactly when N - r^2 > r.
-    uint64_t extra = 0;
-    if (d.hi != 0 || d.lo != 0) extra = (d.hi != 0 || d.lo > r) ? (kHalf | 1) : 1;
-    return {r, extra};
-}
+// (aHi:aLo) > (bHi:bLo) for the small high words of a remainder and its thresholds here, which
+// cannot overflow when the borrow is added to one of them.
+bool Above(uint64_t aHi, uint64_t aLo, uint64_t bHi, uint64_t bLo) { return bHi < aHi + (bLo < aLo); }
 
 } // namespace
 
-Extended Sqrt(Extended x) {
+// r1 is q or q - 1. 0 <= N - r1^2 < 4 r1 + 4 decides against three thresholds at once: whether
+// q is r1 + 1, and whether S lies above r1 + 1/2 or r1 + 3/2, the midpoints either q can round
+// up from. A square root is never halfway between two integers: (q + 1/2)^2 is not an integer.
+Extended RootExact(uint64_t sig, bool odd, int32_t exp, uint64_t r1) {
+    const uint64_t hi = odd ? sig : sig >> 1;
+    const uint64_t lo = odd ? 0 : sig << 63;
+    const wide::U128 sq1 = wide::Mul(r1, r1);
+    const uint64_t dLo = lo - sq1.lo;
+    const uint64_t dHi = hi - sq1.hi - (lo < sq1.lo);
+    const uint64_t twoHi = r1 >> 63, twoLo = r1 << 1;
+    const uint64_t threeLo = twoLo + r1, threeHi = twoHi + (threeLo < r1);
+    const bool next = Above(dHi, dLo, twoHi, twoLo);
+    const bool aboveHalf = Above(dHi, dLo, 0, r1);
+    const bool aboveThreeHalves = Above(dHi, dLo, threeHi + (threeLo > ~uint64_t{1}), threeLo + 2);
+    const bool up = next ? aboveThreeHalves : aboveHalf;
+    const bool exact = (next ? (dHi ^ twoHi) | (dLo ^ (twoLo | 1)) : dHi | dLo) == 0;
+    return RoundPack(false, exp, r1 + next, up ? (kHalf | 1) : uint64_t{!exact});
+}
+
+Extended SqrtAny(Extended x) {
     const Unpacked u = Unpack(x);
     if (u.kind == Kind::QuietNaN) return x;
     if (u.kind == Kind::Zero) return Zero(u.sign);
     if (u.sign) Raise(FpErrorKind::InvalidOperation);
     if (u.kind == Kind::Inf) return Extended::Infinity(false);
-    // x = sig * 2^(e - 63); an integer N = sig * 2^63 or sig * 2^64 in [2^126, 2^128) makes the
-    // remaining power of two even.
-    const int32_t e = u.exp - kBias;
-    const bool odd = (e & 1) != 0;
-    const uint64_t hi = odd ? u.sig : u.sig >> 1;
-    const uint64_t lo = odd ? 0 : u.sig << 63;
-    const RootResult root = SquareRoot128(hi, lo);
-    const int32_t half = (e - (odd ? 127 : 126)) / 2;
-    return RoundPack(false, half + kBias + 63, root.root, root.extra);
+    return SqrtFinite(u);
 }
+
+} // namespace internal
 
 } // namespace vozedu

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cinttypes>
@@ -783,6 +784,113 @@ TEST_F(ExtendedVsX87, FromSingle) {
     }
     Gen gen(SeedFor(11));
     for (uint64_t i = 0, n = CasesPerOperation(); i < n; ++i) check(gen.FloatPattern());
+}
+
+// Sums and differences on both sides of every boundary the addition splits its work at: the
+// gap between the exponents (0 and 1 cancel, from 2 on at most one place of normalisation,
+// from 64 on the smaller operand is only rounding information), significands that cancel, tie
+// once aligned, or carry out of all ones, and larger exponents at the bottom of the range
+// (subnormal results), in the middle and at the top (overflow). Every pair, in both orders,
+// with every combination of signs.
+TEST_F(ExtendedVsX87, SumsAtTheBoundariesOfTheirCases) {
+    X87Mode mode;
+    Tally add("add", BaseSeed(), Shape::Ext80), sub("subtract", BaseSeed(), Shape::Ext80);
+    const int gaps[] = {0, 1, 2, 3, 31, 62, 63, 64, 65, 66, 127, 128, 129, 200};
+    const int tops[] = {1, 2, 3, 65, 66, kBias, 0x7FFD, 0x7FFE};
+    for (const int gap : gaps) {
+        std::vector<uint64_t> sigs = {kTop, kTop | 1, kTop | 2, 0xC000000000000000, ~uint64_t{0},
+                                      ~uint64_t{1}, 0xAAAAAAAAAAAAAAAA, 0x8000000100000000,
+                                      0xFFFFFFFF00000000};
+        // The bits that fall below the larger operand's last place exactly half of it, before
+        // and after a carry moves that place up.
+        if (gap >= 1 && gap <= 64) sigs.push_back(kTop | (uint64_t{1} << (gap - 1)));
+        if (gap <= 62) sigs.push_back(kTop | (uint64_t{1} << gap));
+        for (const int top : tops) {
+            const int low = top - gap;
+            if (low < 1) continue;
+            for (const uint64_t big : sigs) {
+                for (const uint64_t small : sigs) {
+                    for (const uint16_t signs : {0x0000, 0x0001, 0x0100, 0x0101}) {
+                        const Extended x = X(static_cast<uint16_t>(top | (signs & 1 ? 0x8000 : 0)), big);
+                        const Extended y = X(static_cast<uint16_t>(low | (signs & 0x100 ? 0x8000 : 0)), small);
+                        for (const auto& [a, b] : {std::pair{x, y}, std::pair{y, x}}) {
+                            const std::string in = Hex(a) + ", " + Hex(b);
+                            add.Check(in, HardAdd(a, b), SoftAdd(a, b));
+                            sub.Check(in, HardSub(a, b), SoftSub(a, b));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Square roots closer to an integer, or to a midpoint between two, than an estimate can tell
+// (about s / 2^64 and s / 2^66 of the last place), on both sides, where only the exact
+// remainder can place them; and perfect squares with their neighbouring encodings.
+//
+// N = sig * 2^k (k = 63 or 64 by the parity of the exponent) lies s below or above q^2, or s/4
+// below or above (q + 1/2)^2: q^2 = N + s or N - s, q^2 + q + c = N with c = (1 - s) / 4 or
+// (1 + s) / 4. Lifting a solution of q^2 = t or q^2 + q + c = 0 modulo 2^k one bit at a time
+// finds such q for any odd s of the right class modulo 8; s runs over every power of two up
+// to 2^36, from far inside to far outside the reach of the estimate.
+TEST_F(ExtendedVsX87, RootsNearIntegersAndMidpoints) {
+    X87Mode mode;
+    Tally tally("Sqrt", BaseSeed(), Shape::Ext80);
+    __extension__ typedef unsigned __int128 U128;
+    const auto check = [&](Extended x) { tally.Check(Hex(x), HardSqrt(x), SoftSqrt(x)); };
+    const auto root = [&](U128 n, int k, int e) {
+        // n = sig * 2^k with sig in [2^63, 2^64), at biased exponents of the parity k asks for.
+        if ((n & ((U128{1} << k) - 1)) != 0 || (n >> k) >> 63 != 1 || (n >> k) >> 64 != 0) return;
+        const uint64_t sig = static_cast<uint64_t>(n >> k);
+        for (const int exp : {e, e + 2, e - 2000, e + 2000, e - 16382 + 64}) {
+            check(X(static_cast<uint16_t>(exp), sig));
+        }
+    };
+    for (const int k : {63, 64}) {
+        const int e = kBias + (k - 63);  // sqrt(sig * 2^(e - kBias - 63)) has this N
+        const U128 mask = (U128{1} << k) - 1;
+        for (int m = 0; m <= 36; ++m) {
+            for (const bool below : {true, false}) {
+                const uint64_t s = (m < 3 ? 0 : uint64_t{1} << m) | (below ? 1 : 7);
+                // q^2 = t modulo 2^k, t = N + s - N = s or -s, one of 1 modulo 8: lift from q = 1.
+                const U128 t = (below ? U128{s} : (U128{1} << k) - s) & mask;
+                U128 q = 1;
+                for (int j = 3; j < k; ++j) {
+                    if ((((q * q - t) & mask) >> j) & 1) q += U128{1} << (j - 1);
+                }
+                // q^2 + q + c = 0 modulo 2^k, c even: lift from q = 0.
+                const U128 c = below ? (U128{0} - (s - 1) / 4) : U128{(s + 1) / 4};
+                U128 p = 0;
+                for (int j = 1; j < k; ++j) {
+                    if ((((p * p + p + c) & mask) >> j) & 1) p += U128{1} << j;
+                }
+                // Every solution modulo 2^k, and above it, that gives sig in range.
+                for (U128 base : {q & mask, (U128{0} - q) & mask, (q + (U128{1} << (k - 1))) & mask,
+                                  (U128{0} - q + (U128{1} << (k - 1))) & mask}) {
+                    for (U128 r = base; r < (U128{1} << 64); r += U128{1} << k) {
+                        root(r * r - (below ? U128{s} : U128{0}) + (below ? U128{0} : U128{s}), k, e);
+                    }
+                }
+                for (U128 base : {p & mask, (U128{0} - 1 - p) & mask}) {
+                    for (U128 r = base; r < (U128{1} << 64); r += U128{1} << k) root(r * r + r + c, k, e);
+                }
+            }
+        }
+    }
+    // Perfect squares of 32-bit integers at the top of the significand, and one encoding each
+    // side of them.
+    std::mt19937_64 rng(SeedFor(13));
+    for (int i = 0; i < 2000; ++i) {
+        const uint64_t k = (rng() >> 32) | (uint64_t{1} << 31);
+        const uint64_t sq = k * k;
+        const uint64_t sig = sq << std::countl_zero(sq);
+        for (const int exp : {kBias, kBias + 1, kBias - 63, kBias + 64}) {
+            for (const uint64_t near : {sig, sig + 1, sig - 1}) {
+                if ((near & kTop) != 0) check(X(static_cast<uint16_t>(exp), near));
+            }
+        }
+    }
 }
 
 TEST_F(ExtendedVsX87, FromInt) {
