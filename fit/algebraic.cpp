@@ -31,39 +31,29 @@ Circle FromAlgebraic(const Eigen::Vector4d& p) {
 
 } // namespace
 
-Moments MomentsOf(std::span<const Point> u) {
-    // Of v v^T the sums of the upper triangle but its last element, which is the count.
-    struct Sums {
-        double zz = 0, zx = 0, zy = 0, z = 0, xx = 0, xy = 0, x = 0, yy = 0, y = 0;
-        Sums& operator+=(const Sums& o) {
-            for (const auto member : {&Sums::zz, &Sums::zx, &Sums::zy, &Sums::z, &Sums::xx, &Sums::xy, &Sums::x,
-                                      &Sums::yy, &Sums::y})
-                this->*member += o.*member;
-            return *this;
-        }
-    };
-    const Sums s = InHalves<Sums>(u.size(), [&](size_t first, size_t count) {
-        Sums t;
-        for (const Point p : u.subspan(first, count)) {
-            const double pz = p.x * p.x + p.y * p.y;
-            t.zz += pz * pz;
-            t.zx += pz * p.x;
-            t.zy += pz * p.y;
-            t.z += pz;
-            t.xx += p.x * p.x;
-            t.xy += p.x * p.y;
-            t.x += p.x;
-            t.yy += p.y * p.y;
-            t.y += p.y;
-        }
-        return t;
-    });
-    const double n = static_cast<double>(u.size());
-    const double rows[4][4] = {{s.zz, s.zx, s.zy, s.z}, {s.zx, s.xx, s.xy, s.x}, {s.zy, s.xy, s.yy, s.y}, {s.z, s.x, s.y, n}};
+MomentSums& MomentSums::operator+=(const MomentSums& o) {
+    for (const auto member : {&MomentSums::zz, &MomentSums::zx, &MomentSums::zy, &MomentSums::z, &MomentSums::xx,
+                              &MomentSums::xy, &MomentSums::x, &MomentSums::yy, &MomentSums::y})
+        this->*member += o.*member;
+    return *this;
+}
+
+Moments MomentSums::Over(size_t count) const {
+    const double n = static_cast<double>(count);
+    const double rows[4][4] = {{zz, zx, zy, z}, {zx, xx, xy, x}, {zy, xy, yy, y}, {z, x, y, n}};
     Moments m;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) m.m[i][j] = rows[i][j] / n;
     return m;
+}
+
+Moments MomentsOf(std::span<const Point> u) {
+    return InHalves<MomentSums>(u.size(), [&](size_t first, size_t count) {
+               MomentSums s;
+               for (const Point p : u.subspan(first, count)) s.Add(p);
+               return s;
+           })
+        .Over(u.size());
 }
 
 Circle KasaCircle(const Moments& mo) {

@@ -157,9 +157,10 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
     }
     const std::span<const Point> u = fitted->u;
     const double scale = local.frame.Scale();
+    const auto moments = [&] { return fitted == &local ? local.moments : detail::MomentsOf(u); };
     switch (options.method) {
     case Method::Lsq: {
-        const detail::Moments m = detail::MomentsOf(u);
+        const detail::Moments m = moments();
         const detail::Geometric g =
             options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale)
                            : detail::GeometricFit(u, detail::HyperCircle(m), false);
@@ -168,9 +169,9 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         return result;
     }
     case Method::Hyper:
-        return Evaluate(options.method, local, detail::HyperCircle(detail::MomentsOf(u)), used);
+        return Evaluate(options.method, local, detail::HyperCircle(moments()), used);
     case Method::Kasa:
-        return Evaluate(options.method, local, detail::KasaCircle(detail::MomentsOf(u)), used);
+        return Evaluate(options.method, local, detail::KasaCircle(moments()), used);
     case Method::Mcc:
     case Method::Mic:
     case Method::Mzc: {
@@ -192,7 +193,7 @@ void CheckInliers(const detail::Local& local, const std::vector<bool>& used) {
         if (used[i]) chosen.push_back(local.u[i]);
     if (!ThreeDistinct(chosen))
         throw FitError("Fewer than three distinct points lie within the inlier distance");
-    detail::Local subset{local.frame, std::move(chosen)};
+    detail::Local subset{local.frame, std::move(chosen), {}};
     if (OnOneLine(subset)) throw FitError("The points within the inlier distance lie on one line");
 }
 
@@ -325,34 +326,21 @@ Local Prepare(std::span<const Point> points) {
     // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
     const double factor = std::ldexp(1.0, -f.exponent);
     local.u.resize(points.size());
-    struct Spread {
-        double su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
-        Spread& operator+=(const Spread& o) {
-            su += o.su;
-            sv += o.sv;
-            suu += o.suu;
-            svv += o.svv;
-            suv += o.suv;
-            return *this;
-        }
-    };
-    const Spread c = InHalves<Spread>(points.size(), [&](size_t first, size_t count) {
-        Spread t;
+    const MomentSums sums = InHalves<MomentSums>(points.size(), [&](size_t first, size_t count) {
+        MomentSums t;
         for (size_t i = first; i < first + count; ++i) {
             const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
             local.u[i] = q;
-            t.su += q.x;
-            t.sv += q.y;
-            t.suu += q.x * q.x;
-            t.svv += q.y * q.y;
-            t.suv += q.x * q.y;
+            t.Add(q);
         }
         return t;
     });
+    local.moments = sums.Over(points.size());
     // The covariance's eigenvalues settle the clear cases at once; their rounding is about
     // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.
-    const double mu = c.su / n, mv = c.sv / n;
-    const double cuu = c.suu / n - mu * mu, cvv = c.svv / n - mv * mv, cuv = c.suv / n - mu * mv;
+    const auto& m = local.moments.m;
+    const double mu = m[1][3], mv = m[2][3];
+    const double cuu = m[1][1] - mu * mu, cvv = m[2][2] - mv * mv, cuv = m[1][2] - mu * mv;
     const double larger = (cuu + cvv) / 2 + std::hypot((cuu - cvv) / 2, cuv);
     const double smaller = (cuu * cvv - cuv * cuv) / larger;
     if (!(smaller > 1e-10 * larger) && OnOneLine(local)) throw FitError("All points lie on one line");

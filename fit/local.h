@@ -41,19 +41,43 @@ struct Frame {
     double Scale() const;  // 2^exponent
 };
 
+// Mean of v v^T over the points, v = (x^2 + y^2, x, y, 1): all that the algebraic fits need.
+struct Moments {
+    double m[4][4] = {};
+};
+
+// The sums behind Moments, point by point: of v v^T the upper triangle but its last element,
+// which is the count.
+struct MomentSums {
+    double zz = 0, zx = 0, zy = 0, z = 0, xx = 0, xy = 0, x = 0, yy = 0, y = 0;
+
+    void Add(Point p) {
+        const double pz = p.x * p.x + p.y * p.y;
+        zz += pz * pz;
+        zx += pz * p.x;
+        zy += pz * p.y;
+        z += pz;
+        xx += p.x * p.x;
+        xy += p.x * p.y;
+        x += p.x;
+        yy += p.y * p.y;
+        y += p.y;
+    }
+    MomentSums& operator+=(const MomentSums& o);
+    Moments Over(size_t n) const;
+};
+
 struct Local {
     Frame frame;
     std::vector<Point> u;  // the points in the local frame, in input order
+    Moments moments;       // of u, made by Prepare with u to save the methods a pass; a subset
+                           // made otherwise has none
 };
 
 // Checks the points (FitError: non-finite, fewer than three distinct, all on one line) and
 // moves them into their local frame.
 Local Prepare(std::span<const Point> points);
 
-// Mean of v v^T over the points, v = (x^2 + y^2, x, y, 1): all that the algebraic fits need.
-struct Moments {
-    double m[4][4] = {};
-};
 Moments MomentsOf(std::span<const Point> u);
 
 Circle KasaCircle(const Moments& m);
