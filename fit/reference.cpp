@@ -378,9 +378,13 @@ Reference MinimumCircumscribed(std::span<const Point> u) {
         }
         if (outside == 0) break;
     }
-    // The radius that holds every point as the residuals compute it.
+    // The radius that holds every point as the residuals compute it (Residual: the square
+    // root of the sum of squares, which hypot can round to one unit less).
     double r = 0;
-    for (const Point p : u) r = std::max(r, std::hypot(p.x - e.c.x, p.y - e.c.y));
+    for (const Point p : u) {
+        const double dx = p.x - e.c.x, dy = p.y - e.c.y;
+        r = std::max(r, std::sqrt(dx * dx + dy * dy));
+    }
     Reference ref{{e.c.x, e.c.y, r}, r, r, e.defining};
     return ref;
 }

@@ -517,7 +517,8 @@ TEST(ReferenceCircles, AgreeWithBruteForce) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const FitResult mcc = Fit(pts, {Method::Mcc, {}, {}});
         EXPECT_NEAR(mcc.circle.r, brute.Mcc(), 1e-9 * mcc.circle.r);
-        EXPECT_LE(*std::max_element(mcc.residuals.begin(), mcc.residuals.end()), 1e-9 * mcc.circle.r);
+        // Every point inside or on the circle, as its own residual says, to the last bit.
+        EXPECT_LE(*std::max_element(mcc.residuals.begin(), mcc.residuals.end()), 0.0);
         ExpectDefining(mcc, pts);
 
         const FitResult mic = Fit(pts, {Method::Mic, {}, {}});
