@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -185,18 +186,28 @@ struct Part {
     int64_t lines = 0;
 };
 
-// What MostLines counts, in a loop the compiler turns into vector compares: byte counters,
-// added up every 255 bytes before they can overflow, are several times as quick as counting
-// each kind of line end with std::count, which took a quarter of the reading.
-size_t MostLinesQuickly(std::string_view text) {
-    size_t breaks = 0;
+// How many lines a text has at most, and whether it holds a zero byte (where the text ends).
+struct Lines {
+    size_t most = 0;
+    bool zero = false;
+};
+
+// Counted in a loop the compiler turns into vector compares: byte counters, added up every 255
+// bytes before they can overflow, are several times as quick as counting each kind of line end
+// with std::count, which took a quarter of the reading.
+Lines CountLines(std::string_view text) {
+    size_t breaks = 0, zeros = 0;
     for (size_t from = 0; from < text.size(); from += 255) {
         const std::string_view piece = text.substr(from, 255);
-        uint8_t count = 0;
-        for (const char c : piece) count += static_cast<uint8_t>((c == '\n') + (c == '\r'));
+        uint8_t count = 0, zero = 0;
+        for (const char c : piece) {
+            count += static_cast<uint8_t>((c == '\n') + (c == '\r'));
+            zero += static_cast<uint8_t>(c == '\0');
+        }
         breaks += count;
+        zeros += zero;
     }
-    return breaks + 1;
+    return {breaks + 1, zeros != 0};
 }
 
 // Room for a point on every line, so that the tables never move as they fill.
@@ -237,25 +248,40 @@ constexpr size_t kBytesWorthAThread = size_t{1} << 20;
 } // namespace
 
 PointSet ReadPoints(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
     // A big text is read in two halves at once. The cut is made after a line feed, which always
     // ends a line (alone or as the end of a CR LF), so each half holds whole lines and the two
-    // read on their own give what the whole would.
+    // read on their own give what the whole would. Each half counts its own lines, and looks for
+    // a zero byte on the way: one in the first half ends the text there, and it is read again
+    // alone; in the second, that half ends at it.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
+    const auto readWhole = [](std::string_view whole) {
+        whole = whole.substr(0, whole.find('\0'));
+        return ReadLines(whole, WithRoomFor(CountLines(whole).most));
+    };
     Part first, second;
     if (cut == text.npos || cut + 1 == text.size()) {
-        first = ReadLines(text, WithRoomFor(MostLinesQuickly(text)));
+        first = readWhole(text);
     } else {
-        // The second half's points are appended to the first's, whose room is reserved for both
-        // halves' lines. Both are reserved here, so that the second half's tables, freed once
-        // appended, are memory that this thread's next tables can have again.
-        const std::string_view firstHalf = text.substr(0, cut + 1), secondHalf = text.substr(cut + 1);
-        const size_t secondLines = MostLinesQuickly(secondHalf);
-        std::thread helper([&second, secondHalf, room = WithRoomFor(secondLines)]() mutable {
-            second = ReadLines(secondHalf, std::move(room));
+        const std::string_view firstHalf = text.substr(0, cut + 1);
+        std::string_view secondHalf = text.substr(cut + 1);
+        std::promise<size_t> secondLines;
+        std::future<size_t> secondCounted = secondLines.get_future();
+        std::thread helper([&second, &secondHalf, &secondLines] {
+            const Lines lines = CountLines(secondHalf);
+            secondLines.set_value(lines.most);
+            if (lines.zero) secondHalf = secondHalf.substr(0, secondHalf.find('\0'));
+            second = ReadLines(secondHalf, WithRoomFor(lines.most));
         });
-        first = ReadLines(firstHalf, WithRoomFor(MostLinesQuickly(firstHalf) + secondLines));
-        helper.join();
+        // The first half's tables have room for the second's too, which is appended to them.
+        const Lines firstLines = CountLines(firstHalf);
+        if (firstLines.zero) {
+            helper.join();
+            second = Part{};
+            first = readWhole(text);
+        } else {
+            first = ReadLines(firstHalf, WithRoomFor(firstLines.most + secondCounted.get()));
+            helper.join();
+        }
     }
     // The second half's tables are appended to the first's, the points here and the rest on
     // a thread of their own.

@@ -162,6 +162,28 @@ TEST(ReadPoints, BigTextReadInHalvesGivesEveryLineInOrder) {
     }
 }
 
+// A zero byte ends the text, in whichever half of a big text it lies, just after the cut
+// between them included: what is read is what the text up to the zero gives.
+TEST(ReadPoints, BigTextEndsAtItsFirstZeroByte) {
+    std::string text;
+    for (int i = 0; text.size() < (size_t{3} << 19); ++i) text += std::to_string(674000 + i % 9973) + ".25 6580000.5\n";
+    const size_t cut = text.find('\n', text.size() / 2) + 1;
+    for (const size_t zero : {size_t{100}, text.size() / 3, cut - 1, cut, cut + 7, text.size() - 5}) {
+        std::string zeroed = text;
+        zeroed[zero] = '\0';
+        const auto set = vozedu::fit::ReadPoints(zeroed);
+        const auto until = vozedu::fit::ReadPoints(std::string_view(zeroed).substr(0, zero));
+        ASSERT_EQ(set.points.size(), until.points.size()) << zero;
+        for (size_t i = 0; i < set.points.size(); ++i) {
+            ASSERT_EQ(set.points[i].x, until.points[i].x) << zero << " point " << i;
+            ASSERT_EQ(set.points[i].y, until.points[i].y) << zero << " point " << i;
+            ASSERT_EQ(set.typed[i].x, until.typed[i].x) << zero << " point " << i;
+        }
+        EXPECT_EQ(set.lineOf, until.lineOf) << zero;
+        EXPECT_EQ(set.skippedLines, until.skippedLines) << zero;
+    }
+}
+
 // ---- published reference ----
 
 TEST(Fits, GanderGolubStrebelReference) {
