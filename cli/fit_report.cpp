@@ -47,7 +47,7 @@ std::string Lines(const FitReport& r, const std::vector<int64_t>& points) {
     std::string text;
     for (const int64_t i : points) {
         if (!text.empty()) text += ", ";
-        text += std::to_string(r.input.lineOf[static_cast<size_t>(i)] + 1);
+        text += std::to_string(r.input.LineOf(static_cast<size_t>(i)) + 1);
     }
     return text.empty() ? "inga" : text;
 }

@@ -5,10 +5,13 @@
 // The text is read field by field in one pass, without cutting it into lines first: at a
 // million points the splitting and the number reading are most of a run.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -145,29 +148,29 @@ const char* SkipBlanks(const char* p, const char* end) {
 // where the next line starts (after CR, LF or CR LF).
 struct Line {
     Point point{kNoNumber, kNoNumber};
-    TypedPoint typed;  // offsets from the line's start
+    const char* x = nullptr;
+    const char* y = nullptr;
+    uint8_t xLength = 0;
+    uint8_t yLength = 0;
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
 };
 
-Line LineAt(const char* const start, const char* end) {
+Line LineAt(const char* p, const char* end) {
     Line line;
-    const char* p = SkipBlanks(start, end);
+    p = SkipBlanks(p, end);
     if (p != end && !LineEnd(*p)) {
-        line.typed.x = static_cast<uint64_t>(p - start);
+        line.x = p;
         const Field x = FieldAt(p, end);
         line.point.x = x.value;
-        line.typed.xLength = static_cast<uint8_t>(x.shortest);
+        line.xLength = static_cast<uint8_t>(x.shortest);
     }
     p = SkipBlanks(p, end);
     if (p != end && !LineEnd(*p)) {
-        const auto after = static_cast<uint64_t>(p - start) - line.typed.x;
+        line.y = p;
         const Field y = FieldAt(p, end);
         line.point.y = y.value;
-        if (after <= std::numeric_limits<uint32_t>::max()) {
-            line.typed.y = static_cast<uint32_t>(after);
-            line.typed.yLength = static_cast<uint8_t>(y.shortest);
-        }
+        line.yLength = static_cast<uint8_t>(y.shortest);
     }
     p = SkipBlanks(p, end);
     if (p != end && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
@@ -177,13 +180,27 @@ Line LineAt(const char* const start, const char* end) {
     return line;
 }
 
-// What one stretch of whole lines holds, its lines numbered from 0 and its text from its start.
+// Where a point's numbers stand, offset being that of text's start in the whole text.
+TypedPoint Typed(const Line& line, std::string_view text, uint64_t offset) {
+    TypedPoint typed;
+    const uint64_t x = offset + static_cast<uint64_t>(line.x - text.data());
+    const auto y = static_cast<uint64_t>(line.y - line.x);
+    if (x > std::numeric_limits<uint32_t>::max()) return typed;
+    typed.x = static_cast<uint32_t>(x);
+    typed.xLength = line.xLength;
+    if (y <= std::numeric_limits<uint16_t>::max()) {
+        typed.y = static_cast<uint16_t>(y);
+        typed.yLength = line.yLength;
+    }
+    return typed;
+}
+
+// What one stretch of whole lines held, its lines and points counted from its start.
 struct Part {
-    std::vector<Point> points;
-    std::vector<int64_t> lineOf;
-    std::vector<TypedPoint> typed;
+    size_t points = 0;
     int64_t skipped = 0;
     int64_t lines = 0;
+    std::vector<PointSet::Skips> skips;
 };
 
 // How many lines a text has at most, and whether it holds a zero byte (where the text ends).
@@ -194,7 +211,8 @@ struct Lines {
 
 // Counted in a loop the compiler turns into vector compares: byte counters, added up every 255
 // bytes before they can overflow, are several times as quick as counting each kind of line end
-// with std::count, which took a quarter of the reading.
+// with std::count, which took a quarter of the reading. Each CR and LF might end a line, and
+// so might the text's end, unless a line end is its last byte.
 Lines CountLines(std::string_view text) {
     size_t breaks = 0, zeros = 0;
     for (size_t from = 0; from < text.size(); from += 255) {
@@ -207,32 +225,25 @@ Lines CountLines(std::string_view text) {
         breaks += count;
         zeros += zero;
     }
-    return {breaks + 1, zeros != 0};
+    return {breaks + (text.empty() || !LineEnd(text.back())), zeros != 0};
 }
 
-// Room for a point on every line, so that the tables never move as they fill.
-Part WithRoomFor(size_t lines) {
+// The lines of text, its points written to points and typed from index 0 on; offset is that of
+// text in the whole text. Each thread writes only its own stretch of the tables, and the
+// tables are apart by their whole first stretch, so the two share no cache line but where one
+// stretch ends.
+Part ReadLines(std::string_view text, uint64_t offset, Point* points, TypedPoint* typed) {
     Part part;
-    part.points.reserve(lines);
-    part.lineOf.reserve(lines);
-    part.typed.reserve(lines);
-    return part;
-}
-
-// The lines of text appended to part. The part is the reading thread's own until it is done:
-// two parts side by side, filled at once, would share cache lines and slow both threads down
-// more than the second saves.
-Part ReadLines(std::string_view text, Part part) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
         const Line line = LineAt(p, end);
         if (line.IsPoint()) {
-            part.points.push_back(line.point);
-            part.lineOf.push_back(part.lines);
-            TypedPoint typed = line.typed;
-            typed.x += static_cast<uint64_t>(p - text.data());
-            part.typed.push_back(typed);
+            if (part.skipped != (part.skips.empty() ? 0 : part.skips.back().lines))
+                part.skips.push_back({part.points, part.skipped});
+            points[part.points] = line.point;
+            typed[part.points] = Typed(line, text, offset);
+            ++part.points;
         } else {
             ++part.skipped;
         }
@@ -245,7 +256,32 @@ Part ReadLines(std::string_view text, Part part) {
 // Below this a second thread costs more than it saves.
 constexpr size_t kBytesWorthAThread = size_t{1} << 20;
 
+// The tables of a set of at most `most` points.
+PointSet WithRoomFor(size_t most) {
+    PointSet set;
+    set.points = Table<Point>(most);
+    set.typed = Table<TypedPoint>(most);
+    return set;
+}
+
+PointSet ReadWhole(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    PointSet set = WithRoomFor(CountLines(text).most);
+    Part part = ReadLines(text, 0, set.points.data(), set.typed.data());
+    set.points.Shorten(part.points);
+    set.typed.Shorten(part.points);
+    set.skippedLines = part.skipped;
+    set.skips = std::move(part.skips);
+    return set;
+}
+
 } // namespace
+
+int64_t PointSet::LineOf(size_t i) const {
+    const auto after = std::upper_bound(skips.begin(), skips.end(), i,
+                                        [](size_t point, const Skips& s) { return point < s.point; });
+    return static_cast<int64_t>(i) + (after == skips.begin() ? 0 : std::prev(after)->lines);
+}
 
 PointSet ReadPoints(std::string_view text) {
     // A big text is read in two halves at once. The cut is made after a line feed, which always
@@ -254,54 +290,60 @@ PointSet ReadPoints(std::string_view text) {
     // a zero byte on the way: one in the first half ends the text there, and it is read again
     // alone; in the second, that half ends at it.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
-    const auto readWhole = [](std::string_view whole) {
-        whole = whole.substr(0, whole.find('\0'));
-        return ReadLines(whole, WithRoomFor(CountLines(whole).most));
-    };
-    Part first, second;
-    if (cut == text.npos || cut + 1 == text.size()) {
-        first = readWhole(text);
-    } else {
-        const std::string_view firstHalf = text.substr(0, cut + 1);
-        std::string_view secondHalf = text.substr(cut + 1);
-        std::promise<size_t> secondLines;
-        std::future<size_t> secondCounted = secondLines.get_future();
-        std::thread helper([&second, &secondHalf, &secondLines] {
-            const Lines lines = CountLines(secondHalf);
-            secondLines.set_value(lines.most);
-            if (lines.zero) secondHalf = secondHalf.substr(0, secondHalf.find('\0'));
-            second = ReadLines(secondHalf, WithRoomFor(lines.most));
-        });
-        // The first half's tables have room for the second's too, which is appended to them.
-        const Lines firstLines = CountLines(firstHalf);
-        if (firstLines.zero) {
-            helper.join();
-            second = Part{};
-            first = readWhole(text);
-        } else {
-            first = ReadLines(firstHalf, WithRoomFor(firstLines.most + secondCounted.get()));
-            helper.join();
-        }
-    }
-    // The second half's tables are appended to the first's, the points here and the rest on
-    // a thread of their own.
+    if (cut == text.npos || cut + 1 == text.size()) return ReadWhole(text);
+    const std::string_view firstHalf = text.substr(0, cut + 1);
+    std::string_view secondHalf = text.substr(cut + 1);
+
+    // One set of tables for both halves, made once both have counted their lines: the second
+    // half's points are written after room for the most the first can have.
     PointSet set;
-    set.points = std::move(first.points);
-    set.lineOf = std::move(first.lineOf);
-    set.typed = std::move(first.typed);
-    std::thread appender;
-    if (!second.points.empty()) {
-        appender = std::thread([&] {
-            for (const int64_t line : second.lineOf) set.lineOf.push_back(first.lines + line);
-            for (TypedPoint typed : second.typed) {
-                typed.x += cut + 1;
-                set.typed.push_back(typed);
-            }
-        });
+    size_t firstMost = 0;
+    std::promise<size_t> secondLines;
+    std::future<size_t> secondCounted = secondLines.get_future();
+    std::promise<bool> tables;  // false: the first half ended the text
+    std::future<bool> tablesMade = tables.get_future();
+    Part second;
+    std::thread helper([&] {
+        const Lines lines = CountLines(secondHalf);
+        secondLines.set_value(lines.most);
+        if (!tablesMade.get()) return;
+        if (lines.zero) secondHalf = secondHalf.substr(0, secondHalf.find('\0'));
+        second = ReadLines(secondHalf, cut + 1, set.points.data() + firstMost, set.typed.data() + firstMost);
+    });
+    const Lines firstLines = CountLines(firstHalf);
+    if (firstLines.zero) {
+        tables.set_value(false);
+        helper.join();
+        return ReadWhole(text);
     }
-    set.points.insert(set.points.end(), second.points.begin(), second.points.end());
-    if (appender.joinable()) appender.join();
+    firstMost = firstLines.most;
+    try {
+        set = WithRoomFor(firstMost + secondCounted.get());
+    } catch (...) {
+        tables.set_value(false);
+        helper.join();
+        throw;
+    }
+    tables.set_value(true);
+    Part first = ReadLines(firstHalf, 0, set.points.data(), set.typed.data());
+    helper.join();
+
+    // Where the first half skipped lines, or counted a CR LF as two, the second's points move
+    // down to close the gap; a text of plain lines leaves none.
+    if (first.points != firstMost && second.points != 0) {
+        std::memmove(set.points.data() + first.points, set.points.data() + firstMost, second.points * sizeof(Point));
+        std::memmove(set.typed.data() + first.points, set.typed.data() + firstMost, second.points * sizeof(TypedPoint));
+    }
+    set.points.Shorten(first.points + second.points);
+    set.typed.Shorten(first.points + second.points);
     set.skippedLines = first.skipped + second.skipped;
+    set.skips = std::move(first.skips);
+    // The second half's skips, counted from its own start, follow the first half's points and
+    // skipped lines.
+    const bool secondStartsWithSkip = !second.skips.empty() && second.skips.front().point == 0;
+    if (first.skipped != (set.skips.empty() ? 0 : set.skips.back().lines) && !secondStartsWithSkip)
+        set.skips.push_back({first.points, first.skipped});
+    for (const PointSet::Skips s : second.skips) set.skips.push_back({first.points + s.point, first.skipped + s.lines});
     return set;
 }
 

@@ -66,7 +66,8 @@ protected:
     // once typing pauses.
     void Type(const QString& text) {
         w_->Min->setPlainText(text);
-        const std::vector<Point> wanted = ReadPoints(text.toStdString()).points;
+        const vozedu::fit::PointSet read = ReadPoints(text.toStdString());
+        const std::vector<Point> wanted(read.points.begin(), read.points.end());
         const auto follows = [&] {
             const std::vector<Point>& shown = Shown().points;
             return std::equal(shown.begin(), shown.end(), wanted.begin(), wanted.end(),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ TEST(ReportNumber, SweepsOfTypedDecimalsAndOfAnyBits) {
     }
 }
 
-std::string PlainPointsText(const std::vector<Point>& points) {
+std::string PlainPointsText(std::span<const Point> points) {
     std::string text;
     for (const Point& p : points) text += "point " + ToChars(p.x) + "," + ToChars(p.y) + " ";
     return text;

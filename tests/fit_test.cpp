@@ -31,6 +31,13 @@ const std::vector<Point> kGanderGolubStrebel = {{1, 7}, {2, 6}, {5, 8}, {7, 7}, 
 
 double Distance(Point p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
 
+// The input line of every point, as the set tells them one by one.
+std::vector<int64_t> LinesOf(const vozedu::fit::PointSet& set) {
+    std::vector<int64_t> lines;
+    for (size_t i = 0; i < set.points.size(); ++i) lines.push_back(set.LineOf(i));
+    return lines;
+}
+
 double SumOfSquares(const std::vector<Point>& pts, const Circle& c) {
     double s = 0;
     for (const Point p : pts) s += std::pow(Distance(p, c.x, c.y) - c.r, 2);
@@ -60,7 +67,7 @@ TEST(ReadPoints, TwoNumbersMakeAPointAndAnythingElseIsSkipped) {
     EXPECT_EQ(set.points[1].x, -1500);
     EXPECT_EQ(set.points[1].y, 2);
     EXPECT_EQ(set.points[2].x, 7);
-    EXPECT_EQ(set.lineOf, (std::vector<int64_t>{1, 4, 11}));
+    EXPECT_EQ(LinesOf(set), (std::vector<int64_t>{1, 4, 11}));
     EXPECT_EQ(set.skippedLines, 10);
 }
 
@@ -71,9 +78,13 @@ TEST(ReadPoints, ArbitraryBytesGiveFinitePointsAndAFullCount) {
         std::string text(rng() % 40, ' ');
         for (char& c : text) c = rng() % 4 == 0 ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
         const auto set = vozedu::fit::ReadPoints(text);
-        ASSERT_EQ(set.points.size(), set.lineOf.size());
+        ASSERT_EQ(set.points.size(), set.typed.size());
         for (const Point p : set.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << text;
-        for (size_t i = 1; i < set.lineOf.size(); ++i) ASSERT_LT(set.lineOf[i - 1], set.lineOf[i]);
+        const std::vector<int64_t> lines = LinesOf(set);
+        for (size_t i = 1; i < lines.size(); ++i) ASSERT_LT(lines[i - 1], lines[i]) << text;
+        if (!lines.empty()) {
+            ASSERT_LT(lines.back(), static_cast<int64_t>(lines.size()) + set.skippedLines) << text;
+        }
     }
 }
 
@@ -157,7 +168,7 @@ TEST(ReadPoints, BigTextReadInHalvesGivesEveryLineInOrder) {
             ASSERT_EQ(set.points[i].x, points[i].x) << seed << " point " << i;
             ASSERT_EQ(set.points[i].y, points[i].y) << seed << " point " << i;
         }
-        EXPECT_EQ(set.lineOf, lineOf) << seed;
+        EXPECT_EQ(LinesOf(set), lineOf) << seed;
         EXPECT_EQ(set.skippedLines, skipped) << seed;
     }
 }
@@ -179,7 +190,7 @@ TEST(ReadPoints, BigTextEndsAtItsFirstZeroByte) {
             ASSERT_EQ(set.points[i].y, until.points[i].y) << zero << " point " << i;
             ASSERT_EQ(set.typed[i].x, until.typed[i].x) << zero << " point " << i;
         }
-        EXPECT_EQ(set.lineOf, until.lineOf) << zero;
+        EXPECT_EQ(LinesOf(set), LinesOf(until)) << zero;
         EXPECT_EQ(set.skippedLines, until.skippedLines) << zero;
     }
 }

@@ -17,7 +17,6 @@ using vozedu::fuzz::Check;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const vozedu::fit::PointSet set = vozedu::fit::ReadPoints(text);
-    Check(set.points.size() == set.lineOf.size());
     Check(set.points.size() == set.typed.size());
     const auto shortest = [&](double value, uint64_t offset, unsigned length) {
         if (length == 0) return true;
@@ -33,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(set.skippedLines >= 0);
     const auto lines = static_cast<int64_t>(set.points.size()) + set.skippedLines;
     int64_t previous = -1;
-    for (const int64_t line : set.lineOf) {
+    for (size_t i = 0; i < set.points.size(); ++i) {
+        const int64_t line = set.LineOf(i);
         Check(line > previous && line < lines);
         previous = line;
     }
