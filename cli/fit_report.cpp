@@ -184,18 +184,12 @@ char* WriteTypedNumber(char* out, double value, std::string_view text, uint64_t 
     return out + length;
 }
 
-// "point x,y " for each point, made in a block on the stack and handed to take block by block:
-// a string append per number would cost more than the number.
-template <class Take>
-void FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, Take&& take) {
-    constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
-    char block[1 << 16];
-    char* p = block;
+// "point x,y " for each point, written from p on, which has room for kPointRoom bytes a
+// point; returns the end.
+constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
+
+char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, char* p) {
     for (size_t i = 0; i < points.size(); ++i) {
-        if (static_cast<size_t>(block + sizeof block - p) < kPointRoom) {
-            take(std::string_view(block, static_cast<size_t>(p - block)));
-            p = block;
-        }
         p = std::copy_n("point ", 6, p);
         if (typed.points.empty()) {
             p = WriteNumber(p, points[i].x);
@@ -209,7 +203,7 @@ void FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, Take
         }
         *p++ = ' ';
     }
-    take(std::string_view(block, static_cast<size_t>(p - block)));
+    return p;
 }
 
 } // namespace
@@ -281,28 +275,30 @@ PointsText::~PointsText() {
 // long the fit keeps the asking thread away.
 void PointsText::MakeBlocks() {
     for (size_t i = next_++; i < blocks_.size(); i = next_++) {
-        std::string& block = blocks_[i];
         const size_t first = i * kPointsPerBlock, count = std::min(kPointsPerBlock, points_.size() - first);
         const std::span<const fit::Point> points = points_.subspan(first, count);
         const TypedIn typed{typed_.empty() ? typed_ : typed_.subspan(first, count), text_};
-        // The longest "point x,y " is 56 bytes, a typed one nearer 20: reserving the longest
-        // only claims address space, as no page is given until written.
-        block.reserve(points.size() * 56);
-        FormatPoints(points, typed, [&block](std::string_view part) { block += part; });
+        // Room for the longest "point x,y " of every point only claims address space: a typed
+        // one is nearer 20 bytes than 72, and no page is given until written.
+        fit::Table<char> block(count * kPointRoom);
+        block.Shorten(static_cast<size_t>(FormatPoints(points, typed, block.data()) - block.data()));
+        blocks_[i] = std::move(block);
     }
 }
 
-const std::vector<std::string>& PointsText::Blocks() {
+std::vector<std::string_view> PointsText::Blocks() {
     MakeBlocks();
     if (helper_.joinable()) helper_.join();
-    return blocks_;
+    std::vector<std::string_view> blocks;
+    for (const fit::Table<char>& block : blocks_) blocks.emplace_back(block.data(), block.size());
+    return blocks;
 }
 
 void WriteFitText(const FitReport& r, PointsText& points, const std::function<void(std::string_view)>& write) {
     std::string head;
     for (const std::string& line : HeadLines(r)) (head += line) += '\n';
     write(head);
-    for (const std::string& block : points.Blocks()) write(block);
+    for (const std::string_view block : points.Blocks()) write(block);
     const fit::Circle& c = r.result.circle;
     std::string tail = "circle ";
     Append(tail, c.x);

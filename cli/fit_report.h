@@ -35,7 +35,7 @@ public:
     ~PointsText();  // a run that ends without the text stops the helper after its block
 
     // The whole text, kPointsPerBlock points a block, in order.
-    const std::vector<std::string>& Blocks();
+    std::vector<std::string_view> Blocks();
 
 private:
     PointsText(std::span<const fit::Point> points, std::span<const fit::TypedPoint> typed, std::string_view text);
@@ -44,7 +44,7 @@ private:
     std::span<const fit::Point> points_;
     std::span<const fit::TypedPoint> typed_;
     std::string_view text_;
-    std::vector<std::string> blocks_;
+    std::vector<fit::Table<char>> blocks_;
     std::atomic<size_t> next_{0};  // the first block that no thread has taken yet
     std::thread helper_;
 };

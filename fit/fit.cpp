@@ -148,11 +148,13 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
     std::vector<int64_t> indexOf;
     if (!used.empty()) {
         subset.frame = local.frame;
+        std::vector<Point> chosen;
         for (size_t i = 0; i < used.size(); ++i)
             if (used[i]) {
-                subset.u.push_back(local.u[i]);
+                chosen.push_back(local.u[i]);
                 indexOf.push_back(static_cast<int64_t>(i));
             }
+        subset.u = Table<Point>(std::span<const Point>(chosen));
         fitted = &subset;
     }
     const std::span<const Point> u = fitted->u;
@@ -193,7 +195,7 @@ void CheckInliers(const detail::Local& local, const std::vector<bool>& used) {
         if (used[i]) chosen.push_back(local.u[i]);
     if (!ThreeDistinct(chosen))
         throw FitError("Fewer than three distinct points lie within the inlier distance");
-    detail::Local subset{local.frame, std::move(chosen), {}};
+    detail::Local subset{local.frame, Table<Point>(std::span<const Point>(chosen)), {}};
     if (OnOneLine(subset)) throw FitError("The points within the inlier distance lie on one line");
 }
 
@@ -325,7 +327,7 @@ Local Prepare(std::span<const Point> points) {
     std::frexp(std::max({e.maxX - f.x0, f.x0 - e.minX, e.maxY - f.y0, f.y0 - e.minY}), &f.exponent);
     // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
     const double factor = std::ldexp(1.0, -f.exponent);
-    local.u.resize(points.size());
+    local.u = Table<Point>(points.size());
     const MomentSums sums = InHalves<MomentSums>(points.size(), [&](size_t first, size_t count) {
         MomentSums t;
         for (size_t i = first; i < first + count; ++i) {

@@ -69,7 +69,7 @@ struct MomentSums {
 
 struct Local {
     Frame frame;
-    std::vector<Point> u;  // the points in the local frame, in input order
+    Table<Point> u;        // the points in the local frame, in input order
     Moments moments;       // of u, made by Prepare with u to save the methods a pass; a subset
                            // made otherwise has none
 };

@@ -75,7 +75,7 @@ std::string PlainPointsText(std::span<const Point> points) {
 
 std::string Joined(vozedu::report::PointsText& text) {
     std::string joined;
-    for (const std::string& block : text.Blocks()) joined += block;
+    for (const std::string_view block : text.Blocks()) joined += block;
     return joined;
 }
 
