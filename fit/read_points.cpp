@@ -46,8 +46,17 @@ struct Digits {
     const char* end;
 };
 
+// Every scan below stops at a line end, or the end of the text where it is not guarded: a text
+// that ends in a line end is guarded, as each scan stops at that last byte at the latest. Its
+// lines are read without a test for the end at every byte, a fifth of the instructions.
+template <bool kGuarded>
+bool Before(const char* p, const char* end) {
+    return kGuarded || p != end;
+}
+
+template <bool kGuarded>
 Digits DigitsAt(const char* p, const char* end, uint64_t value) {
-    for (; p != end; ++p) {
+    for (; Before<kGuarded>(p, end); ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};  // others wrap high
         if (digit > 9) break;
         value = value * 10 + digit;
@@ -100,15 +109,16 @@ int ShortestLength(bool negative, const char* whole, int wholeDigits, int fracti
     return negative + fixedLength;
 }
 
+template <bool kGuarded>
 PlainDecimal PlainDecimalAt(const char* p, const char* end) {
-    const bool negative = p != end && *p == '-';
+    const bool negative = Before<kGuarded>(p, end) && *p == '-';
     p += negative;
-    const Digits whole = DigitsAt(p, end, 0);
+    const Digits whole = DigitsAt<kGuarded>(p, end, 0);
     Digits all = whole;
     int count = static_cast<int>(whole.end - p), fraction = 0;
     if (count == 0) return {};
-    if (whole.end != end && *whole.end == '.') {
-        all = DigitsAt(whole.end + 1, end, whole.value);
+    if (Before<kGuarded>(whole.end, end) && *whole.end == '.') {
+        all = DigitsAt<kGuarded>(whole.end + 1, end, whole.value);
         fraction = static_cast<int>(all.end - whole.end - 1);
         if (fraction == 0) return {};
         count += fraction;
@@ -120,7 +130,10 @@ PlainDecimal PlainDecimalAt(const char* p, const char* end) {
             static_cast<uint32_t>(ShortestLength(negative, p, count - fraction, fraction))};
 }
 
-bool FieldEnds(const char* p, const char* end) { return p == end || Blank(*p) || LineEnd(*p); }
+template <bool kGuarded>
+bool FieldEnds(const char* p, const char* end) {
+    return !Before<kGuarded>(p, end) || Blank(*p) || LineEnd(*p);
+}
 
 // A field's number (kNoNumber when it is none) and how much of the field is its shortest form.
 struct Field {
@@ -129,18 +142,21 @@ struct Field {
 };
 
 // The field that starts at p, up to the next blank or line end.
+template <bool kGuarded>
 Field FieldAt(const char*& p, const char* end) {
-    if (const PlainDecimal plain = PlainDecimalAt(p, end); plain.length != 0 && FieldEnds(p + plain.length, end)) {
+    if (const PlainDecimal plain = PlainDecimalAt<kGuarded>(p, end);
+        plain.length != 0 && FieldEnds<kGuarded>(p + plain.length, end)) {
         p += plain.length;
         return {plain.value, static_cast<int>(plain.shortest)};
     }
     const char* start = p;
-    while (!FieldEnds(p, end)) ++p;
+    while (!FieldEnds<kGuarded>(p, end)) ++p;
     return {Number(std::string_view(start, static_cast<size_t>(p - start))), 0};
 }
 
+template <bool kGuarded>
 const char* SkipBlanks(const char* p, const char* end) {
-    while (p != end && Blank(*p)) ++p;
+    while (Before<kGuarded>(p, end) && Blank(*p)) ++p;
     return p;
 }
 
@@ -156,25 +172,26 @@ struct Line {
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
 };
 
+template <bool kGuarded>
 Line LineAt(const char* p, const char* end) {
     Line line;
-    p = SkipBlanks(p, end);
-    if (p != end && !LineEnd(*p)) {
+    p = SkipBlanks<kGuarded>(p, end);
+    if (Before<kGuarded>(p, end) && !LineEnd(*p)) {
         line.x = p;
-        const Field x = FieldAt(p, end);
+        const Field x = FieldAt<kGuarded>(p, end);
         line.point.x = x.value;
         line.xLength = static_cast<uint8_t>(x.shortest);
     }
-    p = SkipBlanks(p, end);
-    if (p != end && !LineEnd(*p)) {
+    p = SkipBlanks<kGuarded>(p, end);
+    if (Before<kGuarded>(p, end) && !LineEnd(*p)) {
         line.y = p;
-        const Field y = FieldAt(p, end);
+        const Field y = FieldAt<kGuarded>(p, end);
         line.point.y = y.value;
         line.yLength = static_cast<uint8_t>(y.shortest);
     }
-    p = SkipBlanks(p, end);
-    if (p != end && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
-    while (p != end && !LineEnd(*p)) ++p;  // the rest of a line that is no point
+    p = SkipBlanks<kGuarded>(p, end);
+    if (Before<kGuarded>(p, end) && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
+    while (Before<kGuarded>(p, end) && !LineEnd(*p)) ++p;  // the rest of a line that is no point
     if (p != end) p += (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
     line.next = p;
     return line;
@@ -233,24 +250,37 @@ Lines CountLines(std::string_view text) {
 // tables are apart by their whole first stretch, so the two share no cache line but where one
 // stretch ends.
 Part ReadLines(std::string_view text, uint64_t offset, Point* points, TypedPoint* typed) {
-    Part part;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p != end) {
-        const Line line = LineAt(p, end);
+    // The counts are locals until the end, and each coordinate is stored on its own: kept in
+    // the part, or the point stored whole from the line, they went through memory on every
+    // line, and reloading the point's two halves as one stalled the reading for a third of its
+    // time.
+    size_t count = 0;
+    int64_t skipped = 0, lines = 0, skippedBefore = 0;
+    std::vector<PointSet::Skips> skips;
+    const auto take = [&](const Line& line) {
         if (line.IsPoint()) {
-            if (part.skipped != (part.skips.empty() ? 0 : part.skips.back().lines))
-                part.skips.push_back({part.points, part.skipped});
-            points[part.points] = line.point;
-            typed[part.points] = Typed(line, text, offset);
-            ++part.points;
+            if (skipped != skippedBefore) {
+                skips.push_back({count, skipped});
+                skippedBefore = skipped;
+            }
+            points[count].x = line.point.x;
+            points[count].y = line.point.y;
+            typed[count] = Typed(line, text, offset);
+            ++count;
         } else {
-            ++part.skipped;
+            ++skipped;
         }
-        ++part.lines;
-        p = line.next;
-    }
-    return part;
+        ++lines;
+        return line.next;
+    };
+    // The lines up to the last line end are guarded by it; a last line without one is not.
+    const size_t lastEnd = text.find_last_of("\r\n");
+    const char* p = text.data();
+    const char* const guarded = lastEnd == text.npos ? p : p + lastEnd + 1;
+    while (p != guarded) p = take(LineAt<true>(p, guarded));
+    const char* const end = text.data() + text.size();
+    while (p != end) p = take(LineAt<false>(p, end));
+    return {count, skipped, lines, std::move(skips)};
 }
 
 // Below this a second thread costs more than it saves.

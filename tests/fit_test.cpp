@@ -118,11 +118,15 @@ TEST(ReadPoints, EveryFieldReadsAsFromCharsReadsIt) {
     }
     for (const std::string& field : fields) {
         const std::optional<double> expected = fromChars(field);
-        for (const std::string& line : {field + " 1", "1\t" + field}) {
+        // Each at the end of the text, and on a line that ends, where the reading knows that a
+        // line end comes before the text's end; as x and as y.
+        const std::pair<std::string, bool> lines[] = {
+            {field + " 1", false}, {"1\t" + field, true}, {field + " 1\n", false}, {"1 " + field + "\r\n", true}};
+        for (const auto& [line, isY] : lines) {
             const auto set = vozedu::fit::ReadPoints(line);
             ASSERT_EQ(set.points.size(), expected ? 1u : 0u) << line;
             if (!expected) continue;
-            const double read = line[0] == '1' && line[1] == '\t' ? set.points[0].y : set.points[0].x;
+            const double read = isY ? set.points[0].y : set.points[0].x;
             ASSERT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(*expected)) << line;
         }
     }
