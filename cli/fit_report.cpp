@@ -327,7 +327,7 @@ std::string FitJson(const FitReport& r) {
     j["max_deviation"] = f.maxDeviation;
     j["mean_deviation"] = f.meanDeviation;
     j["roundness"] = f.roundness;
-    j["residuals"] = f.residuals;
+    j["residuals"] = std::span<const double>(f.residuals);
     if (f.standardErrors) {
         j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)},
                                 {"y", JsonNumber(f.standardErrors->y)},

@@ -71,49 +71,40 @@ void CheckPositive(std::optional<double> value, const char* what) {
         throw FitError(std::string("The ") + what + " must be a positive finite number");
 }
 
-// Residuals of every point, statistics over the points marked used (all when used is empty).
-FitResult Evaluate(Method method, const detail::Local& local, const Circle& localCircle,
-                   const std::vector<bool>& used) {
-    FitResult result;
-    result.method = method;
-    result.circle = local.frame.ToWorld(localCircle);
-    const double scale = local.frame.Scale();
-    result.residuals.resize(local.u.size());
-    struct Sums {
-        double sum2 = 0, sumAbs = 0, largest = -std::numeric_limits<double>::infinity();
-        double smallest = std::numeric_limits<double>::infinity(), largestAbs = 0;
-        size_t n = 0;
-        Sums& operator+=(const Sums& o) {
-            sum2 += o.sum2;
-            sumAbs += o.sumAbs;
-            largest = std::max(largest, o.largest);
-            smallest = std::min(smallest, o.smallest);
-            largestAbs = std::max(largestAbs, o.largestAbs);
-            n += o.n;
-            return *this;
-        }
-    };
-    const Sums s = detail::InHalves<Sums>(local.u.size(), [&](size_t first, size_t count) {
-        Sums t;
-        for (size_t i = first; i < first + count; ++i) {
-            const double d = Residual(localCircle, local.u[i]) * scale;
-            result.residuals[i] = d;
-            if (!used.empty() && !used[i]) continue;
-            ++t.n;
-            t.sum2 += d * d;
-            t.sumAbs += std::abs(d);
-            t.largest = std::max(t.largest, d);
-            t.smallest = std::min(t.smallest, d);
-            t.largestAbs = std::max(t.largestAbs, std::abs(d));
-        }
-        return t;
-    });
+// The statistics from the residuals' sums.
+void SetStatistics(FitResult& result, const detail::ResidualSums& s) {
     const auto n = static_cast<double>(s.n);
     result.maxDeviation = s.largestAbs;
     result.rms = std::sqrt(s.sum2 / n);
     result.sigma = s.n > 3 ? std::sqrt(s.sum2 / (n - 3)) : std::numeric_limits<double>::quiet_NaN();
     result.meanDeviation = s.sumAbs / n;
     result.roundness = s.largest - s.smallest;
+}
+
+FitResult WithCircle(Method method, const detail::Local& local, const Circle& localCircle) {
+    FitResult result;
+    result.method = method;
+    result.circle = local.frame.ToWorld(localCircle);
+    return result;
+}
+
+// Residuals of every point, statistics over the points marked used (all when used is empty).
+FitResult Evaluate(Method method, const detail::Local& local, const Circle& localCircle,
+                   const std::vector<bool>& used) {
+    FitResult result = WithCircle(method, local, localCircle);
+    const double scale = local.frame.Scale();
+    result.residuals = Table<double>(local.u.size());
+    const detail::ResidualSums s =
+        detail::InHalves<detail::ResidualSums>(local.u.size(), [&](size_t first, size_t count) {
+            detail::ResidualSums t;
+            for (size_t i = first; i < first + count; ++i) {
+                const double d = Residual(localCircle, local.u[i]) * scale;
+                result.residuals[i] = d;
+                if (used.empty() || used[i]) t.Add(d);
+            }
+            return t;
+        });
+    SetStatistics(result, s);
     return result;
 }
 
@@ -163,10 +154,18 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
     switch (options.method) {
     case Method::Lsq: {
         const detail::Moments m = moments();
-        const detail::Geometric g =
+        // Fitting all the points, the fit's own residuals and their sums are the result's.
+        detail::Geometric g =
             options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale)
-                           : detail::GeometricFit(u, detail::HyperCircle(m), false);
-        FitResult result = Evaluate(options.method, local, g.circle, used);
+                           : detail::GeometricFit(u, detail::HyperCircle(m), false, used.empty() ? scale : 0);
+        FitResult result;
+        if (g.residuals.empty()) {
+            result = Evaluate(options.method, local, g.circle, used);
+        } else {
+            result = WithCircle(options.method, local, g.circle);
+            result.residuals = std::move(g.residuals);
+            SetStatistics(result, g.sums.Scaled(scale));
+        }
         SetStandardErrors(result, g);
         return result;
     }
@@ -278,6 +277,26 @@ std::vector<bool> ChooseInliers(const detail::Local& local, double distance, dou
 } // namespace
 
 namespace detail {
+
+ResidualSums& ResidualSums::operator+=(const ResidualSums& o) {
+    sum2 += o.sum2;
+    sumAbs += o.sumAbs;
+    largest = std::max(largest, o.largest);
+    smallest = std::min(smallest, o.smallest);
+    largestAbs = std::max(largestAbs, o.largestAbs);
+    n += o.n;
+    return *this;
+}
+
+ResidualSums ResidualSums::Scaled(double powerOfTwo) const {
+    ResidualSums s = *this;
+    s.sum2 *= powerOfTwo * powerOfTwo;
+    s.sumAbs *= powerOfTwo;
+    s.largest *= powerOfTwo;
+    s.smallest *= powerOfTwo;
+    s.largestAbs *= powerOfTwo;
+    return s;
+}
 
 double Frame::Scale() const { return std::ldexp(1.0, exponent); }
 

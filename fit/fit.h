@@ -88,7 +88,7 @@ struct FitResult {
     std::optional<double> innerRadius;
     std::optional<double> outerRadius;
 
-    std::vector<double> residuals;  // distance to the centre minus the radius, in input order
+    Table<double> residuals;        // distance to the centre minus the radius, in input order
     double rms = 0;                 // sqrt(sum of squares / n)
     double sigma = 0;               // sqrt(sum of squares / (n - 3))
     double maxDeviation = 0;        // largest absolute residual

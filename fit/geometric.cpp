@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <Eigen/Dense>
 
@@ -16,30 +17,38 @@ namespace vozedu::fit::detail {
 namespace {
 
 struct Sums {
-    double cost = 0;
+    ResidualSums residuals;  // their sum of squares is the cost
     Eigen::Matrix3d jtj = Eigen::Matrix3d::Zero();
     Eigen::Vector3d jtr = Eigen::Vector3d::Zero();
 
+    double Cost() const { return residuals.sum2; }
     Sums& operator+=(const Sums& other) {
-        cost += other.cost;
+        residuals += other.residuals;
         jtj += other.jtj;
         jtr += other.jtr;
         return *this;
     }
 };
 
-// The residuals' squares and the normal equations at one circle, in one pass.
-Sums Evaluate(std::span<const Point> points, const Circle& c) {
+template <bool kKeep>
+Sums Evaluate(std::span<const Point> points, const Circle& c, double* residuals, double scale) {
     return InHalves<Sums>(points.size(), [&](size_t first, size_t count) {
-        double cost = 0, xx = 0, xy = 0, xr = 0, yy = 0, yr = 0, rr = 0, gx = 0, gy = 0, gr = 0;
-        for (const Point p : points.subspan(first, count)) {
+        double xx = 0, xy = 0, xr = 0, yy = 0, yr = 0, rr = 0, gx = 0, gy = 0, gr = 0;
+        Sums s;
+        for (size_t i = first; i < first + count; ++i) {
+            const Point p = points[i];
             const double dx = p.x - c.x, dy = p.y - c.y;
             const double d = std::sqrt(dx * dx + dy * dy);
             const double e = d - c.r;
+            if constexpr (kKeep) residuals[i] = e * scale;
             // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
             const double inv = d > 0 ? 1 / d : 0;
             const double jx = -dx * inv, jy = -dy * inv;
-            cost += e * e;
+            if constexpr (kKeep) {
+                s.residuals.Add(e);
+            } else {
+                s.residuals.sum2 += e * e;
+            }
             xx += jx * jx;
             xy += jx * jy;
             xr -= jx;
@@ -50,22 +59,34 @@ Sums Evaluate(std::span<const Point> points, const Circle& c) {
             gy += jy * e;
             gr -= e;
         }
-        Sums s;
-        s.cost = cost;
         s.jtj << xx, xy, xr, xy, yy, yr, xr, yr, rr;
         s.jtr << gx, gy, gr;
         return s;
     });
 }
 
+// The residuals and the normal equations at one circle, in one pass. Unless residuals is null,
+// each residual is also stored there, times scale, and all their sums are made; otherwise only
+// the cost, as the rest would slow a pass by a fifth.
+Sums Evaluate(std::span<const Point> points, const Circle& c, double* residuals = nullptr, double scale = 1) {
+    if (residuals == nullptr) return Evaluate<false>(points, c, residuals, scale);
+    return Evaluate<true>(points, c, residuals, scale);
+}
+
 constexpr int kMaxIterations = 200;
 
 } // namespace
 
-Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius) {
+Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius, double residualScale) {
     const int k = fixedRadius ? 2 : 3;
     Circle c = start;
-    Sums s = Evaluate(u, c);
+    // The residuals at c and at the circle tried next; they change places as a step is taken.
+    Table<double> residuals, tried;
+    if (residualScale != 0) {
+        residuals = Table<double>(u.size());
+        tried = Table<double>(u.size());
+    }
+    Sums s = Evaluate(u, c, residuals.data(), residualScale);
     double lambda = 1e-6;
     Geometric g;
     while (g.iterations < kMaxIterations) {
@@ -77,14 +98,15 @@ Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius)
         // What the linear model promises: once that is lost in the rounding of the sum of
         // squares, the minimum is reached (and a million points round it at about 1e-13).
         const double promised = -(2 * step.dot(s.jtr) + step.dot(s.jtj * step));
-        if (!(promised > 1e-14 * s.cost)) break;
+        if (!(promised > 1e-14 * s.Cost())) break;
         const Circle next{c.x + step(0), c.y + step(1), c.r + step(2)};
         const double size = std::max({std::abs(c.x), std::abs(c.y), std::abs(c.r), 1.0});
         const bool small = step.lpNorm<Eigen::Infinity>() <= 1e-13 * size;
-        const Sums t = Evaluate(u, next);
-        if (t.cost <= s.cost) {
+        const Sums t = Evaluate(u, next, tried.data(), residualScale);
+        if (t.Cost() <= s.Cost()) {
             c = next;
             s = t;
+            std::swap(residuals, tried);
             lambda = std::max(lambda / 10, 1e-12);
             if (small) break;
         } else {
@@ -96,6 +118,11 @@ Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius)
     }
     g.circle = c;
     g.circle.r = std::abs(c.r);
+    // A negative radius is the same circle, but not the same residuals.
+    if (c.r >= 0 && residualScale != 0) {
+        g.residuals = std::move(residuals);
+        g.sums = s.residuals;
+    }
     Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
     cov.topLeftCorner(k, k) = s.jtj.topLeftCorner(k, k).inverse();
     for (int i = 0; i < 3; ++i)
@@ -125,11 +152,11 @@ Geometric FixedRadiusFit(std::span<const Point> u, const Moments& m, double radi
     Geometric best;
     double bestCost = std::numeric_limits<double>::infinity();
     for (const Circle& start : starts) {
-        const Geometric g = GeometricFit(u, start, true);
-        const double cost = Evaluate(u, g.circle).cost;
+        Geometric g = GeometricFit(u, start, true);
+        const double cost = Evaluate(u, g.circle).Cost();
         if (cost < bestCost) {
             bestCost = cost;
-            best = g;
+            best = std::move(g);
         }
     }
     return best;

@@ -5,7 +5,10 @@
 // exact and so is the scaling, so grid coordinates of 10^7 lose no digit before the fit.
 
 #include <cstddef>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <thread>
 #include <vector>
@@ -67,6 +70,26 @@ struct MomentSums {
     Moments Over(size_t n) const;
 };
 
+// What a fit's statistics need of its residuals, summed point by point. Scaled by a power of
+// two, the sums are exactly those of the residuals scaled by it.
+struct ResidualSums {
+    double sum2 = 0, sumAbs = 0;
+    double largest = -std::numeric_limits<double>::infinity(), smallest = std::numeric_limits<double>::infinity();
+    double largestAbs = 0;
+    size_t n = 0;
+
+    void Add(double d) {
+        ++n;
+        sum2 += d * d;
+        sumAbs += std::abs(d);
+        largest = std::max(largest, d);
+        smallest = std::min(smallest, d);
+        largestAbs = std::max(largestAbs, std::abs(d));
+    }
+    ResidualSums& operator+=(const ResidualSums& o);
+    ResidualSums Scaled(double powerOfTwo) const;
+};
+
 struct Local {
     Frame frame;
     Table<Point> u;        // the points in the local frame, in input order
@@ -86,12 +109,17 @@ Circle HyperCircle(const Moments& m);
 // A Levenberg-Marquardt minimisation of the sum of squared orthogonal distances, from start;
 // with fixedRadius only the centre moves. covariance is (J^T J)^-1 at the solution, radius row
 // and column zero when the radius is fixed.
+// With a residual scale (a power of two), each point's residual from the pass that found the
+// solution is kept, times that scale, with the residuals' sums (unscaled): as Residual computes
+// them for circle, so the caller needs no pass of its own.
 struct Geometric {
     Circle circle;
     double covariance[3][3] = {};
     int iterations = 0;
+    Table<double> residuals;  // of circle, in input order; empty unless asked for and kept
+    ResidualSums sums;        // of the residuals, where they are kept
 };
-Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius);
+Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius, double residualScale = 0);
 // The fixed-radius fit from the best of a few starts round the Hyper centre, since with a
 // radius that is not the points' own there may be a minimum on either side of them.
 Geometric FixedRadiusFit(std::span<const Point> u, const Moments& m, double radius);

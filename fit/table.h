@@ -20,6 +20,10 @@ class Table {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
     Table() = default;
     explicit Table(size_t size)
         : data_(size ? static_cast<T*>(::operator new(size * sizeof(T))) : nullptr), size_(size) {}

@@ -26,7 +26,8 @@ FitResult MadeFit(Method m, const Circle& c, const std::vector<Point>& pts) {
     FitResult r;
     r.method = m;
     r.circle = c;
-    for (const Point& p : pts) r.residuals.push_back(std::hypot(p.x - c.x, p.y - c.y) - c.r);
+    r.residuals = vozedu::fit::Table<double>(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) r.residuals[i] = std::hypot(pts[i].x - c.x, pts[i].y - c.y) - c.r;
     r.sigma = 0.6;
     r.roundness = 1.5;
     return r;
