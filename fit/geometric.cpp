@@ -80,13 +80,10 @@ constexpr int kMaxIterations = 200;
 Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius, double residualScale) {
     const int k = fixedRadius ? 2 : 3;
     Circle c = start;
-    // The residuals at c and at the circle tried next; they change places as a step is taken.
+    // The residuals at c and at the circle tried next, which change places as a step is taken.
+    // The start's are not kept: it is seldom the solution, and then the caller makes them.
     Table<double> residuals, tried;
-    if (residualScale != 0) {
-        residuals = Table<double>(u.size());
-        tried = Table<double>(u.size());
-    }
-    Sums s = Evaluate(u, c, residuals.data(), residualScale);
+    Sums s = Evaluate(u, c);
     double lambda = 1e-6;
     Geometric g;
     while (g.iterations < kMaxIterations) {
@@ -102,6 +99,7 @@ Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius,
         const Circle next{c.x + step(0), c.y + step(1), c.r + step(2)};
         const double size = std::max({std::abs(c.x), std::abs(c.y), std::abs(c.r), 1.0});
         const bool small = step.lpNorm<Eigen::Infinity>() <= 1e-13 * size;
+        if (residualScale != 0 && tried.empty()) tried = Table<double>(u.size());
         const Sums t = Evaluate(u, next, tried.data(), residualScale);
         if (t.Cost() <= s.Cost()) {
             c = next;
@@ -119,7 +117,7 @@ Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius,
     g.circle = c;
     g.circle.r = std::abs(c.r);
     // A negative radius is the same circle, but not the same residuals.
-    if (c.r >= 0 && residualScale != 0) {
+    if (c.r >= 0 && !residuals.empty()) {
         g.residuals = std::move(residuals);
         g.sums = s.residuals;
     }
