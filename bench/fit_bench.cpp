@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "cli/fit_report.h"
 #include "fit/fit.h"
 
 namespace {
@@ -51,14 +53,33 @@ void BM_FixedRadius(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 
-void BM_Read(benchmark::State& state) {
+// The points as a surveyor types them, to the millimetre.
+std::string PointText(int64_t n) {
     std::string text;
     char line[64];
-    for (const auto& p : Points(state.range(0))) {
+    for (const auto& p : Points(n)) {
         std::snprintf(line, sizeof line, "%.3f %.3f\n", p.x, p.y);
         text += line;
     }
+    return text;
+}
+
+void BM_Read(benchmark::State& state) {
+    const std::string text = PointText(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(vozedu::fit::ReadPoints(text));
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// The drawing line's "point x,y " of every point, copied from the text where it was read.
+void BM_PointsText(benchmark::State& state) {
+    const std::string text = PointText(state.range(0));
+    const vozedu::fit::PointSet set = vozedu::fit::ReadPoints(text);
+    for (auto _ : state) {
+        vozedu::report::PointsText points(set, text);
+        benchmark::DoNotOptimize(points.Blocks());
+    }
     state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
@@ -74,6 +95,7 @@ BENCHMARK_CAPTURE(BM_Fit, mzc, Method::Mzc, false) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_Fit, lsq_inliers, Method::Lsq, true) VOZEDU_SIZES;
 BENCHMARK(BM_FixedRadius) VOZEDU_SIZES;
 BENCHMARK(BM_Read) VOZEDU_SIZES;
+BENCHMARK(BM_PointsText) VOZEDU_SIZES;
 
 } // namespace
 
