@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <string>
 
 #include "fit/local.h"
 
@@ -316,6 +317,25 @@ constexpr double kSlack = 1e-12;     // for points and candidates on a square's 
 // ring of points has to look at the whole inner edge, is kept for the squares taken up.
 constexpr size_t kBoundBudget = 64;
 constexpr double kExactBelow = 1e-2;
+// The squares a search may take up before it gives up. A measured profile takes a few hundred;
+// points whose least zone lies at an ever larger circle (a ring with a few points far out
+// along a line) can make the squares that stay in doubt grow without end, and memory with
+// them. Past this budget no result can be certified, and none is given.
+constexpr size_t kMostSquares = size_t{1} << 20;
+
+// Counts the squares taken up, against the budget.
+class SquareBudget {
+public:
+    explicit SquareBudget(const char* method) : method_(method) {}
+    void Take() {
+        if (++taken_ > kMostSquares)
+            throw FitError(std::string("The ") + method_ + " could not be found exactly for these points");
+    }
+
+private:
+    const char* method_;
+    size_t taken_ = 0;
+};
 
 struct Box {
     double x, y, half;
@@ -418,7 +438,9 @@ Reference MaximumInscribed(std::span<const Point> u) {
     push(root.x, root.y, root.half, -1);
 
     std::vector<Indexed> near;
+    SquareBudget budget("maximum inscribed circle");
     while (!queue.empty()) {
+        budget.Take();
         Square s = queue.top();
         queue.pop();
         if (s.bound <= best) break;
@@ -511,7 +533,9 @@ Reference MinimumZone(std::span<const Point> u) {
     push(points.x, points.y, half, -1);
 
     std::vector<Indexed> inner, outer;
+    SquareBudget budget("minimum zone");
     while (!queue.empty()) {
+        budget.Take();
         Square s = queue.top();
         queue.pop();
         if (s.bound >= best) break;

@@ -656,6 +656,15 @@ TEST(Fits, DegenerateInputIsRefused) {
         {"inliers on a line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 7}}, {Method::Lsq, 1e6, 1e-3},
          "The points within the inlier distance lie on one line"},
         {"no inliers", good, {Method::Lsq, 100.0, 1e-6}, "Fewer than three distinct points lie within the inlier distance"},
+        // A ring, and far out on each side points nearly on one line: the least zone lies at
+        // an ever larger circle, and its search once grew until memory ran out.
+        {"zone beyond reach",
+         {{5250, 3000}, {5216.506, 3125}, {5125, 3216.506}, {5000, 3250}, {4875, 3216.506}, {4783.494, 3125},
+          {4750, 3000}, {4783.494, 2875}, {4875, 2783.494}, {5000, 2750}, {5125, 2783.494}, {5216.506, 2875},
+          {-1.509616e+05, 6.537042e-07}, {4.242215e+05, 1.287366e-07}, {1.161515e+05, 5.781883e-07},
+          {-8.128080e+05, -4.601214e-07}},
+         {Method::Mzc, {}, {}},
+         "The minimum zone could not be found exactly for these points"},
     };
     for (const Case& c : cases) {
         try {
