@@ -41,15 +41,18 @@ bool ThreeDistinct(std::span<const Point> points) {
 // On one line when the largest distance across the principal axis is no more than the
 // rounding of the coordinates as typed, or a trillionth of the length along it.
 bool OnOneLine(const detail::Local& local) {
+    const detail::InFrame u = local.Points();
+    const size_t n = u.size();
     double mx = 0, my = 0;
-    for (const Point p : local.u) {
-        mx += p.x;
-        my += p.y;
+    for (size_t i = 0; i < n; ++i) {
+        mx += u[i].x;
+        my += u[i].y;
     }
-    mx /= static_cast<double>(local.u.size());
-    my /= static_cast<double>(local.u.size());
+    mx /= static_cast<double>(n);
+    my /= static_cast<double>(n);
     double sxx = 0, syy = 0, sxy = 0;
-    for (const Point p : local.u) {
+    for (size_t i = 0; i < n; ++i) {
+        const Point p = u[i];
         sxx += (p.x - mx) * (p.x - mx);
         syy += (p.y - my) * (p.y - my);
         sxy += (p.x - mx) * (p.y - my);
@@ -57,7 +60,8 @@ bool OnOneLine(const detail::Local& local) {
     const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
     const double c = std::cos(angle), s = std::sin(angle);
     double across = 0, along = 0;
-    for (const Point p : local.u) {
+    for (size_t i = 0; i < n; ++i) {
+        const Point p = u[i];
         across = std::max(across, std::abs(-s * (p.x - mx) + c * (p.y - my)));
         along = std::max(along, std::abs(c * (p.x - mx) + s * (p.y - my)));
     }
@@ -93,12 +97,13 @@ FitResult Evaluate(Method method, const detail::Local& local, const Circle& loca
                    const std::vector<bool>& used) {
     FitResult result = WithCircle(method, local, localCircle);
     const double scale = local.frame.Scale();
-    result.residuals = Table<double>(local.u.size());
+    const detail::InFrame u = local.Points();
+    result.residuals = Table<double>(u.size());
     const detail::ResidualSums s =
-        detail::InHalves<detail::ResidualSums>(local.u.size(), [&](size_t first, size_t count) {
+        detail::InHalves<detail::ResidualSums>(u.size(), [&](size_t first, size_t count) {
             detail::ResidualSums t;
             for (size_t i = first; i < first + count; ++i) {
-                const double d = Residual(localCircle, local.u[i]) * scale;
+                const double d = Residual(localCircle, u[i]) * scale;
                 result.residuals[i] = d;
                 if (used.empty() || used[i]) t.Add(d);
             }
@@ -148,9 +153,9 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         subset.u = Table<Point>(std::span<const Point>(chosen));
         fitted = &subset;
     }
-    const std::span<const Point> u = fitted->u;
+    const detail::InFrame u = fitted->Points();
     const double scale = local.frame.Scale();
-    const auto moments = [&] { return fitted == &local ? local.moments : detail::MomentsOf(u); };
+    const auto moments = [&] { return fitted == &local ? local.moments : detail::MomentsOf(fitted->u); };
     switch (options.method) {
     case Method::Lsq: {
         const detail::Moments m = moments();
@@ -176,9 +181,10 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
     case Method::Mcc:
     case Method::Mic:
     case Method::Mzc: {
-        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(u)
-                                      : options.method == Method::Mic ? detail::MaximumInscribed(u)
-                                                                      : detail::MinimumZone(u);
+        const std::span<const Point> table = fitted->u;
+        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(table)
+                                      : options.method == Method::Mic ? detail::MaximumInscribed(table)
+                                                                      : detail::MinimumZone(table);
         FitResult result = Evaluate(options.method, local, ref.circle, used);
         SetReference(result, ref, local, indexOf);
         return result;
@@ -194,7 +200,7 @@ void CheckInliers(const detail::Local& local, const std::vector<bool>& used) {
         if (used[i]) chosen.push_back(local.u[i]);
     if (!ThreeDistinct(chosen))
         throw FitError("Fewer than three distinct points lie within the inlier distance");
-    detail::Local subset{local.frame, Table<Point>(std::span<const Point>(chosen)), {}};
+    detail::Local subset{local.frame, {}, Table<Point>(std::span<const Point>(chosen)), {}};
     if (OnOneLine(subset)) throw FitError("The points within the inlier distance lie on one line");
 }
 
@@ -264,8 +270,9 @@ std::vector<bool> ChooseInliers(const detail::Local& local, double distance, dou
         for (size_t i = 0; i < used.size(); ++i)
             if (used[i]) chosen.push_back(local.u[i]);
         const detail::Moments m = detail::MomentsOf(chosen);
-        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(chosen, m, radius)
-                                           : detail::GeometricFit(chosen, detail::HyperCircle(m), false);
+        const detail::InFrame inFrame(chosen);
+        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(inFrame, m, radius)
+                                               : detail::GeometricFit(inFrame, detail::HyperCircle(m), false);
         std::vector<bool> next = Within(local.u, g.circle, distance);
         if (next == used) break;
         used = std::move(next);
@@ -305,7 +312,11 @@ Circle Frame::ToWorld(const Circle& c) const {
     return {x0 + std::ldexp(c.x, exponent), y0 + std::ldexp(c.y, exponent), std::ldexp(c.r, exponent)};
 }
 
-Local Prepare(std::span<const Point> points) {
+// The factor is a power of two: the scaling is exact, and a product is quicker than ldexp.
+InFrame::InFrame(std::span<const Point> world, const Frame& f)
+    : points(world), x0(f.x0), y0(f.y0), factor(std::ldexp(1.0, -f.exponent)) {}
+
+Local Prepare(std::span<const Point> points, bool withTable) {
     if (!ThreeDistinct(points)) {
         if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError("A coordinate is not a finite number");
         throw FitError("Fewer than three distinct points");
@@ -344,14 +355,14 @@ Local Prepare(std::span<const Point> points) {
     f.x0 = e.sx / n;
     f.y0 = e.sy / n;
     std::frexp(std::max({e.maxX - f.x0, f.x0 - e.minX, e.maxY - f.y0, f.y0 - e.minY}), &f.exponent);
-    // A power of two: the scaling is exact, and a product is quicker than ldexp per point.
-    const double factor = std::ldexp(1.0, -f.exponent);
-    local.u = Table<Point>(points.size());
+    local.world = points;
+    if (withTable) local.u = Table<Point>(points.size());
+    const InFrame u(points, f);
     const MomentSums sums = InHalves<MomentSums>(points.size(), [&](size_t first, size_t count) {
         MomentSums t;
         for (size_t i = first; i < first + count; ++i) {
-            const Point q{(points[i].x - f.x0) * factor, (points[i].y - f.y0) * factor};
-            local.u[i] = q;
+            const Point q = u[i];
+            if (withTable) local.u[i] = q;
             t.Add(q);
         }
         return t;
@@ -405,7 +416,8 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options) {
     CheckPositive(options.inliers, "inlier distance");
     if (options.radius && options.method != Method::Lsq)
         throw FitError("A fixed radius goes with the lsq method only");
-    const detail::Local local = detail::Prepare(points);
+    const bool reference = options.method == Method::Mcc || options.method == Method::Mic || options.method == Method::Mzc;
+    const detail::Local local = detail::Prepare(points, reference || options.inliers);
     if (!options.inliers) return FitLocal(local, options, {});
     const double scale = local.frame.Scale();
     std::vector<bool> used =

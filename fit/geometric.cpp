@@ -31,7 +31,7 @@ struct Sums {
 };
 
 template <bool kKeep>
-Sums Evaluate(std::span<const Point> points, const Circle& c, double* residuals, double scale) {
+Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double scale) {
     return InHalves<Sums>(points.size(), [&](size_t first, size_t count) {
         double xx = 0, xy = 0, xr = 0, yy = 0, yr = 0, rr = 0, gx = 0, gy = 0, gr = 0;
         Sums s;
@@ -68,7 +68,7 @@ Sums Evaluate(std::span<const Point> points, const Circle& c, double* residuals,
 // The residuals and the normal equations at one circle, in one pass. Unless residuals is null,
 // each residual is also stored there, times scale, and all their sums are made; otherwise only
 // the cost, as the rest would slow a pass by a fifth.
-Sums Evaluate(std::span<const Point> points, const Circle& c, double* residuals = nullptr, double scale = 1) {
+Sums Evaluate(const InFrame& points, const Circle& c, double* residuals = nullptr, double scale = 1) {
     if (residuals == nullptr) return Evaluate<false>(points, c, residuals, scale);
     return Evaluate<true>(points, c, residuals, scale);
 }
@@ -77,7 +77,7 @@ constexpr int kMaxIterations = 200;
 
 } // namespace
 
-Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius, double residualScale) {
+Geometric GeometricFit(const InFrame& u, Circle start, bool fixedRadius, double residualScale) {
     const int k = fixedRadius ? 2 : 3;
     Circle c = start;
     // The residuals at c and at the circle tried next, which change places as a step is taken.
@@ -128,7 +128,7 @@ Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius,
     return g;
 }
 
-Geometric FixedRadiusFit(std::span<const Point> u, const Moments& m, double radius) {
+Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius) {
     const Circle hyper = HyperCircle(m);
     // The points' centroid is m's last row; the starts lie at the given radius from it,
     // towards the Hyper centre and away from it, and at the Hyper centre itself.

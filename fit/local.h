@@ -90,16 +90,33 @@ struct ResidualSums {
     ResidualSums Scaled(double powerOfTwo) const;
 };
 
+// Points as a pass over them sees them in the local frame: moved there as each is read, which
+// costs less than a table of them made and read back. Points already in the frame are moved by
+// the identity, which is exact; either way a point comes out as Prepare's table holds it.
+struct InFrame {
+    std::span<const Point> points;
+    double x0 = 0, y0 = 0, factor = 1;
+
+    InFrame(std::span<const Point> local) : points(local) {}  // NOLINT: a table in the frame is one
+    InFrame(std::span<const Point> world, const Frame& f);
+    size_t size() const { return points.size(); }
+    Point operator[](size_t i) const { return {(points[i].x - x0) * factor, (points[i].y - y0) * factor}; }
+};
+
 struct Local {
     Frame frame;
-    Table<Point> u;        // the points in the local frame, in input order
-    Moments moments;       // of u, made by Prepare with u to save the methods a pass; a subset
-                           // made otherwise has none
+    std::span<const Point> world;  // the points as given, in input order
+    Table<Point> u;                // the same in the local frame, where a method needs them at hand
+    Moments moments;               // of the points in the frame, made by Prepare to save the
+                                   // methods a pass; a subset made otherwise has none
+
+    InFrame Points() const { return u.empty() ? InFrame(world, frame) : InFrame(u); }
 };
 
 // Checks the points (FitError: non-finite, fewer than three distinct, all on one line) and
-// moves them into their local frame.
-Local Prepare(std::span<const Point> points);
+// finds their local frame; withTable makes the table u, which the reference circles and the
+// choice of inliers need, as they look at the points in no set order.
+Local Prepare(std::span<const Point> points, bool withTable);
 
 Moments MomentsOf(std::span<const Point> u);
 
@@ -119,10 +136,10 @@ struct Geometric {
     Table<double> residuals;  // of circle, in input order; empty unless asked for and kept
     ResidualSums sums;        // of the residuals, where they are kept
 };
-Geometric GeometricFit(std::span<const Point> u, Circle start, bool fixedRadius, double residualScale = 0);
+Geometric GeometricFit(const InFrame& u, Circle start, bool fixedRadius, double residualScale = 0);
 // The fixed-radius fit from the best of a few starts round the Hyper centre, since with a
 // radius that is not the points' own there may be a minimum on either side of them.
-Geometric FixedRadiusFit(std::span<const Point> u, const Moments& m, double radius);
+Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius);
 
 // The ISO reference circles; defining are indexes into u. For mzc inner and outer are the
 // zone's radii and circle.r their mean; otherwise inner = outer = circle.r.
