@@ -1,5 +1,5 @@
 // Tables of a megabyte and more in huge pages. A fit of a million points makes tables of 8 to
-// 24 MB one after the other (the points, their frame, the residuals, the drawing line), and
+// 16 MB one after the other (the points, where they stand, the residuals, the drawing line), and
 // in pages of 4 KB each is thousands of page faults: a third of such a run went to them. On
 // Linux, where transparent huge pages are given on request, each such table is mapped on its
 // own and asks for them; everything else is malloc's, as it would be without this file. The
