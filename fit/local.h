@@ -97,7 +97,7 @@ struct InFrame {
     std::span<const Point> points;
     double x0 = 0, y0 = 0, factor = 1;
 
-    InFrame(std::span<const Point> local) : points(local) {}  // NOLINT: a table in the frame is one
+    InFrame(std::span<const Point> local) : points(local) {}  // implicit: a table already in the frame
     InFrame(std::span<const Point> world, const Frame& f);
     size_t size() const { return points.size(); }
     Point operator[](size_t i) const { return {(points[i].x - x0) * factor, (points[i].y - y0) * factor}; }

@@ -46,9 +46,10 @@ struct Digits {
     const char* end;
 };
 
-// Every scan below stops at a line end, or the end of the text where it is not guarded: a text
-// that ends in a line end is guarded, as each scan stops at that last byte at the latest. Its
-// lines are read without a test for the end at every byte, a fifth of the instructions.
+// Every scan below stops at a line end, or at the end of the text where it is not guarded: a
+// text that ends in a line end is guarded, as each scan stops at that last byte at the latest.
+// Its lines are read without a test for the end at every byte, which saves a twentieth of the
+// reading.
 template <bool kGuarded>
 bool Before(const char* p, const char* end) {
     return kGuarded || p != end;
