@@ -464,7 +464,6 @@ struct Brute {
             for (size_t b = a + 1; b < n; ++b) {
                 c.push_back({(p[a].x + p[b].x) / 2, (p[a].y + p[b].y) / 2});
                 for (size_t k = b + 1; k < n; ++k) {
-                    Circle cc;
                     const double bx = p[b].x - p[a].x, by = p[b].y - p[a].y, kx = p[k].x - p[a].x, ky = p[k].y - p[a].y;
                     const double d = 2 * (bx * ky - by * kx);
                     if (d == 0) continue;
