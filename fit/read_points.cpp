@@ -176,20 +176,17 @@ struct Line {
 template <bool kGuarded>
 Line LineAt(const char* p, const char* end) {
     Line line;
-    p = SkipBlanks<kGuarded>(p, end);
-    if (Before<kGuarded>(p, end) && !LineEnd(*p)) {
-        line.x = p;
-        const Field x = FieldAt<kGuarded>(p, end);
-        line.point.x = x.value;
-        line.xLength = static_cast<uint8_t>(x.shortest);
-    }
-    p = SkipBlanks<kGuarded>(p, end);
-    if (Before<kGuarded>(p, end) && !LineEnd(*p)) {
-        line.y = p;
-        const Field y = FieldAt<kGuarded>(p, end);
-        line.point.y = y.value;
-        line.yLength = static_cast<uint8_t>(y.shortest);
-    }
+    // The line's next field, where it has one: where it stands, its number, its shortest form.
+    const auto field = [&](const char*& at, double& value, uint8_t& shortest) {
+        p = SkipBlanks<kGuarded>(p, end);
+        if (!Before<kGuarded>(p, end) || LineEnd(*p)) return;
+        at = p;
+        const Field f = FieldAt<kGuarded>(p, end);
+        value = f.value;
+        shortest = static_cast<uint8_t>(f.shortest);
+    };
+    field(line.x, line.point.x, line.xLength);
+    field(line.y, line.point.y, line.yLength);
     p = SkipBlanks<kGuarded>(p, end);
     if (Before<kGuarded>(p, end) && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
     while (Before<kGuarded>(p, end) && !LineEnd(*p)) ++p;  // the rest of a line that is no point
