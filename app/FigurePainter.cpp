@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace vozedu::fit;
+using namespace vozedu::figure;
 
 namespace {
 

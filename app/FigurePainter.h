@@ -3,7 +3,7 @@
 
 #include <QFont>
 
-#include "fit/figure.h"
+#include "figure/figure.h"
 
 class QPainter;
 
@@ -11,10 +11,10 @@ class QPainter;
 QFont FigureFont(double pixelSize);
 
 // Text widths measured in font.
-vozedu::fit::TextWidthFn FigureTextWidth(const QFont& font);
+vozedu::figure::TextWidthFn FigureTextWidth(const QFont& font);
 
 // Draws figure where layout places it, on a canvas of the layout's size. Beyond a few thousand,
 // points and whiskers are drawn once per pixel they reach, so that 10^5 points on a few hundred
 // pixels cost a few hundred marks.
-void PaintFigure(QPainter& painter, const vozedu::fit::Figure& figure,
-                 const vozedu::fit::Layout& layout, const QFont& font);
+void PaintFigure(QPainter& painter, const vozedu::figure::Figure& figure,
+                 const vozedu::figure::Layout& layout, const QFont& font);

@@ -23,10 +23,13 @@
 #include "app/Application.h"
 #include "app/FigurePainter.h"
 #include "app/uMainCalc.h"
-#include "fit/dxf_writer.h"
-#include "fit/svg_writer.h"
+#include "figure/dxf_writer.h"
+#include "figure/svg_writer.h"
 
 using namespace vozedu::fit;
+using namespace vozedu::figure;
+using vozedu::points::PointSet;
+using vozedu::points::ReadPoints;
 
 namespace {
 

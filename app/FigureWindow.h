@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "fit/figure.h"
+#include "figure/figure.h"
 
 class QLabel;
 class QPushButton;
@@ -22,11 +22,11 @@ public:
     explicit FigureCanvas(QWidget* parent = nullptr);
 
     // A new figure keeps the view the user chose; until the user zooms or pans, the view fits.
-    void SetFigure(vozedu::fit::Figure figure);
-    const vozedu::fit::Figure& CurrentFigure() const { return figure_; }
+    void SetFigure(vozedu::figure::Figure figure);
+    const vozedu::figure::Figure& CurrentFigure() const { return figure_; }
     // The layout of the figure at the canvas's size and in its current view.
-    vozedu::fit::Layout CurrentLayout() const;
-    vozedu::fit::View CurrentView() const { return CurrentLayout().view; }
+    vozedu::figure::Layout CurrentLayout() const;
+    vozedu::figure::View CurrentView() const { return CurrentLayout().view; }
     void FitView();
     QFont Font() const { return font_; }
 
@@ -39,8 +39,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    vozedu::fit::Figure figure_;
-    std::optional<vozedu::fit::View> view_;  // empty: the fitted view
+    vozedu::figure::Figure figure_;
+    std::optional<vozedu::figure::View> view_;  // empty: the fitted view
     std::optional<QPointF> dragFrom_;
     QFont font_;
 };
@@ -72,7 +72,7 @@ protected:
 private:
     void SaveClick();
     void TakeChordCircle();
-    void ShowNumbers(const vozedu::fit::PointSet& points);
+    void ShowNumbers(const vozedu::points::PointSet& points);
 
     TFcirc& main_;
     QTimer pause_;  // typing pauses before the figure follows

@@ -17,12 +17,15 @@
 #include "app/FigurePainter.h"
 #include "app/FigureWindow.h"
 #include "app/uMainCalc.h"
-#include "fit/dxf_writer.h"
-#include "fit/figure.h"
-#include "fit/svg_writer.h"
+#include "figure/dxf_writer.h"
+#include "figure/figure.h"
+#include "figure/svg_writer.h"
 #include "platform/command_line.h"
 
 using namespace vozedu::fit;
+using namespace vozedu::figure;
+using vozedu::points::PointSet;
+using vozedu::points::ReadPoints;
 
 namespace {
 

@@ -66,7 +66,7 @@ std::string PointText(int64_t n) {
 
 void BM_Read(benchmark::State& state) {
     const std::string text = PointText(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(vozedu::fit::ReadPoints(text));
+    for (auto _ : state) benchmark::DoNotOptimize(vozedu::points::ReadPoints(text));
     state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
@@ -75,7 +75,7 @@ void BM_Read(benchmark::State& state) {
 // The drawing line's "point x,y " of every point, copied from the text where it was read.
 void BM_PointsText(benchmark::State& state) {
     const std::string text = PointText(state.range(0));
-    const vozedu::fit::PointSet set = vozedu::fit::ReadPoints(text);
+    const vozedu::points::PointSet set = vozedu::points::ReadPoints(text);
     for (auto _ : state) {
         vozedu::report::PointsText points(set, text);
         benchmark::DoNotOptimize(points.Blocks());

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fit/decimal.h"
+#include "points/decimal.h"
 
 namespace vozedu::report {
 
@@ -123,10 +123,10 @@ char* WriteShortFixed(char* out, double value) {
     // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
     const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
     int k = 14 - ((binary * 1233) >> 12);
-    double scaled = a * fit::kExactPowersOfTen[k];
-    if (scaled >= 1e15) scaled = a * fit::kExactPowersOfTen[--k];
+    double scaled = a * points::kExactPowersOfTen[k];
+    if (scaled >= 1e15) scaled = a * points::kExactPowersOfTen[--k];
     const auto m = static_cast<uint64_t>(scaled + 0.5);
-    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / fit::kExactPowersOfTen[k] != a)
+    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / points::kExactPowersOfTen[k] != a)
         return nullptr;
     const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
     const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;
@@ -167,7 +167,7 @@ void Append(std::string& text, double value) {
 // The points' numbers as they stand in the text they were read from, where that is their
 // shortest form: a copy is several times as quick as writing the number anew.
 struct TypedIn {
-    std::span<const fit::TypedPoint> points;  // one for each point, or none
+    std::span<const points::TypedPoint> points;  // one for each point, or none
     std::string_view text;
 };
 
@@ -196,7 +196,7 @@ char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, cha
             *p++ = ',';
             p = WriteNumber(p, points[i].y);
         } else {
-            const fit::TypedPoint& t = typed.points[i];
+            const points::TypedPoint& t = typed.points[i];
             p = WriteTypedNumber(p, points[i].x, typed.text, t.x, t.xLength);
             *p++ = ',';
             p = WriteTypedNumber(p, points[i].y, typed.text, t.x + t.y, t.yLength);
@@ -258,13 +258,13 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 
 } // namespace
 
-PointsText::PointsText(std::span<const fit::Point> points, std::span<const fit::TypedPoint> typed,
+PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed,
                        std::string_view text)
     : points_(points), typed_(typed), text_(text), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
     if (points.size() >= kPointsWorthAThread) helper_ = std::thread([this] { MakeBlocks(); });
 }
 
-PointsText::PointsText(const fit::PointSet& set, std::string_view text) : PointsText(set.points, set.typed, text) {}
+PointsText::PointsText(const points::PointSet& set, std::string_view text) : PointsText(set.points, set.typed, text) {}
 
 PointsText::~PointsText() {
     next_ = blocks_.size();

@@ -15,7 +15,7 @@
 namespace vozedu::report {
 
 struct FitReport {
-    const fit::PointSet& input;
+    const points::PointSet& input;
     const fit::FitOptions& options;
     const fit::FitResult& result;
 };
@@ -29,7 +29,7 @@ public:
     explicit PointsText(std::span<const fit::Point> points) : PointsText(points, {}, {}) {}
     // The points of set, read from text: numbers are copied from the text where they stand
     // there in their shortest form.
-    PointsText(const fit::PointSet& set, std::string_view text);
+    PointsText(const points::PointSet& set, std::string_view text);
     PointsText(const PointsText&) = delete;
     PointsText& operator=(const PointsText&) = delete;
     ~PointsText();  // a run that ends without the text stops the helper after its block
@@ -38,11 +38,11 @@ public:
     std::vector<std::string_view> Blocks();
 
 private:
-    PointsText(std::span<const fit::Point> points, std::span<const fit::TypedPoint> typed, std::string_view text);
+    PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed, std::string_view text);
     void MakeBlocks();
 
     std::span<const fit::Point> points_;
-    std::span<const fit::TypedPoint> typed_;
+    std::span<const points::TypedPoint> typed_;
     std::string_view text_;
     std::vector<fit::Table<char>> blocks_;
     std::atomic<size_t> next_{0};  // the first block that no thread has taken yet

@@ -19,10 +19,10 @@
 #include "calc/text_lines.h"
 #include "cli/fit_report.h"
 #include "cli/report_io.h"
-#include "fit/dxf_writer.h"
-#include "fit/figure.h"
+#include "figure/dxf_writer.h"
+#include "figure/figure.h"
 #include "fit/fit.h"
-#include "fit/svg_writer.h"
+#include "figure/svg_writer.h"
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
 
@@ -165,13 +165,13 @@ std::optional<vozedu::cli::InputText> ReadInput(const Options& o) {
 int Finish() { return std::fflush(stdout) == 0 ? 0 : kExitCannotRead; }
 
 // After the report: the figure files of the run, each written whole or not at all.
-int FinishWithFigures(const Options& o, const vozedu::fit::FigureSource& source) {
+int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& source) {
     const int status = Finish();
     if (status != 0 || (!o.svg && !o.dxf)) return status;
     try {
-        const vozedu::fit::Figure figure = vozedu::fit::MakeFigure(source);
-        if (o.svg) vozedu::platform::ReplaceFile(*o.svg, vozedu::fit::FigureSvg(figure));
-        if (o.dxf) vozedu::platform::ReplaceFile(*o.dxf, vozedu::fit::WriteDxf(figure));
+        const vozedu::figure::Figure figure = vozedu::figure::MakeFigure(source);
+        if (o.svg) vozedu::platform::ReplaceFile(*o.svg, vozedu::figure::FigureSvg(figure));
+        if (o.dxf) vozedu::platform::ReplaceFile(*o.dxf, vozedu::figure::WriteDxf(figure));
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
         return kExitCannotRead;
@@ -182,8 +182,8 @@ int FinishWithFigures(const Options& o, const vozedu::fit::FigureSource& source)
 // The figure of a chord run takes its circle from the report's lines.
 int FinishChordFigures(std::string_view text, const Options& o, const std::vector<std::string>& lines) {
     if (!o.svg && !o.dxf) return Finish();
-    const std::optional<vozedu::fit::Circle> chord = vozedu::fit::ChordCircleOfReport(lines);
-    const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
+    const std::optional<vozedu::fit::Circle> chord = vozedu::figure::ChordCircleOfReport(lines);
+    const vozedu::points::PointSet input = vozedu::points::ReadPoints(text);
     return FinishWithFigures(o, {input.points, chord, nullptr, chord ? "" : "Ingen cirkel: färre än tre rader."});
 }
 
@@ -226,7 +226,7 @@ double Value(const std::string& text) {
 }
 
 int ReportFit(std::string_view text, const Options& o) {
-    const vozedu::fit::PointSet input = vozedu::fit::ReadPoints(text);
+    const vozedu::points::PointSet input = vozedu::points::ReadPoints(text);
     vozedu::fit::FitOptions options;
     options.method = vozedu::fit::MethodFromName(o.method.value_or("lsq")).value_or(vozedu::fit::Method::Lsq);
     if (o.radius) options.radius = Value(*o.radius);

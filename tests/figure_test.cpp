@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "fit/dxf_writer.h"
-#include "fit/figure.h"
-#include "fit/svg_writer.h"
+#include "figure/dxf_writer.h"
+#include "figure/figure.h"
+#include "figure/svg_writer.h"
 
 namespace {
 
 using namespace vozedu::fit;
+using namespace vozedu::figure;
 
 // Gander, Golub and Strebel's six points and their geometric circle.
 const std::vector<Point> kGgs = {{1, 7}, {2, 6}, {5, 8}, {7, 7}, {9, 5}, {3, 7}};

@@ -23,11 +23,14 @@
 #include "app/Application.h"
 #include "app/FigureWindow.h"
 #include "app/uMainCalc.h"
-#include "fit/figure.h"
+#include "figure/figure.h"
 #include "platform/command_line.h"
 
 namespace fs = std::filesystem;
 using namespace vozedu::fit;
+using namespace vozedu::figure;
+using vozedu::points::PointSet;
+using vozedu::points::ReadPoints;
 
 namespace {
 
@@ -55,7 +58,7 @@ protected:
     }
 
     FigureWindow& Figure() { return *w_->Figure; }
-    const vozedu::fit::Figure& Shown() { return Figure().Canvas()->CurrentFigure(); }
+    const vozedu::figure::Figure& Shown() { return Figure().Canvas()->CurrentFigure(); }
 
     void Open() {
         Figure().ShowBeside();
@@ -66,7 +69,7 @@ protected:
     // once typing pauses.
     void Type(const QString& text) {
         w_->Min->setPlainText(text);
-        const vozedu::fit::PointSet read = ReadPoints(text.toStdString());
+        const vozedu::points::PointSet read = ReadPoints(text.toStdString());
         const std::vector<Point> wanted(read.points.begin(), read.points.end());
         const auto follows = [&] {
             const std::vector<Point>& shown = Shown().points;

@@ -144,7 +144,7 @@ TEST(PointsText, CopiedFromTheTextAsIfWrittenFromTheNumbers) {
             }
         }
         text += Field(rng) + " " + Field(rng);  // the last line without its line end
-        const vozedu::fit::PointSet set = vozedu::fit::ReadPoints(text);
+        const vozedu::points::PointSet set = vozedu::points::ReadPoints(text);
         ASSERT_GT(set.points.size(), lines / 2);
         vozedu::report::PointsText typed(set, text);
         EXPECT_EQ(Joined(typed), PlainPointsText(set.points)) << lines << " lines";

@@ -32,7 +32,7 @@ const std::vector<Point> kGanderGolubStrebel = {{1, 7}, {2, 6}, {5, 8}, {7, 7}, 
 double Distance(Point p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
 
 // The input line of every point, as the set tells them one by one.
-std::vector<int64_t> LinesOf(const vozedu::fit::PointSet& set) {
+std::vector<int64_t> LinesOf(const vozedu::points::PointSet& set) {
     std::vector<int64_t> lines;
     for (size_t i = 0; i < set.points.size(); ++i) lines.push_back(set.LineOf(i));
     return lines;
@@ -47,7 +47,7 @@ double SumOfSquares(const std::vector<Point>& pts, const Circle& c) {
 // ---- reading ----
 
 TEST(ReadPoints, TwoNumbersMakeAPointAndAnythingElseIsSkipped) {
-    const auto set = vozedu::fit::ReadPoints(
+    const auto set = vozedu::points::ReadPoints(
         "# survey 2026\n"
         "674042.500 6580123.250\n"
         "\n"
@@ -77,7 +77,7 @@ TEST(ReadPoints, ArbitraryBytesGiveFinitePointsAndAFullCount) {
     for (int round = 0; round < 20000; ++round) {
         std::string text(rng() % 40, ' ');
         for (char& c : text) c = rng() % 4 == 0 ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
-        const auto set = vozedu::fit::ReadPoints(text);
+        const auto set = vozedu::points::ReadPoints(text);
         ASSERT_EQ(set.points.size(), set.typed.size());
         for (const Point p : set.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << text;
         const std::vector<int64_t> lines = LinesOf(set);
@@ -123,7 +123,7 @@ TEST(ReadPoints, EveryFieldReadsAsFromCharsReadsIt) {
         const std::pair<std::string, bool> lines[] = {
             {field + " 1", false}, {"1\t" + field, true}, {field + " 1\n", false}, {"1 " + field + "\r\n", true}};
         for (const auto& [line, isY] : lines) {
-            const auto set = vozedu::fit::ReadPoints(line);
+            const auto set = vozedu::points::ReadPoints(line);
             ASSERT_EQ(set.points.size(), expected ? 1u : 0u) << line;
             if (!expected) continue;
             const double read = isY ? set.points[0].y : set.points[0].x;
@@ -166,7 +166,7 @@ TEST(ReadPoints, BigTextReadInHalvesGivesEveryLineInOrder) {
             afterCr = lineEnd[0] == '\r' && lineEnd[1] == '\0';
             ++line;
         }
-        const auto set = vozedu::fit::ReadPoints(text);
+        const auto set = vozedu::points::ReadPoints(text);
         ASSERT_EQ(set.points.size(), points.size()) << seed;
         for (size_t i = 0; i < points.size(); ++i) {
             ASSERT_EQ(set.points[i].x, points[i].x) << seed << " point " << i;
@@ -186,8 +186,8 @@ TEST(ReadPoints, BigTextEndsAtItsFirstZeroByte) {
     for (const size_t zero : {size_t{100}, text.size() / 3, cut - 1, cut, cut + 7, text.size() - 5}) {
         std::string zeroed = text;
         zeroed[zero] = '\0';
-        const auto set = vozedu::fit::ReadPoints(zeroed);
-        const auto until = vozedu::fit::ReadPoints(std::string_view(zeroed).substr(0, zero));
+        const auto set = vozedu::points::ReadPoints(zeroed);
+        const auto until = vozedu::points::ReadPoints(std::string_view(zeroed).substr(0, zero));
         ASSERT_EQ(set.points.size(), until.points.size()) << zero;
         for (size_t i = 0; i < set.points.size(); ++i) {
             ASSERT_EQ(set.points[i].x, until.points[i].x) << zero << " point " << i;

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fit/fit.h"
+#include "points/points.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using vozedu::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const vozedu::fit::PointSet set = vozedu::fit::ReadPoints(text);
+    const vozedu::points::PointSet set = vozedu::points::ReadPoints(text);
     Check(set.points.size() == set.typed.size());
     const auto shortest = [&](double value, uint64_t offset, unsigned length) {
         if (length == 0) return true;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return offset + length <= text.size() && text.substr(offset, length) == written;
     };
     for (size_t i = 0; i < set.points.size(); ++i) {
-        const vozedu::fit::TypedPoint& t = set.typed[i];
+        const vozedu::points::TypedPoint& t = set.typed[i];
         Check(shortest(set.points[i].x, t.x, t.xLength));
         Check(shortest(set.points[i].y, t.x + t.y, t.yLength));
     }

@@ -1,4 +1,4 @@
-#include "fit/figure.h"
+#include "figure/figure.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <system_error>
 
-namespace vozedu::fit {
+namespace vozedu::figure {
 
 namespace {
 
@@ -450,4 +450,4 @@ CircleOutline OutlineOf(const Circle& c, const Layout& layout) {
     return o;
 }
 
-} // namespace vozedu::fit
+} // namespace vozedu::figure

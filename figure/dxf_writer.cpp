@@ -1,4 +1,4 @@
-#include "fit/dxf_writer.h"
+#include "figure/dxf_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace vozedu::fit {
+namespace vozedu::figure {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::string WriteDxf(const Figure& figure) {
     return d.Take();
 }
 
-} // namespace vozedu::fit
+} // namespace vozedu::figure

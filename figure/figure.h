@@ -15,7 +15,13 @@
 
 #include "fit/fit.h"
 
-namespace vozedu::fit {
+namespace vozedu::figure {
+
+// A figure shows a fit: its circles, its points and its method.
+using fit::Circle;
+using fit::FitResult;
+using fit::Method;
+using fit::Point;
 
 // What a mark is drawn with. Every writer maps an ink to the same colour, width and dash.
 enum class Ink { Point, Outlier, Fit, Zone, Chord, Whisker, Grid, Frame, Text, Message };
@@ -182,4 +188,4 @@ struct CircleOutline {
 };
 CircleOutline OutlineOf(const Circle& c, const Layout& layout);
 
-} // namespace vozedu::fit
+} // namespace vozedu::figure

@@ -1,11 +1,11 @@
-#include "fit/svg_writer.h"
+#include "figure/svg_writer.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace vozedu::fit {
+namespace vozedu::figure {
 
 namespace {
 
@@ -275,4 +275,4 @@ std::string FigureSvg(const Figure& figure, double width, double height) {
     }));
 }
 
-} // namespace vozedu::fit
+} // namespace vozedu::figure

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "fit/figure.h"
+#include "figure/figure.h"
 
-namespace vozedu::fit {
+namespace vozedu::figure {
 
 std::string WriteDxf(const Figure& figure);
 
-} // namespace vozedu::fit
+} // namespace vozedu::figure

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace vozedu::fit {
+namespace vozedu::points {
 
 // T: a plain struct of numbers, which the storage of operator new holds once it is written.
 // Reading an element that was never written is an error, as for any uninitialised variable.
@@ -58,4 +58,4 @@ private:
     size_t size_ = 0;
 };
 
-} // namespace vozedu::fit
+} // namespace vozedu::points

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "fit/figure.h"
+#include "figure/figure.h"
 
-namespace vozedu::fit {
+namespace vozedu::figure {
 
 std::string WriteSvg(const Figure& figure, const Layout& layout);
 
@@ -20,4 +20,4 @@ std::string FigureSvg(const Figure& figure, double width = 900, double height = 
 // enough from every point of the extent that point minus origin is exact.
 Point SvgOrigin(const Box& extent);
 
-} // namespace vozedu::fit
+} // namespace vozedu::figure

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "fit/decimal.h"
-#include "fit/fit.h"
+#include "points/decimal.h"
+#include "points/points.h"
 
-namespace vozedu::fit {
+namespace vozedu::points {
 
 namespace {
 
@@ -375,4 +375,4 @@ PointSet ReadPoints(std::string_view text) {
     return set;
 }
 
-} // namespace vozedu::fit
+} // namespace vozedu::points
