@@ -22,10 +22,10 @@ Eigen::Matrix4d Matrix(const Moments& m) {
 
 Circle FromAlgebraic(const Eigen::Vector4d& p) {
     const double a = p(0), b = p(1), c = p(2), d = p(3);
-    if (!(std::abs(a) > 0)) throw FitError("All points lie on one line");
+    if (!(std::abs(a) > 0)) throw FitError(FitErrc::OnOneLine);
     const double x = -b / (2 * a), y = -c / (2 * a);
     const double r2 = (b * b + c * c - 4 * a * d) / (4 * a * a);
-    if (!(std::isfinite(x) && std::isfinite(y) && r2 > 0)) throw FitError("All points lie on one line");
+    if (!(std::isfinite(x) && std::isfinite(y) && r2 > 0)) throw FitError(FitErrc::OnOneLine);
     return {x, y, std::sqrt(r2)};
 }
 

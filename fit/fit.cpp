@@ -72,7 +72,7 @@ bool OnOneLine(const detail::Local& local) {
 
 void CheckPositive(std::optional<double> value, const char* what) {
     if (value && !(std::isfinite(*value) && *value > 0))
-        throw FitError(std::string("The ") + what + " must be a positive finite number");
+        throw FitError(FitErrc::NotPositive, what);
 }
 
 // The statistics from the residuals' sums.
@@ -190,7 +190,7 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         return result;
     }
     }
-    throw FitError("Unknown method");
+    throw FitError(FitErrc::UnknownMethod);
 }
 
 // Checks a subset the way Prepare checks the whole input, with words for the inliers.
@@ -199,9 +199,9 @@ void CheckInliers(const detail::Local& local, const std::vector<bool>& used) {
     for (size_t i = 0; i < used.size(); ++i)
         if (used[i]) chosen.push_back(local.u[i]);
     if (!ThreeDistinct(chosen))
-        throw FitError("Fewer than three distinct points lie within the inlier distance");
+        throw FitError(FitErrc::FewInlierPoints);
     detail::Local subset{local.frame, {}, Table<Point>(std::span<const Point>(chosen)), {}};
-    if (OnOneLine(subset)) throw FitError("The points within the inlier distance lie on one line");
+    if (OnOneLine(subset)) throw FitError(FitErrc::InliersOnOneLine);
 }
 
 std::vector<bool> Within(std::span<const Point> u, const Circle& c, double distance) {
@@ -257,7 +257,7 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
             needed = std::min<int>(kMaxDraws, static_cast<int>(std::ceil(std::log(1e-3) / std::log(miss))) + 16);
         }
     }
-    if (bestCount < 3) throw FitError("Fewer than three distinct points lie within the inlier distance");
+    if (bestCount < 3) throw FitError(FitErrc::FewInlierPoints);
     return best;
 }
 
@@ -318,8 +318,8 @@ InFrame::InFrame(std::span<const Point> world, const Frame& f)
 
 Local Prepare(std::span<const Point> points, bool withTable) {
     if (!ThreeDistinct(points)) {
-        if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError("A coordinate is not a finite number");
-        throw FitError("Fewer than three distinct points");
+        if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError(FitErrc::NotFinite);
+        throw FitError(FitErrc::FewPoints);
     }
     Local local;
     struct Extent {
@@ -348,7 +348,7 @@ Local Prepare(std::span<const Point> points, bool withTable) {
         return t;
     });
     if (!std::isfinite(e.sx + e.sy + e.minX + e.maxX + e.minY + e.maxY))
-        throw FitError("A coordinate is not a finite number");
+        throw FitError(FitErrc::NotFinite);
     const double n = static_cast<double>(points.size());
     Frame& f = local.frame;
     f.worldMagnitude = std::max({-e.minX, e.maxX, -e.minY, e.maxY});
@@ -375,7 +375,7 @@ Local Prepare(std::span<const Point> points, bool withTable) {
     const double cuu = m[1][1] - mu * mu, cvv = m[2][2] - mv * mv, cuv = m[1][2] - mu * mv;
     const double larger = (cuu + cvv) / 2 + std::hypot((cuu - cvv) / 2, cuv);
     const double smaller = (cuu * cvv - cuv * cuv) / larger;
-    if (!(smaller > 1e-10 * larger) && OnOneLine(local)) throw FitError("All points lie on one line");
+    if (!(smaller > 1e-10 * larger) && OnOneLine(local)) throw FitError(FitErrc::OnOneLine);
     return local;
 }
 
@@ -393,6 +393,28 @@ uint64_t Random::Below(uint64_t n) {
 }
 
 } // namespace detail
+
+FitError::FitError(FitErrc code, std::string param)
+    : std::runtime_error(EnglishText(code, param)), code_(code), param_(std::move(param)) {}
+
+std::string EnglishText(FitErrc code, std::string_view param) {
+    switch (code) {
+    case FitErrc::NotPositive:
+        return std::string("The ") + (param == "radius" ? "radius" : "inlier distance") +
+               " must be a positive finite number";
+    case FitErrc::UnknownMethod: return "Unknown method";
+    case FitErrc::FewPoints: return "Fewer than three distinct points";
+    case FitErrc::NotFinite: return "A coordinate is not a finite number";
+    case FitErrc::OnOneLine: return "All points lie on one line";
+    case FitErrc::FewInlierPoints: return "Fewer than three distinct points lie within the inlier distance";
+    case FitErrc::InliersOnOneLine: return "The points within the inlier distance lie on one line";
+    case FitErrc::FixedRadiusNeedsLsq: return "A fixed radius goes with the lsq method only";
+    case FitErrc::NotFoundExactly:
+        return std::string("The ") + (param == "mic" ? "maximum inscribed circle" : "minimum zone") +
+               " could not be found exactly for these points";
+    }
+    return "Unknown error";
+}
 
 std::string_view MethodName(Method m) {
     for (const auto& [method, name] : kNames)
@@ -413,9 +435,9 @@ double Residual(const Circle& c, const Point& p) {
 
 FitResult Fit(std::span<const Point> points, const FitOptions& options) {
     CheckPositive(options.radius, "radius");
-    CheckPositive(options.inliers, "inlier distance");
+    CheckPositive(options.inliers, "inliers");
     if (options.radius && options.method != Method::Lsq)
-        throw FitError("A fixed radius goes with the lsq method only");
+        throw FitError(FitErrc::FixedRadiusNeedsLsq);
     const bool reference = options.method == Method::Mcc || options.method == Method::Mic || options.method == Method::Mzc;
     const detail::Local local = detail::Prepare(points, reference || options.inliers);
     if (!options.inliers) return FitLocal(local, options, {});

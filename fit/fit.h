@@ -25,12 +25,36 @@ struct Circle {
     double r = 0;
 };
 
-class FitError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+enum class Method { Lsq, Hyper, Kasa, Mcc, Mic, Mzc };
+
+// Why the points or the options allow no fit. Each front end words it in its own language from
+// the code and its one parameter; what() is the English wording, the one vozedu-report prints.
+enum class FitErrc {
+    NotPositive,          // param: the option, "radius" or "inliers"
+    UnknownMethod,
+    FewPoints,            // fewer than three distinct points
+    NotFinite,
+    OnOneLine,
+    FewInlierPoints,
+    InliersOnOneLine,
+    FixedRadiusNeedsLsq,
+    NotFoundExactly,      // param: the method, "mic" or "mzc"
 };
 
-enum class Method { Lsq, Hyper, Kasa, Mcc, Mic, Mzc };
+class FitError : public std::runtime_error {
+public:
+    explicit FitError(FitErrc code, std::string param = {});
+    FitErrc Code() const { return code_; }
+    const std::string& Param() const { return param_; }
+
+private:
+    FitErrc code_;
+    std::string param_;
+};
+
+// The English wording of an error, without a final full stop.
+std::string EnglishText(FitErrc code, std::string_view param);
+
 
 // The name used on the command line and in JSON ("lsq", "hyper", ...), and back.
 std::string_view MethodName(Method m);

@@ -329,7 +329,7 @@ public:
     explicit SquareBudget(const char* method) : method_(method) {}
     void Take() {
         if (++taken_ > kMostSquares)
-            throw FitError(std::string("The ") + method_ + " could not be found exactly for these points");
+            throw FitError(FitErrc::NotFoundExactly, method_);
     }
 
 private:
@@ -438,7 +438,7 @@ Reference MaximumInscribed(std::span<const Point> u) {
     push(root.x, root.y, root.half, -1);
 
     std::vector<Indexed> near;
-    SquareBudget budget("maximum inscribed circle");
+    SquareBudget budget("mic");
     while (!queue.empty()) {
         budget.Take();
         Square s = queue.top();
@@ -533,7 +533,7 @@ Reference MinimumZone(std::span<const Point> u) {
     push(points.x, points.y, half, -1);
 
     std::vector<Indexed> inner, outer;
-    SquareBudget budget("minimum zone");
+    SquareBudget budget("mzc");
     while (!queue.empty()) {
         budget.Take();
         Square s = queue.top();

@@ -1,0 +1,109 @@
+#include "cli/options.h"
+
+#include <array>
+
+#include "fit/fit.h"
+
+namespace vozedu::cli {
+
+const char kUsage[] =
+    "Usage: vozedu-report [OPTION]... [FILE]\n"
+    "Estimate a circle from the points in FILE, one \"x y\" pair per line, and write the\n"
+    "report to standard output. With no FILE, or when FILE is -, read standard input.\n"
+    "Without --fit the report is the chord report of the window, to the last digit.\n"
+    "\n"
+    "  --fit=METHOD   estimate the circle by METHOD:\n"
+    "                   chords  the chord report (the default)\n"
+    "                   lsq     geometric least squares, with standard errors\n"
+    "                   hyper   Hyper algebraic fit (Al-Sharadqah and Chernov)\n"
+    "                   kasa    Kasa algebraic fit\n"
+    "                   mcc     minimum circumscribed circle (ISO 12181)\n"
+    "                   mic     maximum inscribed circle, centre in the convex hull\n"
+    "                   mzc     minimum zone: two concentric circles, least apart\n"
+    "  --radius=R     fit only the centre of a circle of the design radius R (lsq)\n"
+    "  --inliers=D    leave out the points farther than D from a robust geometric\n"
+    "                   fit, fit METHOD to the rest, and report which were left out\n"
+    "  --json         write one JSON object instead of the text report\n"
+    "  --svg=FILE     also write the figure of the run to FILE (SVG 1.1): the points,\n"
+    "                   the circle and its centre, each point's residual as a whisker\n"
+    "                   magnified by the factor in the legend, axes in the input's\n"
+    "                   coordinates, a scale bar\n"
+    "  --dxf=FILE     also write the drawing to FILE (ASCII DXF R12): the points on\n"
+    "                   layer PUNKTER, the circle on CIRKEL (for mzc both circles of\n"
+    "                   the zone), its centre on CENTRUM\n"
+    "  -h, --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "For a fit, a line is a point when it holds exactly two numbers separated by\n"
+    "blanks or tabs; other lines (headings, # comments, empty lines) are skipped and\n"
+    "counted. --radius and --inliers without --fit fit by lsq.\n"
+    "\n"
+    "Exit status:\n"
+    " 0  report written\n"
+    " 1  the points, R or D allow no fit, or an arithmetic error ended the chord\n"
+    "    report (message on standard error)\n"
+    " 2  input not readable, or wrong arguments, or a figure file could not be\n"
+    "    written (the report is written; an earlier file of that name stays)\n";
+
+namespace {
+
+struct KnownOption {
+    std::string_view name;
+    bool takesValue;
+    void (*set)(Options&, std::string_view value);
+};
+
+constexpr std::array kOptions = {
+    KnownOption{"--help", false, [](Options& o, std::string_view) { o.help = true; }},
+    KnownOption{"--version", false, [](Options& o, std::string_view) { o.version = true; }},
+    KnownOption{"--json", false, [](Options& o, std::string_view) { o.json = true; }},
+    KnownOption{"--fit", true, [](Options& o, std::string_view v) { o.method = std::string(v); }},
+    KnownOption{"--radius", true, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
+    KnownOption{"--inliers", true, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
+    KnownOption{"--svg", true, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
+    KnownOption{"--dxf", true, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
+};
+
+} // namespace
+
+Options ParseArguments(std::span<const std::string_view> args) {
+    Options o;
+    bool operandsOnly = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (operandsOnly || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (o.fileName) throw UsageError{"extra operand '" + std::string(arg) + "'"};
+            o.fileName = std::string(arg);
+            continue;
+        }
+        if (arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        if (arg == "-h") arg = "--help";
+        const size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const KnownOption* known = nullptr;
+        for (const KnownOption& s : kOptions)
+            if (s.name == name) known = &s;
+        if (!known || name.size() < 3) throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        std::string_view value;
+        if (eq != std::string_view::npos) {
+            if (!known->takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
+            value = arg.substr(eq + 1);
+        } else if (known->takesValue) {
+            if (i + 1 == args.size()) throw UsageError{"option '" + std::string(name) + "' needs a value"};
+            value = args[++i];
+        }
+        known->set(o, value);
+    }
+    if (o.method && *o.method != "chords" && !vozedu::fit::MethodFromName(*o.method))
+        throw UsageError{"unknown method '" + *o.method + "' for --fit"};
+    if (o.method == "chords" && (o.radius || o.inliers))
+        throw UsageError{"--radius and --inliers go with a fit method, not with --fit=chords"};
+    if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
+    if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
+    return o;
+}
+
+} // namespace vozedu::cli
