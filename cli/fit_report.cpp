@@ -294,11 +294,12 @@ std::vector<std::string_view> PointsText::Blocks() {
     return blocks;
 }
 
-void WriteFitText(const FitReport& r, PointsText& points, const std::function<void(std::string_view)>& write) {
+void WriteFitText(const FitReport& r, PointsText* points, const std::function<void(std::string_view)>& write) {
     std::string head;
     for (const std::string& line : HeadLines(r)) (head += line) += '\n';
     write(head);
-    for (const std::string_view block : points.Blocks()) write(block);
+    if (!r.shape.cadCircleOnly)
+        for (const std::string_view block : points->Blocks()) write(block);
     const fit::Circle& c = r.result.circle;
     std::string tail = "circle ";
     Append(tail, c.x);
@@ -310,7 +311,9 @@ void WriteFitText(const FitReport& r, PointsText& points, const std::function<vo
     write(tail);
 }
 
-std::string FitJson(const FitReport& r) {
+std::string FitJson(const FitReport& r) { return FitJsonValue(r, true).dump() + "\n"; }
+
+Json FitJsonValue(const FitReport& r, bool tables) {
     const fit::FitResult& f = r.result;
     Json j;
     j["method"] = fit::MethodName(f.method);
@@ -327,16 +330,16 @@ std::string FitJson(const FitReport& r) {
     j["max_deviation"] = f.maxDeviation;
     j["mean_deviation"] = f.meanDeviation;
     j["roundness"] = f.roundness;
-    j["residuals"] = std::span<const double>(f.residuals);
+    if (r.shape.residuals) j["residuals"] = tables ? Json(std::span<const double>(f.residuals)) : Json(nullptr);
     if (f.standardErrors) {
         j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)},
                                 {"y", JsonNumber(f.standardErrors->y)},
                                 {"radius", JsonNumber(f.standardErrors->radius)}};
         j["iterations"] = f.iterations;
     }
-    if (!f.inliers.empty()) j["inliers"] = f.inliers;
+    if (!f.inliers.empty()) j["inliers"] = tables ? Json(f.inliers) : Json(nullptr);
     if (!f.definingPoints.empty()) j["defining_points"] = f.definingPoints;
-    return j.dump() + "\n";
+    return j;
 }
 
 std::string ChordJson(const std::vector<std::string>& lines) {

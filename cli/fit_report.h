@@ -10,14 +10,23 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "fit/fit.h"
 
 namespace vozedu::report {
+
+// How much of a fit a report holds.
+struct ReportShape {
+    bool residuals = true;       // JSON: the residuals
+    bool cadCircleOnly = false;  // text: the drawing line without the points
+};
 
 struct FitReport {
     const points::PointSet& input;
     const fit::FitOptions& options;
     const fit::FitResult& result;
+    ReportShape shape;
 };
 
 // The drawing line's "point x,y " for every point, the bulk of the text report. It does not
@@ -52,9 +61,13 @@ constexpr size_t kPointsWorthAThread = size_t{1} << 16;
 constexpr size_t kPointsPerBlock = size_t{1} << 16;
 
 // The text report, each line with its line feed, handed to write in pieces; points is the text
-// of report's points.
-void WriteFitText(const FitReport& report, PointsText& points, const std::function<void(std::string_view)>& write);
+// of report's points, not asked for when the drawing line leaves them out.
+void WriteFitText(const FitReport& report, PointsText* points, const std::function<void(std::string_view)>& write);
 std::string FitJson(const FitReport& report);
+
+// The object that FitJson writes. Where tables is false, the keys of the tables of numbers, one
+// for each point, hold null in their place, for a caller that hands the tables on as they are.
+nlohmann::ordered_json FitJsonValue(const FitReport& report, bool tables);
 
 // The chord report's lines as JSON: the lines themselves and the numbers they show.
 std::string ChordJson(const std::vector<std::string>& lines);

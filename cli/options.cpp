@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include <array>
+#include <charconv>
+#include <limits>
 
 #include "fit/fit.h"
 
@@ -24,6 +26,10 @@ const char kUsage[] =
     "  --inliers=D    leave out the points farther than D from a robust geometric\n"
     "                   fit, fit METHOD to the rest, and report which were left out\n"
     "  --json         write one JSON object instead of the text report\n"
+    "  --residuals=WHICH  all (the default) or none: none leaves the residuals out\n"
+    "                   of the JSON object\n"
+    "  --cad=WHAT     all (the default) or circle: circle writes only the circle\n"
+    "                   in the drawing line, without the points\n"
     "  --svg=FILE     also write the figure of the run to FILE (SVG 1.1): the points,\n"
     "                   the circle and its centre, each point's residual as a whisker\n"
     "                   magnified by the factor in the legend, axes in the input's\n"
@@ -48,21 +54,45 @@ const char kUsage[] =
 namespace {
 
 struct KnownOption {
-    std::string_view name;
-    bool takesValue;
+    OptionInfo info;
     void (*set)(Options&, std::string_view value);
 };
 
+// One of the words an option takes, or a UsageError naming them.
+bool Choice(std::string_view option, std::string_view value, std::string_view usual, std::string_view other) {
+    if (value != usual && value != other)
+        throw UsageError{"option '" + std::string(option) + "' takes " + std::string(usual) + " or " + std::string(other) +
+                         ", not '" + std::string(value) + "'"};
+    return value == other;
+}
+
 constexpr std::array kOptions = {
-    KnownOption{"--help", false, [](Options& o, std::string_view) { o.help = true; }},
-    KnownOption{"--version", false, [](Options& o, std::string_view) { o.version = true; }},
-    KnownOption{"--json", false, [](Options& o, std::string_view) { o.json = true; }},
-    KnownOption{"--fit", true, [](Options& o, std::string_view v) { o.method = std::string(v); }},
-    KnownOption{"--radius", true, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
-    KnownOption{"--inliers", true, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
-    KnownOption{"--svg", true, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
-    KnownOption{"--dxf", true, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
+    KnownOption{{"--help", false, kUseProgram}, [](Options& o, std::string_view) { o.help = true; }},
+    KnownOption{{"--version", false, kUseProgram}, [](Options& o, std::string_view) { o.version = true; }},
+    KnownOption{{"--json", false, kUseOutput}, [](Options& o, std::string_view) { o.json = true; }},
+    KnownOption{{"--fit", true, kUseFit}, [](Options& o, std::string_view v) { o.method = std::string(v); }},
+    KnownOption{{"--radius", true, kUseFit}, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
+    KnownOption{{"--inliers", true, kUseFit}, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
+    KnownOption{{"--residuals", true, kUseFit | kUseOutput},
+                [](Options& o, std::string_view v) { o.residuals = !Choice("--residuals", v, "all", "none"); }},
+    KnownOption{{"--cad", true, kUseOutput},
+                [](Options& o, std::string_view v) { o.cadCircleOnly = Choice("--cad", v, "all", "circle"); }},
+    KnownOption{{"--svg", true, kUseOutput}, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
+    KnownOption{{"--dxf", true, kUseOutput}, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
 };
+
+const KnownOption* Find(std::string_view name) {
+    for (const KnownOption& s : kOptions)
+        if (s.info.name == name) return &s;
+    return nullptr;
+}
+
+// A value as typed; anything that is not a number becomes NaN, which the fit refuses.
+double Value(const std::string& text) {
+    double v = std::numeric_limits<double>::quiet_NaN();
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size() ? v : std::numeric_limits<double>::quiet_NaN();
+}
 
 } // namespace
 
@@ -83,15 +113,13 @@ Options ParseArguments(std::span<const std::string_view> args) {
         if (arg == "-h") arg = "--help";
         const size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
-        const KnownOption* known = nullptr;
-        for (const KnownOption& s : kOptions)
-            if (s.name == name) known = &s;
+        const KnownOption* known = Find(name);
         if (!known || name.size() < 3) throw UsageError{"unknown option '" + std::string(arg) + "'"};
         std::string_view value;
         if (eq != std::string_view::npos) {
-            if (!known->takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
+            if (!known->info.takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
             value = arg.substr(eq + 1);
-        } else if (known->takesValue) {
+        } else if (known->info.takesValue) {
             if (i + 1 == args.size()) throw UsageError{"option '" + std::string(name) + "' needs a value"};
             value = args[++i];
         }
@@ -104,6 +132,19 @@ Options ParseArguments(std::span<const std::string_view> args) {
     if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
     if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
     return o;
+}
+
+std::optional<OptionInfo> FindOption(std::string_view name) {
+    const KnownOption* known = Find(name);
+    return known ? std::optional(known->info) : std::nullopt;
+}
+
+fit::FitOptions FitOptionsOf(const Options& o) {
+    fit::FitOptions options;
+    options.method = fit::MethodFromName(o.method.value_or("lsq")).value_or(fit::Method::Lsq);
+    if (o.radius) options.radius = Value(*o.radius);
+    if (o.inliers) options.inliers = Value(*o.inliers);
+    return options;
 }
 
 } // namespace vozedu::cli

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "fit/fit.h"
+
 namespace vozedu::cli {
 
 // Everything the command line says, gathered before anything is read.
@@ -21,9 +23,29 @@ struct Options {
     std::optional<std::string> inliers;
     std::optional<std::string> svg;       // figure files of the run
     std::optional<std::string> dxf;
+    bool cadCircleOnly = false;           // --cad=circle: the drawing line without the points
+    bool residuals = true;                // --residuals=none: JSON without them
 
     bool Chords() const { return (!method && !radius && !inliers) || method == "chords"; }
 };
+
+// What an option shapes. The Python module takes a fit's options as keywords of fit() and the
+// reader's as keywords of read_points(); the others are the program's and its files' own.
+enum OptionUse : unsigned {
+    kUseProgram = 1,  // help, version
+    kUseRead = 2,     // how the points are read from a text
+    kUseFit = 4,      // the fit and what its result holds
+    kUseOutput = 8,   // the report's form and the files written beside it
+};
+
+struct OptionInfo {
+    std::string_view name;  // with its two dashes
+    bool takesValue;
+    unsigned use;           // OptionUse bits
+};
+
+// The option of that name ("--radius"), or nothing.
+std::optional<OptionInfo> FindOption(std::string_view name);
 
 // A wrong argument: one line naming it, then exit status 2.
 struct UsageError {
@@ -32,6 +54,10 @@ struct UsageError {
 
 // The arguments after the program's name. UsageError for a wrong one.
 Options ParseArguments(std::span<const std::string_view> args);
+
+// The fit that the options ask for. The values are checked by the fit: one that is not a
+// number becomes NaN, which it refuses.
+fit::FitOptions FitOptionsOf(const Options& o);
 
 // The text of --help, without the bug-report line.
 extern const char kUsage[];

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -89,9 +90,22 @@ bool RunChords(std::string_view text, const vozedu::AddLineFn& addLine) {
     return true;
 }
 
+// --cad=circle: the drawing line from its circle on, without the points before it.
+std::string CircleOnly(const std::string& line) {
+    if (!line.starts_with("point ")) return line;
+    const size_t circle = line.find("circle ");
+    return circle == std::string::npos ? std::string() : line.substr(circle);
+}
+
+// Every line of the chord run, the drawing line as the options shape it.
+bool RunChords(std::string_view text, const Options& o, const std::function<void(const std::string&)>& addLine) {
+    if (!o.cadCircleOnly) return RunChords(text, addLine);
+    return RunChords(text, [&addLine](const std::string& line) { addLine(CircleOnly(line)); });
+}
+
 int ReportChords(std::string_view text, const Options& o) {
     std::vector<std::string> lines;
-    const bool done = RunChords(text, [&](const std::string& line) {
+    const bool done = RunChords(text, o, [&](const std::string& line) {
         vozedu::cli::WriteLine(line);
         if (o.svg || o.dxf) lines.push_back(line);
     });
@@ -101,27 +115,17 @@ int ReportChords(std::string_view text, const Options& o) {
 // Nothing is written unless the run ends well: half an object is no use to a script.
 int ReportChordsJson(std::string_view text, const Options& o) {
     std::vector<std::string> lines;
-    if (!RunChords(text, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
+    if (!RunChords(text, o, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
     std::fputs(vozedu::report::ChordJson(lines).c_str(), stdout);
     return FinishChordFigures(text, o, lines);
 }
 
-// A value as typed; anything that is not a number becomes NaN, which the fit refuses.
-double Value(const std::string& text) {
-    double v = std::numeric_limits<double>::quiet_NaN();
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return ec == std::errc() && end == text.data() + text.size() ? v : std::numeric_limits<double>::quiet_NaN();
-}
-
 int ReportFit(std::string_view text, const Options& o) {
     const vozedu::points::PointSet input = vozedu::points::ReadPoints(text);
-    vozedu::fit::FitOptions options;
-    options.method = vozedu::fit::MethodFromName(o.method.value_or("lsq")).value_or(vozedu::fit::Method::Lsq);
-    if (o.radius) options.radius = Value(*o.radius);
-    if (o.inliers) options.inliers = Value(*o.inliers);
+    const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
-    if (!o.json) points.emplace(input, text);
+    if (!o.json && !o.cadCircleOnly) points.emplace(input, text);
     vozedu::fit::FitResult result;
     try {
         result = vozedu::fit::Fit(input.points, options);
@@ -129,11 +133,11 @@ int ReportFit(std::string_view text, const Options& o) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), vozedu::ErrorBoxText(e.what()).c_str());
         return kExitArithmeticError;
     }
-    const vozedu::report::FitReport report{input, options, result};
+    const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}};
     if (o.json) {
         std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
     } else {
-        vozedu::report::WriteFitText(report, *points, vozedu::cli::Write);
+        vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::cli::Write);
     }
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
 }

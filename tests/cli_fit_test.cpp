@@ -126,6 +126,53 @@ TEST(CliFit, ChordsStayTheReportToTheLastDigit) {
     EXPECT_EQ(error.err, "Invalid floating point operation.\n");
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// --cad=circle changes the drawing line alone, to the circle it ended with; --residuals=none
+// the JSON object alone, by the residuals. Chords, a fit and the zone's two circles alike.
+TEST(CliFit, OutputSizedToTheNeedAndNothingElseChanged) {
+    for (const std::string method : {"", "--fit=chords", "--fit=lsq", "--fit=mzc", "--fit=mcc --inliers=0.5"}) {
+        SCOPED_TRACE(method);
+        const std::string input = method.empty() || method == "--fit=chords" ? kExample : kGrid;
+        const Result all = Report(method, input), circle = Report(method + " --cad=circle", input);
+        ASSERT_EQ(all.status, 0) << all.err;
+        ASSERT_EQ(circle.status, 0) << circle.err;
+        EXPECT_EQ(Report(method + " --cad=all", input).out, all.out);
+        const std::vector<std::string> allLines = SplitLines(all.out), circleLines = SplitLines(circle.out);
+        ASSERT_EQ(circleLines.size(), allLines.size());
+        ASSERT_GE(allLines.size(), 3u);
+        const size_t drawing = allLines.size() - 2;
+        for (size_t i = 0; i < allLines.size(); ++i)
+            if (i != drawing) { EXPECT_EQ(circleLines[i], allLines[i]); }
+        const size_t from = allLines[drawing].find("circle ");
+        ASSERT_NE(from, std::string::npos) << allLines[drawing];
+        EXPECT_EQ(allLines[drawing].rfind("point ", 0), 0u);
+        EXPECT_EQ(circleLines[drawing], allLines[drawing].substr(from));
+        EXPECT_EQ(circleLines[drawing].find("point"), std::string::npos);
+
+        const Result json = Report(method + " --json", input), lean = Report(method + " --json --residuals=none", input);
+        ASSERT_EQ(lean.status, 0) << lean.err;
+        nlohmann::json expected = nlohmann::json::parse(json.out);
+        EXPECT_EQ(expected.contains("residuals"), method.find("lsq") != std::string::npos ||
+                                                      method.find("mzc") != std::string::npos ||
+                                                      method.find("mcc") != std::string::npos);
+        expected.erase("residuals");
+        EXPECT_EQ(nlohmann::json::parse(lean.out), expected);
+        EXPECT_EQ(Report(method + " --json --residuals=all", input).out, json.out);
+    }
+    for (const std::string wrong : {"--cad=points", "--cad=", "--residuals=some", "--residuals"}) {
+        const Result r = Report("--fit=lsq " + wrong, kGrid);
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(wrong.substr(0, wrong.find('='))), std::string::npos) << r.err;
+    }
+}
+
 TEST(CliFit, TextReportNamesTheMethodAndEndsWithTheDrawingLine) {
     const Result r = Report("--fit=lsq", kGrid);
     ASSERT_EQ(r.status, 0);
