@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/translations.h"
 #include "platform/error_text.h"
 
 #include <QEvent>
@@ -47,6 +48,7 @@ TApplication::TApplication(int& argc, char** argv)
     title_ = ApplicationTitle(QCoreApplication::applicationFilePath());
     // The window has no icon of its own and shows the application's.
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    InstallTranslations(QLocale::system());
 }
 
 void TApplication::Dispatch(QObject* receiver, const std::function<void()>& handler) {

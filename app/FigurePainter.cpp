@@ -255,3 +255,18 @@ void PaintFigure(QPainter& p, const Figure& f, const Layout& l, const QFont& fon
     }
     p.restore();
 }
+
+void PaintMark(QPainter& p, QPointF at, const Layout& l) {
+    const QRectF plot(l.plot.left, l.plot.top, l.plot.width, l.plot.height);
+    if (!plot.contains(at)) return;
+    p.save();
+    p.setClipRect(plot);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    // Dark inside light, so that the ring shows on the points and on the white alike.
+    p.setPen(QPen(Qt::white, 4));
+    p.drawEllipse(at, 7.0, 7.0);
+    p.setPen(QPen(QColor(0x7b, 0x1f, 0xa2), 2));
+    p.drawEllipse(at, 7.0, 7.0);
+    p.restore();
+}

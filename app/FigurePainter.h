@@ -2,6 +2,7 @@
 // The figure drawn with QPainter, from the same figure and layout as the SVG writer.
 
 #include <QFont>
+#include <QPointF>
 
 #include "figure/figure.h"
 
@@ -18,3 +19,6 @@ vozedu::figure::TextWidthFn FigureTextWidth(const QFont& font);
 // pixels cost a few hundred marks.
 void PaintFigure(QPainter& painter, const vozedu::figure::Figure& figure,
                  const vozedu::figure::Layout& layout, const QFont& font);
+
+// The mark of the picked point (the table's current row) at canvas pixel at: a ring round it.
+void PaintMark(QPainter& painter, QPointF at, const vozedu::figure::Layout& layout);

@@ -1,33 +1,48 @@
 #include "app/FigureWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QVBoxLayout>
-#include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "app/Application.h"
+#include "app/BenchTable.h"
 #include "app/FigurePainter.h"
+#include "app/placement.h"
 #include "app/uMainCalc.h"
 #include "figure/dxf_writer.h"
 #include "figure/svg_writer.h"
+#include "ui_FigureBench.h"
 
 using namespace vozedu::fit;
 using namespace vozedu::figure;
+using vozedu::bench::BenchState;
+using vozedu::bench::FitProblem;
+using vozedu::bench::Outcome;
+using vozedu::bench::Request;
 using vozedu::points::PointSet;
 using vozedu::points::ReadPoints;
 
@@ -35,10 +50,14 @@ namespace {
 
 // Long enough to let a typist finish a number, short enough to feel immediate.
 constexpr int kPauseMs = 150;
-// One notch of the wheel.
-constexpr double kZoomStep = 1.2;
+// Fits of up to this many points take a few milliseconds and are done at once; beyond, and for
+// the reference circles and the choice of inliers, they run off the GUI thread.
+constexpr std::size_t kQuickPoints = 200000;
+constexpr std::size_t kQuickSearchPoints = 5000;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QSettings Settings() { return QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")); }
 
 void WriteFile(const QString& fileName, const std::function<bool(QSaveFile&)>& write) {
     QSaveFile file(fileName);
@@ -47,124 +66,115 @@ void WriteFile(const QString& fileName, const std::function<bool(QSaveFile&)>& w
     }
 }
 
+bool WriteText(QSaveFile& f, const std::string& text) {
+    return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+bool Quick(const Request& r) {
+    const bool search = r.options.method == Method::Mcc || r.options.method == Method::Mic ||
+                        r.options.method == Method::Mzc || r.options.inliers;
+    return r.points->points.size() <= (search ? kQuickSearchPoints : kQuickPoints);
+}
+
+// A length as typed in a field: empty is none; a decimal comma is read as a point. Anything
+// else that is not a number is NaN, which the fit turns down in words.
+std::optional<double> LengthOf(const QString& field) {
+    QString text = field.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QByteArray bytes = text.toUtf8();
+    double v = 0;
+    const auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), v);
+    if (r.ec != std::errc{} || r.ptr != bytes.data() + bytes.size()) return std::numeric_limits<double>::quiet_NaN();
+    return v;
+}
+
 } // namespace
 
-FigureCanvas::FigureCanvas(QWidget* parent) : QWidget(parent), font_(FigureFont(Layout{}.fontSize)) {
-    setMinimumSize(420, 320);
-    setCursor(Qt::OpenHandCursor);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void FigureCanvas::SetFigure(Figure figure) {
-    figure_ = std::move(figure);
-    update();
-}
-
-Layout FigureCanvas::CurrentLayout() const {
-    return LayOut(figure_, width(), height(), FigureTextWidth(font_), view_);
-}
-
-void FigureCanvas::FitView() {
-    view_.reset();
-    update();
-}
-
-void FigureCanvas::paintEvent(QPaintEvent* /*event*/) {
-    QPainter p(this);
-    PaintFigure(p, figure_, CurrentLayout(), font_);
-}
-
-void FigureCanvas::wheelEvent(QWheelEvent* event) {
-    const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0) return;
-    const QPointF at = event->position();
-    view_ = ZoomedWithin(figure_, CurrentView(), at.x(), at.y(), std::pow(kZoomStep, notches), width());
-    update();
-    event->accept();
-}
-
-void FigureCanvas::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    dragFrom_ = event->position();
-    setCursor(Qt::ClosedHandCursor);
-}
-
-void FigureCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragFrom_) return;
-    const QPointF d = event->position() - *dragFrom_;
-    view_ = CurrentView().Panned(d.x(), d.y());
-    dragFrom_ = event->position();
-    update();
-}
-
-void FigureCanvas::mouseReleaseEvent(QMouseEvent* /*event*/) {
-    dragFrom_.reset();
-    setCursor(Qt::OpenHandCursor);
-}
-
-void FigureCanvas::mouseDoubleClickEvent(QMouseEvent* /*event*/) { FitView(); }
-
-FigureWindow::FigureWindow(TFcirc& main) : QWidget(&main, Qt::Window), main_(main) {
-    setWindowTitle(QStringLiteral("Vozedu – figur"));
-    canvas_ = new FigureCanvas(this);
-    title_ = new QLabel(this);
-    numbers_ = new QLabel(this);
-    message_ = new QLabel(this);
-    save_ = new QPushButton(QStringLiteral("Spara…"), this);
-    auto* fitView = new QPushButton(QStringLiteral("Hela figuren"), this);
-    QFont bold = title_->font();
+FigureWindow::FigureWindow(TFcirc& main)
+    : QWidget(&main, Qt::Window), main_(main), ui_(std::make_unique<Ui::FigureBench>()) {
+    ui_->setupUi(this);
+    canvas_ = ui_->canvas;
+    ui_->splitter->setStretchFactor(0, 1);
+    ui_->splitter->setStretchFactor(1, 0);
+    ui_->plotAndTable->setStretchFactor(0, 3);
+    ui_->plotAndTable->setStretchFactor(1, 1);
+    QFont bold = ui_->title->font();
     bold.setBold(true);
-    title_->setFont(bold);
-    numbers_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    numbers_->setTextFormat(Qt::RichText);
-    message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("color: #a01010"));
+    ui_->title->setFont(bold);
 
-    auto* panel = new QVBoxLayout;
-    panel->addWidget(title_);
-    panel->addWidget(numbers_);
-    panel->addWidget(message_);
-    panel->addStretch(1);
-    panel->addWidget(fitView);
-    panel->addWidget(save_);
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(canvas_, 1);
-    row->addLayout(panel);
-    resize(980, 600);
+    table_ = new BenchTable(state_, this);
+    sorted_ = new BenchSort(this);
+    // Sorted when asked and after each fit, not at every change of a row.
+    sorted_->setDynamicSortFilter(false);
+    sorted_->setSourceModel(table_);
+    ui_->table->setModel(sorted_);
+    QHeaderView* header = ui_->table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    // Room for a grid coordinate to the millimetre; the user's widths are remembered.
+    const int digit = ui_->table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (const auto& [column, digits] : {std::pair{BenchTable::Name, 6}, std::pair{BenchTable::X, 13},
+                                         std::pair{BenchTable::Y, 13}, std::pair{BenchTable::Residual, 10},
+                                         std::pair{BenchTable::Used, 4}}) {
+        header->resizeSection(column, digits * digit + 16);
+    }
+    ui_->table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui_->table->verticalHeader()->setDefaultSectionSize(ui_->table->fontMetrics().height() + 6);
+
+    QSettings settings = Settings();
+    const int method = settings.value(QStringLiteral("figure/method"), 0).toInt();
+    if (method >= 0 && method < ui_->method->count()) ui_->method->setCurrentIndex(method);
+    if (!header->restoreState(settings.value(QStringLiteral("figure/table")).toByteArray())) {
+        header->setSortIndicator(BenchTable::Name, Qt::AscendingOrder);
+    }
+    ui_->splitter->restoreState(settings.value(QStringLiteral("figure/splitter")).toByteArray());
+    ui_->plotAndTable->restoreState(settings.value(QStringLiteral("figure/plotAndTable")).toByteArray());
+    TakeOptions();
+
+    state_.Observe([this](BenchState::Change c) { Follow(c); });
+    connect(&watcher_, &QFutureWatcher<std::shared_ptr<Done>>::finished, this, &FigureWindow::Finished);
 
     pause_.setSingleShot(true);
     pause_.setInterval(kPauseMs);
-    connect(&pause_, &QTimer::timeout, this, [this] { Refresh(); });
+    connect(&pause_, &QTimer::timeout, this, &FigureWindow::FollowInput);
     connect(main_.Min, &QPlainTextEdit::textChanged, this, [this] {
         if (isVisible()) pause_.start();
     });
     // The report of a Calculate is what the run appended to Mut between press and click.
     connect(main_.Bok, &QPushButton::pressed, this,
             [this] { reportStart_ = main_.Mut->document()->characterCount() - 1; });
-    connect(main_.Bok, &QPushButton::clicked, this, [this] { TakeChordCircle(); });
-    connect(fitView, &QPushButton::clicked, canvas_, &FigureCanvas::FitView);
-    connect(save_, &QPushButton::clicked, this,
-            [this] { TApplication::Dispatch(this, [this] { SaveClick(); }); });
+    connect(main_.Bok, &QPushButton::clicked, this, &FigureWindow::TakeChordCircle);
+
+    connect(ui_->method, &QComboBox::currentIndexChanged, this, &FigureWindow::TakeOptions);
+    connect(ui_->radius, &QLineEdit::textChanged, this, &FigureWindow::TakeOptions);
+    connect(ui_->inliers, &QLineEdit::textChanged, this, &FigureWindow::TakeOptions);
+    connect(ui_->bringBack, &QPushButton::clicked, this, [this] { state_.BringAllBack(); });
+    connect(ui_->fitView, &QPushButton::clicked, canvas_, &FigureCanvas::FitView);
+    connect(ui_->copyDrawing, &QPushButton::clicked, this, &FigureWindow::CopyDrawing);
+    connect(ui_->copyReport, &QPushButton::clicked, this, &FigureWindow::CopyReport);
+    connect(ui_->save, &QPushButton::clicked, this, [this] { TApplication::Dispatch(this, [this] { SaveClick(); }); });
+    connect(canvas_, &FigureCanvas::PointClicked, this, &FigureWindow::Pick);
+    connect(ui_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                canvas_->SetMarked(current.isValid() ? std::optional<std::size_t>(PointOfRow(current.row()))
+                                                     : std::nullopt);
+            });
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { Remember(); });
+}
+
+FigureWindow::~FigureWindow() {
+    if (isVisible()) Remember();
+    // A fit still running refers to nothing of the window, but its end would.
+    watcher_.disconnect();
+    watcher_.waitForFinished();
+    if (running_) QGuiApplication::restoreOverrideCursor();
 }
 
 void FigureWindow::ShowBeside() {
     if (!isVisible()) {
-        // To the right of the main window when the screen has room, else to its left, else
-        // as far right as it fits.
-        const QRect m = main_.frameGeometry();
-        QPoint at(m.right() + 8, m.top());
-        if (const QScreen* s = main_.screen()) {
-            const QRect avail = s->availableGeometry();
-            const int frame = frameGeometry().width() - geometry().width();
-            const int wide = width() + frame;
-            if (at.x() + wide > avail.right() && m.left() - 8 - wide >= avail.left()) {
-                at.setX(m.left() - 8 - wide);
-            }
-            at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - wide)));
-            at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() - height())));
-        }
-        move(at);
-        show();  // the show refreshes
+        Place();
+        show();  // the show follows the input box
     } else {
         Refresh();
     }
@@ -172,9 +182,57 @@ void FigureWindow::ShowBeside() {
     activateWindow();
 }
 
+void FigureWindow::Place() {
+    const QRect main = main_.frameGeometry();
+    const QScreen* screen = main_.screen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QRect keepFree(main_.Bok->mapToGlobal(QPoint(0, 0)), main_.Bok->size());
+    if (!placed_) {
+        // Where it was at the end of the last run, if that still fits the screen and leaves
+        // Calculate free.
+        placed_ = true;
+        if (restoreGeometry(Settings().value(QStringLiteral("figure/geometry")).toByteArray()) &&
+            avail.contains(frameGeometry()) && !frameGeometry().intersects(keepFree)) {
+            return;
+        }
+    } else if (avail.contains(frameGeometry()) && !frameGeometry().intersects(keepFree) &&
+               !frameGeometry().intersects(main)) {
+        return;  // where the user left it
+    }
+    // Before its first show a window has no frame yet; the main window's is the best guess.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty()) frame = main.size() - main_.geometry().size();
+    const QRect at = PlaceBeside(main, keepFree, avail, size() + frame, minimumSizeHint() + frame);
+    resize(at.size() - frame);
+    move(at.topLeft());
+}
+
+void FigureWindow::Remember() const {
+    QSettings settings = Settings();
+    settings.setValue(QStringLiteral("figure/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("figure/method"), ui_->method->currentIndex());
+    settings.setValue(QStringLiteral("figure/table"), ui_->table->horizontalHeader()->saveState());
+    settings.setValue(QStringLiteral("figure/splitter"), ui_->splitter->saveState());
+    settings.setValue(QStringLiteral("figure/plotAndTable"), ui_->plotAndTable->saveState());
+}
+
 void FigureWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Refresh();
+    FollowInput();
+}
+
+void FigureWindow::hideEvent(QHideEvent* event) {
+    Remember();
+    QWidget::hideEvent(event);
+}
+
+void FigureWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ui_->retranslateUi(this);
+        ShowResult();
+    }
+    QWidget::changeEvent(event);
 }
 
 void FigureWindow::TakeChordCircle() {
@@ -191,71 +249,223 @@ void FigureWindow::TakeChordCircle() {
     }
     // A run that gave no report, or ended before its radius, leaves no circle.
     chord_ = ChordCircleOfReport(lines);
-    if (isVisible()) Refresh();
+    if (isVisible()) ShowResult();
+}
+
+void FigureWindow::FollowInput() {
+    pause_.stop();
+    state_.SetPoints(ReadPoints(main_.Min->toPlainText().toStdString()));
 }
 
 void FigureWindow::Refresh() {
-    pause_.stop();
-    const PointSet points = ReadPoints(main_.Min->toPlainText().toStdString());
-    std::string message;
-    fit_.reset();
-    try {
-        fit_ = vozedu::fit::Fit(points.points, FitOptions{});
-    } catch (const FitError& e) {
-        // No circle in these points is a state of the input, not a failure of the window.
-        message = e.what();
-    }
-    canvas_->SetFigure(
-        MakeFigure({points.points, chord_, fit_ ? &*fit_ : nullptr, message}));
-    message_->setText(Utf8(message));
-    ShowNumbers(points);
+    FollowInput();
+    WaitForFit();
 }
 
-QString FigureWindow::Message() const { return message_->text(); }
+void FigureWindow::WaitForFit() {
+    while (running_ || waiting_) {
+        watcher_.waitForFinished();
+        QCoreApplication::processEvents();
+    }
+}
 
-void FigureWindow::ShowNumbers(const PointSet& points) {
-    QString rows;
-    const auto row = [&rows](const QString& name, const std::string& value) {
-        rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td></tr>").arg(name, Utf8(value));
-    };
-    // Sigma and the standard errors of three points are undefined.
-    const auto number = [](double v) { return std::isfinite(v) ? ShortestText(v) : std::string("–"); };
-    row(QStringLiteral("punkter"), std::to_string(points.points.size()));
-    if (points.skippedLines > 0) row(QStringLiteral("överhoppade rader"), std::to_string(points.skippedLines));
-    if (fit_) {
-        title_->setText(Utf8(MethodTitle(fit_->method)));
-        row(QStringLiteral("x"), ShortestText(fit_->circle.x));
-        row(QStringLiteral("y"), ShortestText(fit_->circle.y));
-        row(QStringLiteral("r"), ShortestText(fit_->circle.r));
-        row(QStringLiteral("σ"), number(fit_->sigma));
-        if (fit_->standardErrors) {
-            row(QStringLiteral("s(x)"), number(fit_->standardErrors->x));
-            row(QStringLiteral("s(y)"), number(fit_->standardErrors->y));
-            row(QStringLiteral("s(r)"), number(fit_->standardErrors->radius));
-        }
-        row(QStringLiteral("rundhet"), ShortestText(fit_->roundness));
-        row(QStringLiteral("max avvikelse"), ShortestText(fit_->maxDeviation));
+void FigureWindow::TakeOptions() {
+    FitOptions o;
+    o.method = static_cast<Method>(ui_->method->currentIndex());
+    o.radius = LengthOf(ui_->radius->text());
+    o.inliers = LengthOf(ui_->inliers->text());
+    state_.SetOptions(o);
+}
+
+void FigureWindow::Follow(BenchState::Change change) {
+    table_->Follow(change);
+    if (change == BenchState::Change::Result) {
+        ShowResult();
     } else {
-        title_->setText(QStringLiteral("Ingen cirkel"));
+        if (change == BenchState::Change::Points) canvas_->SetMarked(std::nullopt);
+        FitLater();
     }
-    if (chord_) {
-        rows += QStringLiteral("<tr><td colspan=\"2\"><br><b>Kordametoden</b></td></tr>");
-        row(QStringLiteral("x"), ShortestText(chord_->x));
-        row(QStringLiteral("y"), ShortestText(chord_->y));
-        row(QStringLiteral("r"), ShortestText(chord_->r));
-    }
-    numbers_->setText(QStringLiteral("<table cellspacing=\"2\">") + rows + QStringLiteral("</table>"));
 }
+
+void FigureWindow::FitLater() {
+    if (!isVisible()) return;  // the show fits
+    Request request = state_.Ask();
+    if (Quick(request) && !running_) {
+        state_.Take(vozedu::bench::Compute(request));
+        return;
+    }
+    // Only the latest request waits; one that waited before it is never fitted.
+    waiting_ = std::move(request);
+    if (!running_) StartNext();
+}
+
+void FigureWindow::StartNext() {
+    Request request = std::move(*waiting_);
+    waiting_.reset();
+    if (!running_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    running_ = true;
+    watcher_.setFuture(QtConcurrent::run([request = std::move(request)] {
+        auto done = std::make_shared<Done>();
+        try {
+            done->outcome = vozedu::bench::Compute(request);
+        } catch (...) {
+            // Shown on the GUI thread, where the window's handlers are.
+            done->error = std::current_exception();
+        }
+        return done;
+    }));
+}
+
+void FigureWindow::Finished() {
+    const std::shared_ptr<Done> done = watcher_.result();
+    if (waiting_) {
+        StartNext();  // this outcome answers an older request
+    } else {
+        running_ = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (done->error) {
+        TApplication::Dispatch(this, [&done] { std::rethrow_exception(done->error); });
+        return;
+    }
+    state_.Take(std::move(done->outcome));
+}
+
+void FigureWindow::Pick(std::size_t point, bool toggle) {
+    if (toggle) state_.SetLeftOut(point, !state_.LeftOutByHand(point));
+    const int row = RowOf(point);
+    ui_->table->selectRow(row);
+    ui_->table->scrollTo(sorted_->index(row, 0));
+    canvas_->SetMarked(point);
+}
+
+int FigureWindow::RowOf(std::size_t point) const {
+    return sorted_->mapFromSource(table_->index(static_cast<int>(point), 0)).row();
+}
+
+std::size_t FigureWindow::PointOfRow(int row) const {
+    return static_cast<std::size_t>(sorted_->mapToSource(sorted_->index(row, 0)).row());
+}
+
+void FigureWindow::ShowResult() {
+    const std::optional<FitResult>& fit = state_.Fit();
+    const std::string message =
+        state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
+    canvas_->SetFigure(MakeFigure({state_.Points().points, chord_, fit ? &*fit : nullptr, message}));
+    ui_->message->setText(Utf8(message));
+    ui_->message->setVisible(!message.empty());
+    // A new fit changes the residuals a sorted table is in order of.
+    if (QHeaderView* h = ui_->table->horizontalHeader(); h->sortIndicatorSection() >= BenchTable::Residual) {
+        const std::optional<std::size_t> marked = canvas_->Marked();
+        sorted_->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+        if (marked) ui_->table->selectRow(RowOf(*marked));
+    }
+    ui_->copyDrawing->setEnabled(fit.has_value());
+    ui_->copyReport->setEnabled(fit.has_value());
+    ui_->bringBack->setEnabled(state_.AnyLeftOutByHand());
+    ShowNumbers();
+}
+
+QString FigureWindow::Message() const { return ui_->message->text(); }
+
+QString FigureWindow::ChordNote() const { return ui_->chordNote->isVisible() ? ui_->chordNote->text() : QString(); }
+
+QString FigureWindow::ProblemText(const FitProblem& p) const {
+    switch (p.code) {
+    case FitErrc::NotPositive:
+        return p.param == "radius" ? tr("Radien måste vara ett positivt ändligt tal")
+                                   : tr("Avvikargränsen måste vara ett positivt ändligt tal");
+    case FitErrc::UnknownMethod: return tr("Okänd metod");
+    case FitErrc::FewPoints: return tr("Färre än tre skilda punkter");
+    case FitErrc::NotFinite: return tr("En koordinat är inte ett ändligt tal");
+    case FitErrc::OnOneLine: return tr("Alla punkter ligger på en linje");
+    case FitErrc::FewInlierPoints: return tr("Färre än tre skilda punkter ligger inom avvikargränsen");
+    case FitErrc::InliersOnOneLine: return tr("Punkterna inom avvikargränsen ligger på en linje");
+    case FitErrc::FixedRadiusNeedsLsq: return tr("En designradie går bara med Minsta kvadrat");
+    case FitErrc::NotFoundExactly:
+        return p.param == "mic" ? tr("Största inskrivna cirkeln kunde inte bestämmas exakt för dessa punkter")
+                                : tr("Minsta zonen kunde inte bestämmas exakt för dessa punkter");
+    }
+    return tr("Okänt fel");
+}
+
+void FigureWindow::ShowNumbers() {
+    QString rows, full;
+    const auto row = [&](const QString& name, const QString& value, const QString& exact) {
+        rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td></tr>").arg(name, value);
+        full += name + QStringLiteral(": ") + exact + QLatin1Char('\n');
+    };
+    const auto length = [&](const QString& name, double v) {
+        // Sigma and the standard errors of three points are undefined.
+        const QString exact = std::isfinite(v) ? Utf8(ShortestText(v)) : QStringLiteral("–");
+        row(name, exact, exact);
+    };
+    const auto count = [&](const QString& name, std::size_t n) { row(name, QString::number(n), QString::number(n)); };
+
+    const std::optional<FitResult>& fit = state_.Fit();
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < state_.Count(); ++i) used += state_.Used(i) ? 1 : 0;
+    count(tr("punkter"), state_.Count());
+    if (fit && used < state_.Count()) count(tr("utanför anpassningen"), state_.Count() - used);
+    if (state_.Points().skippedLines > 0) {
+        count(tr("överhoppade rader"), static_cast<std::size_t>(state_.Points().skippedLines));
+    }
+    if (fit) {
+        ui_->title->setText(ui_->method->currentText() + QStringLiteral(" (") +
+                            Utf8(std::string(MethodName(fit->method))) + QLatin1Char(')'));
+        length(QStringLiteral("x"), fit->circle.x);
+        length(QStringLiteral("y"), fit->circle.y);
+        if (fit->innerRadius && fit->outerRadius) {
+            length(tr("r inre"), *fit->innerRadius);
+            length(tr("r yttre"), *fit->outerRadius);
+        } else {
+            length(QStringLiteral("r"), fit->circle.r);
+        }
+        length(QStringLiteral("σ"), fit->sigma);
+        if (fit->standardErrors) {
+            length(QStringLiteral("s(x)"), fit->standardErrors->x);
+            length(QStringLiteral("s(y)"), fit->standardErrors->y);
+            length(QStringLiteral("s(r)"), fit->standardErrors->radius);
+        }
+        length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
+        length(tr("max avvikelse"), fit->maxDeviation);
+    } else {
+        ui_->title->setText(state_.Pending() ? tr("Anpassar…") : tr("Ingen cirkel"));
+    }
+    bool differs = false;
+    if (chord_) {
+        rows += QStringLiteral("<tr><td colspan=\"2\"><br><b>%1</b></td></tr>").arg(tr("Kordametoden (Beräkna)"));
+        full += tr("Kordametoden (Beräkna)") + QLatin1Char('\n');
+        length(QStringLiteral("x"), chord_->x);
+        length(QStringLiteral("y"), chord_->y);
+        length(QStringLiteral("r"), chord_->r);
+        if (fit) {
+            // Apart by more than the fit's own rounding: the chord method's seven digits show.
+            const Circle& c = fit->circle;
+            const double apart = std::hypot(chord_->x - c.x, chord_->y - c.y) + std::abs(chord_->r - c.r);
+            differs = apart > 1e-9 * (std::abs(c.x) + std::abs(c.y) + c.r);
+        }
+    }
+    ui_->numbers->setText(QStringLiteral("<table cellspacing=\"2\">") + rows + QStringLiteral("</table>"));
+    ui_->numbers->setToolTip(full.trimmed());
+    ui_->chordNote->setText(tr("Kordametoden (Beräkna) läser koordinaterna med 7 siffror; använd anpassningen."));
+    ui_->chordNote->setVisible(differs);
+}
+
+void FigureWindow::CopyDrawing() { QGuiApplication::clipboard()->setText(Utf8(state_.DrawingLine())); }
+
+void FigureWindow::CopyReport() { QGuiApplication::clipboard()->setText(Utf8(state_.ReportText())); }
 
 void FigureWindow::SaveClick() {
     QString filter;
     QString name = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Spara figur"), QString(),
-        QStringLiteral("SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf)"), &filter);
+        this, tr("Spara figur"), QString(),
+        tr("SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)"), &filter);
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) {
         name += filter.contains(QLatin1String("png"))   ? QStringLiteral(".png")
                 : filter.contains(QLatin1String("dxf")) ? QStringLiteral(".dxf")
+                : filter.contains(QLatin1String("csv")) ? QStringLiteral(".csv")
                                                         : QStringLiteral(".svg");
     }
     Save(name);
@@ -276,7 +486,9 @@ void FigureWindow::Save(const QString& fileName) const {
         return;
     }
     std::string text;
-    if (suffix == QLatin1String("dxf")) {
+    if (suffix == QLatin1String("csv")) {
+        text = state_.PointsCsv();
+    } else if (suffix == QLatin1String("dxf")) {
         text = WriteDxf(figure);
     } else {
         // The SVG viewer's font is unknown: its text widths are estimated, the view is the canvas's.
@@ -287,7 +499,5 @@ void FigureWindow::Save(const QString& fileName) const {
                                        },
                                        canvas_->CurrentView()));
     }
-    WriteFile(fileName, [&text](QSaveFile& f) {
-        return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    });
+    WriteFile(fileName, [&text](QSaveFile& f) { return WriteText(f, text); });
 }

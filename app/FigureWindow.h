@@ -1,87 +1,99 @@
 #pragma once
-// The figure window "Vozedu – figur": the points of the input box, the chord circle of the last
-// Calculate, the geometric least-squares fit with its residual whiskers, and a panel with the
-// fit's numbers. It follows the input box as it changes.
+// The figure window "Vozedu – figur", the fitting bench: the points of the input box, the chord
+// circle of the last Calculate, the fit of the method chosen over the points the user kept, its
+// numbers, and the points as a table. It follows the input box as it changes. The bench's state
+// lives in BenchState; this class only wires it to the form, the plot and the table.
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/FigureCanvas.h"
+#include "app/bench_state.h"
 #include "figure/figure.h"
 
-class QLabel;
-class QPushButton;
+class BenchSort;
+class BenchTable;
 class TFcirc;
-
-// The drawing area: wheel zooms about the cursor, dragging pans, a double click fits the view.
-class FigureCanvas : public QWidget {
-    Q_OBJECT
-public:
-    explicit FigureCanvas(QWidget* parent = nullptr);
-
-    // A new figure keeps the view the user chose; until the user zooms or pans, the view fits.
-    void SetFigure(vozedu::figure::Figure figure);
-    const vozedu::figure::Figure& CurrentFigure() const { return figure_; }
-    // The layout of the figure at the canvas's size and in its current view.
-    vozedu::figure::Layout CurrentLayout() const;
-    vozedu::figure::View CurrentView() const { return CurrentLayout().view; }
-    void FitView();
-    QFont Font() const { return font_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    vozedu::figure::Figure figure_;
-    std::optional<vozedu::figure::View> view_;  // empty: the fitted view
-    std::optional<QPointF> dragFrom_;
-    QFont font_;
-};
+namespace Ui {
+class FigureBench;
+}
 
 class FigureWindow : public QWidget {
     Q_OBJECT
 public:
     // Watches main's input box and Calculate button; hidden until shown.
     explicit FigureWindow(TFcirc& main);
+    ~FigureWindow() override;
 
     // "Visa figur" and Ctrl+G: shown beside the main window, up to date, in front.
     void ShowBeside();
-    // Reads the input box and fits now, without waiting for typing to pause.
+    // Reads the input box and fits now, without waiting for typing to pause, and waits for the fit.
     void Refresh();
-    // Writes the figure as the file name's suffix says: .svg, .png or .dxf. Through a temporary
-    // file in the same folder, so that a failure leaves any earlier file as it was; raises
-    // "Cannot create file <name>" when it cannot be written.
+    // Returns when the fit of the last change is shown.
+    void WaitForFit();
+    // Writes the figure as the file name's suffix says: .svg, .png or .dxf, or the points table
+    // as .csv. Through a temporary file in the same folder, so that a failure leaves any earlier
+    // file as it was; raises "Cannot create file <name>" when it cannot be written.
     void Save(const QString& fileName) const;
 
     FigureCanvas* Canvas() const { return canvas_; }
+    vozedu::bench::BenchState& Bench() { return state_; }
     // The one line shown when the input gives no circle; empty otherwise.
     QString Message() const;
+    // The line that says why the chord circle differs, when it is shown; empty otherwise.
+    QString ChordNote() const;
     const std::optional<vozedu::fit::Circle>& ChordCircle() const { return chord_; }
-    const std::optional<vozedu::fit::FitResult>& Fit() const { return fit_; }
+    const std::optional<vozedu::fit::FitResult>& Fit() const { return state_.Fit(); }
+    // The table's row, as sorted, of point i, and the point of a row.
+    int RowOf(std::size_t point) const;
+    std::size_t PointOfRow(int row) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void SaveClick();
+    struct Done {
+        vozedu::bench::Outcome outcome;
+        std::exception_ptr error;
+    };
+
+    void FollowInput();
+    void Follow(vozedu::bench::BenchState::Change change);
+    void FitLater();
+    void StartNext();
+    void Finished();
+    void ShowResult();
+    void ShowNumbers();
     void TakeChordCircle();
-    void ShowNumbers(const vozedu::points::PointSet& points);
+    void TakeOptions();
+    void Pick(std::size_t point, bool toggle);
+    void CopyDrawing();
+    void CopyReport();
+    void SaveClick();
+    void Place();
+    void Remember() const;
+    QString ProblemText(const vozedu::bench::FitProblem& problem) const;
 
     TFcirc& main_;
-    QTimer pause_;  // typing pauses before the figure follows
+    std::unique_ptr<Ui::FigureBench> ui_;
     FigureCanvas* canvas_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* numbers_ = nullptr;
-    QLabel* message_ = nullptr;
-    QPushButton* save_ = nullptr;
+    vozedu::bench::BenchState state_;
+    BenchTable* table_ = nullptr;
+    BenchSort* sorted_ = nullptr;
+    QTimer pause_;  // typing pauses before the figure follows
     std::optional<vozedu::fit::Circle> chord_;
-    std::optional<vozedu::fit::FitResult> fit_;
     int reportStart_ = -1;  // where Mut ended when Calculate was pressed
+    // A fit off the GUI thread, and the latest request waiting for it to end.
+    QFutureWatcher<std::shared_ptr<Done>> watcher_;  // a future's result is copied
+    bool running_ = false;
+    std::optional<vozedu::bench::Request> waiting_;
+    bool placed_ = false;
 };

@@ -247,8 +247,9 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         std::vector<int64_t> out;
         for (size_t i = 0; i < f.inliers.size(); ++i)
             if (!f.inliers[i]) out.push_back(static_cast<int64_t>(i));
-        lines.push_back("Utelämnade punkter (längre bort än " + Number(*r.options.inliers) +
-                        "), rad: " + Lines(r, out));
+        // Points can also be left out by hand, for which no distance is the reason.
+        const std::string why = r.options.inliers ? " (längre bort än " + Number(*r.options.inliers) + ")" : "";
+        lines.push_back("Utelämnade punkter" + why + ", rad: " + Lines(r, out));
     }
     if (r.input.skippedLines > 0)
         lines.push_back("Överhoppade rader: " + std::to_string(r.input.skippedLines));

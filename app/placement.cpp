@@ -1,0 +1,60 @@
+#include "app/placement.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Between the two windows' frames.
+constexpr int kGap = 8;
+
+long long Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
+
+QRect Within(QRect r, const QRect& screen) {
+    r.setSize(r.size().boundedTo(screen.size()));
+    r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() - r.height() + 1));
+    return r;
+}
+
+} // namespace
+
+QRect PlaceBeside(const QRect& main, const QRect& keepFree, const QRect& screen, QSize wanted, QSize minimum) {
+    wanted = wanted.boundedTo(screen.size());
+    minimum = minimum.boundedTo(wanted);
+    const int rightRoom = screen.right() - main.right() - kGap;
+    const int leftRoom = main.left() - kGap - screen.left();
+    const int belowRoom = screen.bottom() - main.bottom() - kGap;
+    // The sizes worth trying: as wanted, as small as allowed, and as wide or as high as the room
+    // beside, above or below the main window.
+    std::vector<QSize> sizes{wanted, minimum};
+    for (const int room : {rightRoom, leftRoom}) {
+        if (room >= minimum.width() && room < wanted.width()) sizes.emplace_back(room, wanted.height());
+    }
+    if (belowRoom >= minimum.height() && belowRoom < wanted.height()) sizes.emplace_back(wanted.width(), belowRoom);
+
+    // Best: not over keepFree, then the least of the main window covered, then the biggest, then
+    // the first tried (right of the main window before left, level with its top).
+    QRect best;
+    std::tuple<bool, long long, long long> bestScore{true, 0, 0};
+    bool found = false;
+    for (const QSize s : sizes) {
+        const std::array<int, 4> xs{main.right() + 1 + kGap, main.left() - kGap - s.width(), screen.left(),
+                                    screen.right() - s.width() + 1};
+        const std::array<int, 4> ys{main.top(), main.bottom() + 1 + kGap, screen.top(), screen.bottom() - s.height() + 1};
+        for (const int y : ys) {
+            for (const int x : xs) {
+                const QRect r = Within(QRect(QPoint(x, y), s), screen);
+                const std::tuple<bool, long long, long long> score{r.intersects(keepFree), Area(r & main), -Area(r)};
+                if (!found || score < bestScore) {
+                    best = r;
+                    bestScore = score;
+                    found = true;
+                }
+            }
+        }
+    }
+    return best;
+}

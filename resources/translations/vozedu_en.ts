@@ -1,0 +1,221 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="sv_SE">
+<context>
+    <name>BenchTable</name>
+    <message>
+        <source>Längre från cirkeln än avvikargränsen</source>
+        <translation>Further from the circle than the outlier distance</translation>
+    </message>
+    <message>
+        <source>Punkt</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>Avvikelse</source>
+        <translation>Residual</translation>
+    </message>
+    <message>
+        <source>med</source>
+        <translation>used</translation>
+    </message>
+    <message>
+        <source>Radnumret i indata</source>
+        <translation>The line number in the input</translation>
+    </message>
+    <message>
+        <source>Med i anpassningen</source>
+        <translation>Used in the fit</translation>
+    </message>
+    <message>
+        <source>Avståndet till centrum minus radien; sorteras efter storlek</source>
+        <translation>Distance from the centre minus the radius; sorted by size</translation>
+    </message>
+</context>
+<context>
+    <name>FigureBench</name>
+    <message>
+        <source>Vozedu – figur</source>
+        <translation>Vozedu – figure</translation>
+    </message>
+    <message>
+        <source>&amp;Metod</source>
+        <translation>&amp;Method</translation>
+    </message>
+    <message>
+        <source>Minsta kvadrat</source>
+        <translation>Least squares</translation>
+    </message>
+    <message>
+        <source>Hyper</source>
+        <translation>Hyper</translation>
+    </message>
+    <message>
+        <source>Kåsa</source>
+        <translation>Kåsa</translation>
+    </message>
+    <message>
+        <source>Minsta omskrivna</source>
+        <translation>Minimum circumscribed</translation>
+    </message>
+    <message>
+        <source>Största inskrivna</source>
+        <translation>Maximum inscribed</translation>
+    </message>
+    <message>
+        <source>Minsta zon</source>
+        <translation>Minimum zone</translation>
+    </message>
+    <message>
+        <source>&amp;Designradie</source>
+        <translation>&amp;Design radius</translation>
+    </message>
+    <message>
+        <source>anpassad</source>
+        <translation>fitted</translation>
+    </message>
+    <message>
+        <source>Tom: radien anpassas. Ett tal: bara centrum anpassas till en cirkel med den radien.</source>
+        <translation>Empty: the radius is fitted. A number: only the centre of a circle of that radius is fitted.</translation>
+    </message>
+    <message>
+        <source>&amp;Avvikare bortom</source>
+        <translation>&amp;Outliers beyond</translation>
+    </message>
+    <message>
+        <source>ingen gräns</source>
+        <translation>no limit</translation>
+    </message>
+    <message>
+        <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför.</source>
+        <translation>Empty: every point is used. A distance: points further from the circle are left out.</translation>
+    </message>
+    <message>
+        <source>Ta med alla</source>
+        <translation>Use all</translation>
+    </message>
+    <message>
+        <source>Hela figuren</source>
+        <translation>Whole figure</translation>
+    </message>
+    <message>
+        <source>Kopiera CAD-rad</source>
+        <translation>Copy CAD line</translation>
+    </message>
+    <message>
+        <source>Kopiera resultat</source>
+        <translation>Copy result</translation>
+    </message>
+    <message>
+        <source>Spara…</source>
+        <translation>Save…</translation>
+    </message>
+</context>
+<context>
+    <name>FigureWindow</name>
+    <message>
+        <source>Radien måste vara ett positivt ändligt tal</source>
+        <translation>The radius must be a positive finite number</translation>
+    </message>
+    <message>
+        <source>Avvikargränsen måste vara ett positivt ändligt tal</source>
+        <translation>The outlier distance must be a positive finite number</translation>
+    </message>
+    <message>
+        <source>Okänd metod</source>
+        <translation>Unknown method</translation>
+    </message>
+    <message>
+        <source>Färre än tre skilda punkter</source>
+        <translation>Fewer than three distinct points</translation>
+    </message>
+    <message>
+        <source>En koordinat är inte ett ändligt tal</source>
+        <translation>A coordinate is not a finite number</translation>
+    </message>
+    <message>
+        <source>Alla punkter ligger på en linje</source>
+        <translation>All points lie on one line</translation>
+    </message>
+    <message>
+        <source>Färre än tre skilda punkter ligger inom avvikargränsen</source>
+        <translation>Fewer than three distinct points lie within the outlier distance</translation>
+    </message>
+    <message>
+        <source>Punkterna inom avvikargränsen ligger på en linje</source>
+        <translation>The points within the outlier distance lie on one line</translation>
+    </message>
+    <message>
+        <source>En designradie går bara med Minsta kvadrat</source>
+        <translation>A design radius goes with Least squares only</translation>
+    </message>
+    <message>
+        <source>Största inskrivna cirkeln kunde inte bestämmas exakt för dessa punkter</source>
+        <translation>The maximum inscribed circle could not be found exactly for these points</translation>
+    </message>
+    <message>
+        <source>Minsta zonen kunde inte bestämmas exakt för dessa punkter</source>
+        <translation>The minimum zone could not be found exactly for these points</translation>
+    </message>
+    <message>
+        <source>Okänt fel</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>punkter</source>
+        <translation>points</translation>
+    </message>
+    <message>
+        <source>utanför anpassningen</source>
+        <translation>left out</translation>
+    </message>
+    <message>
+        <source>överhoppade rader</source>
+        <translation>lines skipped</translation>
+    </message>
+    <message>
+        <source>r inre</source>
+        <translation>inner r</translation>
+    </message>
+    <message>
+        <source>r yttre</source>
+        <translation>outer r</translation>
+    </message>
+    <message>
+        <source>zonbredd</source>
+        <translation>zone width</translation>
+    </message>
+    <message>
+        <source>rundhet</source>
+        <translation>roundness</translation>
+    </message>
+    <message>
+        <source>max avvikelse</source>
+        <translation>largest deviation</translation>
+    </message>
+    <message>
+        <source>Anpassar…</source>
+        <translation>Fitting…</translation>
+    </message>
+    <message>
+        <source>Ingen cirkel</source>
+        <translation>No circle</translation>
+    </message>
+    <message>
+        <source>Kordametoden (Beräkna)</source>
+        <translation>Chord method (Beräkna)</translation>
+    </message>
+    <message>
+        <source>Kordametoden (Beräkna) läser koordinaterna med 7 siffror; använd anpassningen.</source>
+        <translation>The chord method (Beräkna) reads the coordinates to 7 digits; use the fit.</translation>
+    </message>
+    <message>
+        <source>Spara figur</source>
+        <translation>Save figure</translation>
+    </message>
+    <message>
+        <source>SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)</source>
+        <translation>SVG image (*.svg);;PNG image (*.png);;DXF drawing (*.dxf);;Points table, CSV (*.csv)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,221 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="sv_SE" sourcelanguage="sv_SE">
+<context>
+    <name>BenchTable</name>
+    <message>
+        <source>Längre från cirkeln än avvikargränsen</source>
+        <translation>Längre från cirkeln än avvikargränsen</translation>
+    </message>
+    <message>
+        <source>Punkt</source>
+        <translation>Punkt</translation>
+    </message>
+    <message>
+        <source>Avvikelse</source>
+        <translation>Avvikelse</translation>
+    </message>
+    <message>
+        <source>med</source>
+        <translation>med</translation>
+    </message>
+    <message>
+        <source>Radnumret i indata</source>
+        <translation>Radnumret i indata</translation>
+    </message>
+    <message>
+        <source>Med i anpassningen</source>
+        <translation>Med i anpassningen</translation>
+    </message>
+    <message>
+        <source>Avståndet till centrum minus radien; sorteras efter storlek</source>
+        <translation>Avståndet till centrum minus radien; sorteras efter storlek</translation>
+    </message>
+</context>
+<context>
+    <name>FigureBench</name>
+    <message>
+        <source>Vozedu – figur</source>
+        <translation>Vozedu – figur</translation>
+    </message>
+    <message>
+        <source>&amp;Metod</source>
+        <translation>&amp;Metod</translation>
+    </message>
+    <message>
+        <source>Minsta kvadrat</source>
+        <translation>Minsta kvadrat</translation>
+    </message>
+    <message>
+        <source>Hyper</source>
+        <translation>Hyper</translation>
+    </message>
+    <message>
+        <source>Kåsa</source>
+        <translation>Kåsa</translation>
+    </message>
+    <message>
+        <source>Minsta omskrivna</source>
+        <translation>Minsta omskrivna</translation>
+    </message>
+    <message>
+        <source>Största inskrivna</source>
+        <translation>Största inskrivna</translation>
+    </message>
+    <message>
+        <source>Minsta zon</source>
+        <translation>Minsta zon</translation>
+    </message>
+    <message>
+        <source>&amp;Designradie</source>
+        <translation>&amp;Designradie</translation>
+    </message>
+    <message>
+        <source>anpassad</source>
+        <translation>anpassad</translation>
+    </message>
+    <message>
+        <source>Tom: radien anpassas. Ett tal: bara centrum anpassas till en cirkel med den radien.</source>
+        <translation>Tom: radien anpassas. Ett tal: bara centrum anpassas till en cirkel med den radien.</translation>
+    </message>
+    <message>
+        <source>&amp;Avvikare bortom</source>
+        <translation>&amp;Avvikare bortom</translation>
+    </message>
+    <message>
+        <source>ingen gräns</source>
+        <translation>ingen gräns</translation>
+    </message>
+    <message>
+        <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför.</source>
+        <translation>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför.</translation>
+    </message>
+    <message>
+        <source>Ta med alla</source>
+        <translation>Ta med alla</translation>
+    </message>
+    <message>
+        <source>Hela figuren</source>
+        <translation>Hela figuren</translation>
+    </message>
+    <message>
+        <source>Kopiera CAD-rad</source>
+        <translation>Kopiera CAD-rad</translation>
+    </message>
+    <message>
+        <source>Kopiera resultat</source>
+        <translation>Kopiera resultat</translation>
+    </message>
+    <message>
+        <source>Spara…</source>
+        <translation>Spara…</translation>
+    </message>
+</context>
+<context>
+    <name>FigureWindow</name>
+    <message>
+        <source>Radien måste vara ett positivt ändligt tal</source>
+        <translation>Radien måste vara ett positivt ändligt tal</translation>
+    </message>
+    <message>
+        <source>Avvikargränsen måste vara ett positivt ändligt tal</source>
+        <translation>Avvikargränsen måste vara ett positivt ändligt tal</translation>
+    </message>
+    <message>
+        <source>Okänd metod</source>
+        <translation>Okänd metod</translation>
+    </message>
+    <message>
+        <source>Färre än tre skilda punkter</source>
+        <translation>Färre än tre skilda punkter</translation>
+    </message>
+    <message>
+        <source>En koordinat är inte ett ändligt tal</source>
+        <translation>En koordinat är inte ett ändligt tal</translation>
+    </message>
+    <message>
+        <source>Alla punkter ligger på en linje</source>
+        <translation>Alla punkter ligger på en linje</translation>
+    </message>
+    <message>
+        <source>Färre än tre skilda punkter ligger inom avvikargränsen</source>
+        <translation>Färre än tre skilda punkter ligger inom avvikargränsen</translation>
+    </message>
+    <message>
+        <source>Punkterna inom avvikargränsen ligger på en linje</source>
+        <translation>Punkterna inom avvikargränsen ligger på en linje</translation>
+    </message>
+    <message>
+        <source>En designradie går bara med Minsta kvadrat</source>
+        <translation>En designradie går bara med Minsta kvadrat</translation>
+    </message>
+    <message>
+        <source>Största inskrivna cirkeln kunde inte bestämmas exakt för dessa punkter</source>
+        <translation>Största inskrivna cirkeln kunde inte bestämmas exakt för dessa punkter</translation>
+    </message>
+    <message>
+        <source>Minsta zonen kunde inte bestämmas exakt för dessa punkter</source>
+        <translation>Minsta zonen kunde inte bestämmas exakt för dessa punkter</translation>
+    </message>
+    <message>
+        <source>Okänt fel</source>
+        <translation>Okänt fel</translation>
+    </message>
+    <message>
+        <source>punkter</source>
+        <translation>punkter</translation>
+    </message>
+    <message>
+        <source>utanför anpassningen</source>
+        <translation>utanför anpassningen</translation>
+    </message>
+    <message>
+        <source>överhoppade rader</source>
+        <translation>överhoppade rader</translation>
+    </message>
+    <message>
+        <source>r inre</source>
+        <translation>r inre</translation>
+    </message>
+    <message>
+        <source>r yttre</source>
+        <translation>r yttre</translation>
+    </message>
+    <message>
+        <source>zonbredd</source>
+        <translation>zonbredd</translation>
+    </message>
+    <message>
+        <source>rundhet</source>
+        <translation>rundhet</translation>
+    </message>
+    <message>
+        <source>max avvikelse</source>
+        <translation>max avvikelse</translation>
+    </message>
+    <message>
+        <source>Anpassar…</source>
+        <translation>Anpassar…</translation>
+    </message>
+    <message>
+        <source>Ingen cirkel</source>
+        <translation>Ingen cirkel</translation>
+    </message>
+    <message>
+        <source>Kordametoden (Beräkna)</source>
+        <translation>Kordametoden (Beräkna)</translation>
+    </message>
+    <message>
+        <source>Kordametoden (Beräkna) läser koordinaterna med 7 siffror; använd anpassningen.</source>
+        <translation>Kordametoden (Beräkna) läser koordinaterna med 7 siffror; använd anpassningen.</translation>
+    </message>
+    <message>
+        <source>Spara figur</source>
+        <translation>Spara figur</translation>
+    </message>
+    <message>
+        <source>SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)</source>
+        <translation>SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)</translation>
+    </message>
+</context>
+</TS>
