@@ -21,7 +21,7 @@ constexpr double kPickReach = 8;
 } // namespace
 
 FigureCanvas::FigureCanvas(QWidget* parent) : QWidget(parent), font_(FigureFont(Layout{}.fontSize)) {
-    setMinimumSize(420, 320);
+    setMinimumSize(320, 240);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

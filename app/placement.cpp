@@ -24,16 +24,17 @@ QRect Within(QRect r, const QRect& screen) {
 QRect PlaceBeside(const QRect& main, const QRect& keepFree, const QRect& screen, QSize wanted, QSize minimum) {
     wanted = wanted.boundedTo(screen.size());
     minimum = minimum.boundedTo(wanted);
-    const int rightRoom = screen.right() - main.right() - kGap;
-    const int leftRoom = main.left() - kGap - screen.left();
-    const int belowRoom = screen.bottom() - main.bottom() - kGap;
     // The sizes worth trying: as wanted, as small as allowed, and as wide or as high as the room
-    // beside, above or below the main window.
+    // beside, above or below the main window, or beside, above or below keepFree.
     std::vector<QSize> sizes{wanted, minimum};
-    for (const int room : {rightRoom, leftRoom}) {
+    for (const int room : {screen.right() - main.right() - kGap, main.left() - kGap - screen.left(),
+                           screen.right() - keepFree.right() - kGap, keepFree.left() - kGap - screen.left()}) {
         if (room >= minimum.width() && room < wanted.width()) sizes.emplace_back(room, wanted.height());
     }
-    if (belowRoom >= minimum.height() && belowRoom < wanted.height()) sizes.emplace_back(wanted.width(), belowRoom);
+    for (const int room : {screen.bottom() - main.bottom() - kGap, screen.bottom() - keepFree.bottom() - kGap,
+                           keepFree.top() - kGap - screen.top()}) {
+        if (room >= minimum.height() && room < wanted.height()) sizes.emplace_back(wanted.width(), room);
+    }
 
     // Best: not over keepFree, then the least of the main window covered, then the biggest, then
     // the first tried (right of the main window before left, level with its top).
@@ -41,9 +42,10 @@ QRect PlaceBeside(const QRect& main, const QRect& keepFree, const QRect& screen,
     std::tuple<bool, long long, long long> bestScore{true, 0, 0};
     bool found = false;
     for (const QSize s : sizes) {
-        const std::array<int, 4> xs{main.right() + 1 + kGap, main.left() - kGap - s.width(), screen.left(),
-                                    screen.right() - s.width() + 1};
-        const std::array<int, 4> ys{main.top(), main.bottom() + 1 + kGap, screen.top(), screen.bottom() - s.height() + 1};
+        const std::array<int, 5> xs{main.right() + 1 + kGap, main.left() - kGap - s.width(), screen.left(),
+                                    screen.right() - s.width() + 1, keepFree.right() + 1 + kGap};
+        const std::array<int, 5> ys{main.top(), main.bottom() + 1 + kGap, screen.top(), screen.bottom() - s.height() + 1,
+                                    keepFree.bottom() + 1 + kGap};
         for (const int y : ys) {
             for (const int x : xs) {
                 const QRect r = Within(QRect(QPoint(x, y), s), screen);

@@ -1,10 +1,19 @@
 // The figure window on the offscreen platform: how it opens, what it shows of the input box and
-// of the last Calculate, zooming and panning, the message instead of a circle, and saving.
+// of the last Calculate, zooming and panning, the message instead of a circle, and saving; as the
+// fitting bench, its controls, its table, copying, its place on the screen and its languages.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -21,10 +30,14 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/BenchTable.h"
 #include "app/FigureWindow.h"
+#include "app/placement.h"
+#include "app/translations.h"
 #include "app/uMainCalc.h"
 #include "figure/figure.h"
 #include "platform/command_line.h"
+#include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
 using namespace vozedu::fit;
@@ -41,6 +54,9 @@ protected:
     void SetUp() override {
         App()->ShowErrorBox = [this](const QString& text, const QString&) { boxes_.push_back(text); };
         vozedu::platform::SetProgramArguments(std::vector<std::string>{"figure_window_test"});
+        // Every case starts from a first run in Swedish.
+        InstallTranslations(QLocale(QLocale::Swedish));
+        QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).clear();
         w_ = std::make_unique<TFcirc>();
         w_->DoCreate();
         w_->show();
@@ -266,11 +282,358 @@ TEST_F(FigureWindowTest, HundredThousandPointsAreDrawnOncePerPixel) {
     EXPECT_GE(dark, 4);
 }
 
+
+// Eight points staked on a circle of radius 10 in grid coordinates, and a stray on line 9.
+const char kStaked[] =
+    "674052.5 6580123.25\n674049.571068 6580130.321068\n674042.5 6580133.25\n"
+    "674035.428932 6580130.321068\n674032.5 6580123.25\n674035.428932 6580116.178932\n"
+    "674042.5 6580113.25\n674049.571068 6580116.178932\n674044.5 6580125.5\n";
+constexpr std::size_t kStray = 8;
+
+template <class T>
+T* Part(QWidget& window, const char* name) {
+    T* part = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+}
+
+// Runs vozedu-report on text with the arguments and returns its standard output.
+std::string Report(const std::string& arguments, const std::string& text) {
+    const auto r = vozedu::test_support::RunProgram(std::string(VOZEDU_REPORT) + " " + arguments, text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+// The line after the report's drawing-line mark.
+std::string DrawingLineOf(const std::string& report) {
+    const std::string mark = "- - - AutoCAD copy-paste - - -\n";
+    const size_t at = report.find(mark);
+    if (at == std::string::npos) return {};
+    const size_t from = at + mark.size();
+    return report.substr(from, report.find('\n', from) - from);
+}
+
+// The text less the lines points were left out on.
+std::string Without(const std::string& text, std::initializer_list<std::size_t> lines) {
+    std::string kept, line;
+    std::size_t n = 0;
+    for (const char c : text) {
+        line += c;
+        if (c != '\n') continue;
+        if (std::find(lines.begin(), lines.end(), n++) == lines.end()) kept += line;
+        line.clear();
+    }
+    return kept;
+}
+
+TEST_F(FigureWindowTest, EachControlChangesTheFit) {
+    Open();
+    Type(QString::fromLatin1(kStaked));
+    auto* method = Part<QComboBox>(Figure(), "method");
+    const std::vector<Method> methods = {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc};
+    ASSERT_EQ(method->count(), static_cast<int>(methods.size()));
+    std::vector<double> radii;
+    for (int i = 0; i < method->count(); ++i) {
+        method->setCurrentIndex(i);
+        Figure().WaitForFit();
+        ASSERT_TRUE(Figure().Fit()) << i;
+        EXPECT_EQ(Figure().Fit()->method, methods[static_cast<std::size_t>(i)]);
+        // The figure follows: the zone has two circles, every other fit one.
+        EXPECT_EQ(Shown().circles.size(), methods[static_cast<std::size_t>(i)] == Method::Mzc ? 2u : 1u);
+        EXPECT_EQ(Shown().circles[0].circle.x, Figure().Fit()->circle.x);
+        radii.push_back(Figure().Fit()->circle.r);
+    }
+    EXPECT_GT(radii[3], radii[4]);  // circumscribed over inscribed
+    method->setCurrentIndex(0);
+
+    auto* radius = Part<QLineEdit>(Figure(), "radius");
+    QTest::keyClicks(radius, QStringLiteral("9,5"));  // a decimal comma as typed in Sweden
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Fit()->circle.r, 9.5);
+    radius->setText(QStringLiteral("-1"));
+    EXPECT_FALSE(Figure().Fit());
+    EXPECT_EQ(Figure().Message(), QStringLiteral("Radien måste vara ett positivt ändligt tal"));
+    EXPECT_EQ(Shown().message, Figure().Message().toStdString());
+    radius->clear();
+
+    auto* inliers = Part<QLineEdit>(Figure(), "inliers");
+    auto* table = Part<QTableView>(Figure(), "table");
+    const QModelIndex used = table->model()->index(Figure().RowOf(kStray), BenchTable::Used);
+    EXPECT_EQ(used.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    inliers->setText(QStringLiteral("0.05"));
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_NEAR(Figure().Fit()->circle.r, 10, 1e-5);
+    // Left out by the distance: unticked and grey in the table, hollow in the plot.
+    EXPECT_EQ(used.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(used.data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(used.flags().testFlag(Qt::ItemIsUserCheckable));
+    ASSERT_EQ(Shown().outlier.size(), 9u);
+    EXPECT_TRUE(Shown().outlier[kStray]);
+    inliers->clear();
+    Figure().WaitForFit();
+    EXPECT_EQ(used.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, TableSortsByAnyColumnAndTheLargestResidualCanComeFirst) {
+    Open();
+    Type(QString::fromLatin1(kStaked));
+    auto* table = Part<QTableView>(Figure(), "table");
+    QHeaderView* header = table->horizontalHeader();
+    const auto clickHeader = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const auto column = [table](int c) {
+        std::vector<double> v;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            v.push_back(table->model()->index(row, c).data(Qt::ToolTipRole).toString().toDouble());
+        }
+        return v;
+    };
+    clickHeader(BenchTable::X);
+    const std::vector<double> xs = column(BenchTable::X);
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    clickHeader(BenchTable::Residual);
+    if (header->sortIndicatorOrder() == Qt::AscendingOrder) clickHeader(BenchTable::Residual);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(Figure().PointOfRow(0), kStray);
+    std::vector<double> sizes = column(BenchTable::Residual);
+    for (double& e : sizes) e = std::abs(e);
+    EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend()));
+    EXPECT_EQ(table->model()->index(0, BenchTable::Name).data().toString(), QStringLiteral("9"));
+}
+
+TEST_F(FigureWindowTest, UntickingRefitsWithoutThePointAsTheFrontEndDoes) {
+    Open();
+    Type(QString::fromLatin1(kStaked));
+    auto* table = Part<QTableView>(Figure(), "table");
+    auto* bringBack = Part<QPushButton>(Figure(), "bringBack");
+    EXPECT_FALSE(bringBack->isEnabled());
+    for (const char* method : {"lsq", "mzc"}) {
+        Part<QComboBox>(Figure(), "method")->setCurrentIndex(static_cast<int>(*MethodFromName(method)));
+        ASSERT_TRUE(table->model()->setData(table->model()->index(Figure().RowOf(kStray), BenchTable::Used),
+                                            Qt::Unchecked, Qt::CheckStateRole));
+        Figure().WaitForFit();
+        ASSERT_TRUE(Figure().Fit());
+        EXPECT_TRUE(Shown().outlier[kStray]);  // drawn hollow
+        const std::string alone = Report(std::string("--fit=") + method, Without(kStaked, {kStray}));
+
+        QTest::mouseClick(Part<QPushButton>(Figure(), "copyReport"), Qt::LeftButton);
+        const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+        // The same report but for the line that names the point left out.
+        EXPECT_EQ(Without(copied, {copied.substr(0, copied.find("Utelämnade")).size() ? static_cast<std::size_t>(std::count(copied.begin(), copied.begin() + static_cast<std::ptrdiff_t>(copied.find("Utelämnade")), '\n')) : 0}), alone) << method;
+        EXPECT_NE(copied.find("\nUtelämnade punkter, rad: 9\n"), std::string::npos);
+
+        QTest::mouseClick(Part<QPushButton>(Figure(), "copyDrawing"), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), DrawingLineOf(alone)) << method;
+
+        EXPECT_TRUE(bringBack->isEnabled());
+        QTest::mouseClick(bringBack, Qt::LeftButton);
+        Figure().WaitForFit();
+        EXPECT_FALSE(bringBack->isEnabled());
+        EXPECT_TRUE(Shown().outlier.empty());
+        QTest::mouseClick(Part<QPushButton>(Figure(), "copyDrawing"), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  DrawingLineOf(Report(std::string("--fit=") + method, kStaked)));
+    }
+}
+
+TEST_F(FigureWindowTest, ThePlotAndTheTablePickTheSamePoint) {
+    Open();
+    Type(QString::fromLatin1(kStaked));
+    auto* table = Part<QTableView>(Figure(), "table");
+    FigureCanvas* canvas = Figure().Canvas();
+    table->selectRow(Figure().RowOf(3));
+    EXPECT_EQ(canvas->Marked(), std::optional<std::size_t>(3));
+
+    const auto pixelOf = [&](std::size_t i) {
+        const View v = canvas->CurrentView();
+        return QPoint(static_cast<int>(std::lround(v.PixelX(Shown().points[i].x))),
+                      static_cast<int>(std::lround(v.PixelY(Shown().points[i].y))));
+    };
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pixelOf(kStray));
+    EXPECT_EQ(canvas->Marked(), std::optional<std::size_t>(kStray));
+    EXPECT_EQ(Figure().PointOfRow(table->currentIndex().row()), kStray);
+    EXPECT_TRUE(Figure().Bench().Used(kStray));  // a plain click only picks
+
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, pixelOf(kStray));
+    Figure().WaitForFit();
+    EXPECT_FALSE(Figure().Bench().Used(kStray));
+    EXPECT_EQ(table->model()->index(Figure().RowOf(kStray), BenchTable::Used).data(Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);
+    EXPECT_NEAR(Figure().Fit()->circle.r, 10, 1e-5);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, pixelOf(kStray));
+    Figure().WaitForFit();
+    EXPECT_TRUE(Figure().Bench().Used(kStray));
+}
+
+TEST_F(FigureWindowTest, TheLastRequestWinsWhenFitsRunOffTheGuiThread) {
+    QString text;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = i * 2.399963, r = 250 + 0.5 * std::sin(i * 12.9898);
+        text += QString::number(1000 + r * std::cos(a), 'f', 4) + QLatin1Char(' ') +
+                QString::number(2000 + r * std::sin(a), 'f', 4) + QLatin1Char('\n');
+    }
+    w_->Min->setPlainText(text);
+    Open();
+    Figure().WaitForFit();
+    auto* method = Part<QComboBox>(Figure(), "method");
+    method->setCurrentIndex(static_cast<int>(Method::Mzc));
+    EXPECT_TRUE(QGuiApplication::overrideCursor() != nullptr);  // busy meanwhile
+    method->setCurrentIndex(static_cast<int>(Method::Mcc));
+    method->setCurrentIndex(static_cast<int>(Method::Hyper));
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Fit()->method, Method::Hyper);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, ItRemembersItsPlaceSizeMethodAndTable) {
+    // The main window at the right of the screen, the figure window where the user put it, to
+    // its left and clear of Beräkna.
+    const QPoint mainAt(480, 40);
+    w_->move(mainAt);
+    Open();
+    const QRect chosen(QPoint(0, 10), QSize(Figure().minimumSizeHint().width() + 20, 540));
+    ASSERT_LT(chosen.right(), w_->Bok->mapToGlobal(QPoint(0, 0)).x());
+    Figure().setGeometry(chosen);
+    Part<QComboBox>(Figure(), "method")->setCurrentIndex(static_cast<int>(Method::Kasa));
+    Part<QTableView>(Figure(), "table")->sortByColumn(BenchTable::Residual, Qt::DescendingOrder);
+    Figure().hide();
+    // The next run.
+    w_ = std::make_unique<TFcirc>();
+    w_->DoCreate();
+    w_->move(mainAt);
+    w_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    Open();
+    // To within the frame the offscreen platform makes up for a window, which it counts in once
+    // more when the geometry comes back.
+    const QRect back = Figure().geometry();
+    for (const int d : {back.left() - chosen.left(), back.top() - chosen.top(), back.width() - chosen.width(),
+                        back.height() - chosen.height()}) {
+        EXPECT_LE(std::abs(d), 12) << back.x() << "," << back.y() << " " << back.width() << "x" << back.height();
+    }
+    EXPECT_EQ(Part<QComboBox>(Figure(), "method")->currentIndex(), static_cast<int>(Method::Kasa));
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Fit()->method, Method::Kasa);
+    QHeaderView* header = Part<QTableView>(Figure(), "table")->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), BenchTable::Residual);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST(FigurePlace, BesideTheMainWindowNeverOverCalculate) {
+    // The main window (its frame) at the left of the screen and in the middle, Beräkna within
+    // it as the stored layout has it; the figure window wants 1000 by 720 and can shrink to 560
+    // by 400.
+    struct Case {
+        QSize screen;
+        QPoint main;
+        bool clear;      // room to stay clear of the main window
+        bool offButton;  // room to stay off Beräkna
+    };
+    const std::vector<Case> cases = {
+        {{1920, 1080}, {0, 0}, true, true},     {{1920, 1080}, {800, 200}, true, true},
+        {{1400, 900}, {0, 0}, true, true},      {{1400, 900}, {545, 100}, false, true},
+        {{1280, 800}, {500, 50}, false, true},  {{1024, 768}, {350, 100}, false, true},
+        {{800, 600}, {0, 0}, false, false},     {{2560, 1440}, {2200, 300}, true, true},
+    };
+    for (const Case& c : cases) {
+        const QRect screen(QPoint(0, 0), c.screen);
+        const QRect main(c.main, QSize(315, 530));
+        const QRect button(c.main + QPoint(233, 213), QSize(75, 25));
+        const QRect at = PlaceBeside(main, button, screen, QSize(1000, 720), QSize(560, 400));
+        const std::string what = std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()) +
+                                 " main at " + std::to_string(c.main.x());
+        EXPECT_TRUE(screen.contains(at)) << what;
+        EXPECT_EQ(!at.intersects(button), c.offButton) << what;
+        EXPECT_GE(at.width(), 560) << what;
+        EXPECT_GE(at.height(), 400) << what;
+        EXPECT_EQ(!at.intersects(main), c.clear) << what;
+        if (c.clear) {
+            EXPECT_LE(std::abs(at.top() - main.top()), c.screen.height() - 720) << what;
+        } else {
+            // Where it cannot stay clear it covers the least: no position of its size covers less.
+            const QRect shared = at & main;
+            for (int x = 0; x + at.width() <= c.screen.width(); x += 10) {
+                for (int y = 0; y + at.height() <= c.screen.height(); y += 10) {
+                    const QRect other(QPoint(x, y), at.size());
+                    if (c.offButton && other.intersects(button)) continue;
+                    const QRect o = other & main;
+                    EXPECT_GE(static_cast<long long>(o.width()) * o.height(),
+                              static_cast<long long>(shared.width()) * shared.height())
+                        << what << " at " << x << "," << y;
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(FigureWindowTest, EnglishWhereTheLocaleIsEnglishSwedishOtherwise) {
+    EXPECT_EQ(WindowLanguage(QLocale(QLocale::English, QLocale::UnitedStates)), QLocale::English);
+    EXPECT_EQ(WindowLanguage(QLocale(QLocale::English, QLocale::UnitedKingdom)), QLocale::English);
+    EXPECT_EQ(WindowLanguage(QLocale(QLocale::Swedish, QLocale::Finland)), QLocale::Swedish);
+    EXPECT_EQ(WindowLanguage(QLocale(QLocale::German)), QLocale::Swedish);
+    EXPECT_EQ(WindowLanguage(QLocale::c()), QLocale::Swedish);
+
+    struct Words {
+        QString title, bringBack, copyDrawing, copyReport, save, noCircle, residual;
+    };
+    const Words swedish{QStringLiteral("Vozedu – figur"), QStringLiteral("Ta med alla"), QStringLiteral("Kopiera CAD-rad"),
+                        QStringLiteral("Kopiera resultat"), QStringLiteral("Spara…"),
+                        QStringLiteral("Alla punkter ligger på en linje"), QStringLiteral("Avvikelse")};
+    const Words english{QStringLiteral("Vozedu – figure"), QStringLiteral("Use all"), QStringLiteral("Copy CAD line"),
+                        QStringLiteral("Copy result"), QStringLiteral("Save…"),
+                        QStringLiteral("All points lie on one line"), QStringLiteral("Residual")};
+    const auto check = [this](const Words& w) {
+        EXPECT_EQ(Figure().windowTitle(), w.title);
+        EXPECT_EQ(Part<QPushButton>(Figure(), "bringBack")->text(), w.bringBack);
+        EXPECT_EQ(Part<QPushButton>(Figure(), "copyDrawing")->text(), w.copyDrawing);
+        EXPECT_EQ(Part<QPushButton>(Figure(), "copyReport")->text(), w.copyReport);
+        EXPECT_EQ(Part<QPushButton>(Figure(), "save")->text(), w.save);
+        EXPECT_EQ(Figure().Message(), w.noCircle);
+        EXPECT_EQ(Part<QTableView>(Figure(), "table")->model()->headerData(BenchTable::Residual, Qt::Horizontal),
+                  w.residual);
+    };
+    Open();
+    Type(QStringLiteral("0 0\n1 1\n2 2\n"));
+    check(swedish);
+    // A window made in English, and one that is told of the change.
+    InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCoreApplication::processEvents();  // the change reaches the windows as an event
+    check(english);
+    const QString mainTitle = w_->windowTitle();
+    const QString calculate = w_->Bok->text();
+    w_ = std::make_unique<TFcirc>();
+    w_->DoCreate();
+    w_->show();
+    Open();
+    Type(QStringLiteral("0 0\n1 1\n2 2\n"));
+    check(english);
+    // The main window stays as it is.
+    EXPECT_EQ(w_->windowTitle(), mainTitle);
+    EXPECT_EQ(w_->Bok->text(), calculate);
+    EXPECT_EQ(w_->Bok->text(), QStringLiteral("Beräkna"));
+    InstallTranslations(QLocale(QLocale::Swedish));
+    QCoreApplication::processEvents();
+    check(swedish);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's remembered settings go to a folder of the test's own.
+    const fs::path config = fs::temp_directory_path() / ("vozedu_figure_window_test_config_" + std::to_string(::getpid()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
     TApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    fs::remove_all(config);
+    return status;
 }
