@@ -424,8 +424,10 @@ TEST_F(FigureWindowTest, UntickingRefitsWithoutThePointAsTheFrontEndDoes) {
         QTest::mouseClick(Part<QPushButton>(Figure(), "copyReport"), Qt::LeftButton);
         const std::string copied = QGuiApplication::clipboard()->text().toStdString();
         // The same report but for the line that names the point left out.
-        EXPECT_EQ(Without(copied, {copied.substr(0, copied.find("Utelämnade")).size() ? static_cast<std::size_t>(std::count(copied.begin(), copied.begin() + static_cast<std::ptrdiff_t>(copied.find("Utelämnade")), '\n')) : 0}), alone) << method;
-        EXPECT_NE(copied.find("\nUtelämnade punkter, rad: 9\n"), std::string::npos);
+        const size_t named = copied.find("\nUtelämnade punkter, rad: 9\n");
+        ASSERT_NE(named, std::string::npos) << copied;
+        const auto lineOfName = static_cast<std::size_t>(std::count(copied.begin(), copied.begin() + static_cast<std::ptrdiff_t>(named), '\n') + 1);
+        EXPECT_EQ(Without(copied, {lineOfName}), alone) << method;
 
         QTest::mouseClick(Part<QPushButton>(Figure(), "copyDrawing"), Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), DrawingLineOf(alone)) << method;
