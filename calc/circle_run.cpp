@@ -1,8 +1,6 @@
 #include "calc/circle_run.h"
 
 #include <algorithm>
-#include <exception>
-#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "calc/extended.h"
 #include "calc/number_reading.h"
 #include "calc/number_writing.h"
+#include "platform/second_thread.h"
 
 namespace vozedu {
 
@@ -25,6 +24,8 @@ using namespace formulas;
 // calc/bounded.h) cannot drift from the extended arithmetic that defines them.
 Extended X(float f) { return Extended::FromSingle(f); }
 float Store(Extended e) { return e.ToSingle(); }
+// A count is never negative, and every count a memory can hold is exact in 64 bits.
+Extended Count(int64_t n) { return Extended::FromUInt64(static_cast<uint64_t>(n)); }
 
 // The report's fixed texts, in the order of its lines.
 constexpr struct {
@@ -42,19 +43,19 @@ constexpr struct {
 } kReport;
 
 // From this many points on, each chord meets only the next two; below it, every later one.
-constexpr int32_t kPointsForNeighbourPairs = 6;
+constexpr int64_t kPointsForNeighbourPairs = 6;
 // Either plan forms fewer candidates than twice the points (2n - 5 from six points on).
-constexpr int32_t kCandidatesPerPoint = 2;
+constexpr int64_t kCandidatesPerPoint = 2;
 
 // Below this many points a second thread costs more than it saves.
-constexpr int32_t kPointsWorthAThread = 1 << 14;
+constexpr int64_t kPointsWorthAThread = 1 << 14;
 
 // "point " and two numbers, which for coordinates of a drawing take up to 25 characters each,
 // and the circle: usually one allocation for the whole line, and only the first time.
 constexpr size_t kDrawingBytesPerPoint = 58;
 constexpr size_t kDrawingBytesOfCircle = 96;
 
-bool WorthASecondThread(bool oneThread, int32_t n) {
+bool WorthASecondThread(bool oneThread, int64_t n) {
     return !oneThread && n >= kPointsWorthAThread && std::thread::hardware_concurrency() >= 2;
 }
 
@@ -63,58 +64,13 @@ bool WorthASecondThread(bool oneThread, int32_t n) {
 // either way; of errors the one of the first half is raised, as a single pass would meet it
 // first.
 template <class Work>
-void OverHalves(bool oneThread, int32_t n, const Work& work) {
+void OverHalves(bool oneThread, int64_t n, const Work& work) {
     if (!WorthASecondThread(oneThread, n)) return work(0, n);
-    const int32_t mid = n / 2;
-    std::exception_ptr secondError;
-    std::thread second([&] {
-        try {
-            work(mid, n);
-        } catch (...) {
-            secondError = std::current_exception();
-        }
-    });
-    try {
-        work(0, mid);
-    } catch (...) {
-        second.join();
-        throw;
-    }
-    second.join();
-    if (secondError) std::rethrow_exception(secondError);
+    const int64_t mid = n / 2;
+    platform::SecondThread second(true, [&] { work(mid, n); });
+    work(0, mid);
+    second.Wait();
 }
-
-// work on a second thread from construction to Wait, or on this one at Wait when there is to be
-// no thread. Wait raises what work raised. An error of this thread meanwhile comes first, as a
-// single pass meets it first; the destructor then only waits for the work to end.
-class Alongside {
-public:
-    Alongside(bool thread, std::function<void()> work) : work_(std::move(work)) {
-        if (!thread) return;
-        thread_ = std::thread([this] {
-            try {
-                work_();
-            } catch (...) {
-                error_ = std::current_exception();
-            }
-        });
-    }
-    Alongside(const Alongside&) = delete;
-    Alongside& operator=(const Alongside&) = delete;
-    ~Alongside() {
-        if (thread_.joinable()) thread_.join();
-    }
-    void Wait() {
-        if (!thread_.joinable()) return work_();
-        thread_.join();
-        if (error_) std::rethrow_exception(error_);
-    }
-
-private:
-    std::function<void()> work_;
-    std::thread thread_;
-    std::exception_ptr error_;
-};
 
 std::string Line(std::initializer_list<std::string_view> parts) {
     std::string s;
@@ -134,7 +90,7 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
 
     // The points of the drawing line depend on the points alone: for a big run a second thread
     // writes them while this one works out the figures.
-    Alongside points(WorthASecondThread(OneThread, NPts), [this] { DrawPoints(); });
+    platform::SecondThread points(WorthASecondThread(OneThread, NPts), [this] { DrawPoints(); });
     const TCoord centre = MeanCentre();
     const float radius = Radius(centre);
     addLine(Line({kReport.x, SingleToStr(centre.x)}));
@@ -155,10 +111,10 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
 void TCircleCalc::ReadPoints(const LineSource& lines) {
     // The text box does not change while a run is in progress, so its count is taken once and
     // each line is fetched once for both of its fields.
-    const int32_t count = lines.Count();
+    const int64_t count = lines.Count();
     if (Pts.size() < static_cast<size_t>(count)) Pts.resize(static_cast<size_t>(count));
-    OverHalves(OneThread, count, [&](int32_t begin, int32_t end) {
-        for (int32_t i = begin; i < end; ++i) {
+    OverHalves(OneThread, count, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
             const std::string_view line = lines.Line(i);
             TCoord& pt = Pts[static_cast<size_t>(i)];
             pt.x = StrToSingle(FieldView(line, 1, ' '));
@@ -177,12 +133,12 @@ void TCircleCalc::FormCandidates() {
     if (NPts < kPointsForNeighbourPairs) {
         TCandidates into{Centres.data()};
         struct Count {  // also when a candidate fails: it is counted
-            int32_t& to;
+            int64_t& to;
             const TCandidates& from;
             ~Count() { to = from.count; }
         } count{NCentres, into};
-        for (int32_t a = 1; a <= NPts - 2; ++a)
-            for (int32_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(into, a, a + 1, d, d + 1);
+        for (int64_t a = 1; a <= NPts - 2; ++a)
+            for (int64_t d = a + 1; d <= NPts - 1; ++d) CentreFromChords(into, a, a + 1, d, d + 1);
         return;
     }
     // The second half starts with fresh chords and counts its candidates apart from the first
@@ -204,22 +160,22 @@ void TCircleCalc::FormCandidates() {
             calc.NCentres += halves[1].count;
         }
     } join{*this, halves, firstDone};
-    OverHalves(OneThread, NPts - 2, [&](int32_t begin, int32_t end) {
+    OverHalves(OneThread, NPts - 2, [&](int64_t begin, int64_t end) {
         const bool first = begin == 0;
         FormNeighbourPairs(halves[first ? 0 : 1], begin + 1, end);
         if (first) firstDone = true;
     });
 }
 
-void TCircleCalc::FormNeighbourPairs(TCandidates& into, int32_t first, int32_t last) const {
-    for (int32_t i = first; i <= last; ++i) {
+void TCircleCalc::FormNeighbourPairs(TCandidates& into, int64_t first, int64_t last) const {
+    for (int64_t i = first; i <= last; ++i) {
         if (i > first) into.Chord(i + 2) = TChord{};  // its first pair; the slot held chord i - 2
         CentreFromChords(into, i, i + 1, i + 1, i + 2);
         if (i + 3 <= NPts) CentreFromChords(into, i, i + 1, i + 2, i + 3);
     }
 }
 
-void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int32_t r, int32_t s) const {
+void TCircleCalc::CentreFromChords(TCandidates& into, int64_t p, int64_t q, int64_t r, int64_t s) const {
     const TCoord& P = Pts[static_cast<size_t>(p - 1)];
     const TCoord& Q = Pts[static_cast<size_t>(q - 1)];
     const TCoord& R = Pts[static_cast<size_t>(r - 1)];
@@ -264,25 +220,25 @@ void TCircleCalc::CentreFromChords(TCandidates& into, int32_t p, int32_t q, int3
 
 TCoord TCircleCalc::MeanCentre() const {
     float sumX = 0, sumY = 0;
-    for (int32_t k = 0; k < NCentres; ++k) {
+    for (int64_t k = 0; k < NCentres; ++k) {
         sumX = Stored(kSum, sumX, Centres[static_cast<size_t>(k)].x);
         sumY = Stored(kSum, sumY, Centres[static_cast<size_t>(k)].y);
     }
-    return {Store(X(sumX) / Extended::FromInt(NCentres)), Store(X(sumY) / Extended::FromInt(NCentres))};
+    return {Store(X(sumX) / Count(NCentres)), Store(X(sumY) / Count(NCentres))};
 }
 
 float TCircleCalc::Radius(TCoord centre) const {
     float sumSquares = 0;
-    for (int32_t i = 0; i < NPts; ++i) {
+    for (int64_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
         sumSquares = Stored(kSquares, pt.x, centre.x, pt.y, centre.y, sumSquares);
     }
-    return Store(Sqrt(X(sumSquares) / Extended::FromInt(NPts)));
+    return Store(Sqrt(X(sumSquares) / Count(NPts)));
 }
 
 TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) const {
     float maxDev = 0, devSum = 0;
-    for (int32_t i = 0; i < NPts; ++i) {
+    for (int64_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
         const float dist = Stored(kDistance, pt.x, centre.x, pt.y, centre.y);
         // The deviation stays extended through the comparison and both stores.
@@ -299,7 +255,7 @@ TCircleCalc::TDeviations TCircleCalc::Deviations(TCoord centre, float radius) co
         if (exact > X(maxDev)) maxDev = Store(exact);
         devSum = Store(exact + X(devSum));
     }
-    return {maxDev, Store(X(devSum) / Extended::FromInt(NPts))};
+    return {maxDev, Store(X(devSum) / Count(NPts))};
 }
 
 void TCircleCalc::DrawPoints() {
@@ -308,7 +264,7 @@ void TCircleCalc::DrawPoints() {
     std::string line = std::move(Drawing);
     line.clear();
     line.reserve(static_cast<size_t>(NPts) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
-    for (int32_t i = 0; i < NPts; ++i) {
+    for (int64_t i = 0; i < NPts; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
         line += kReport.point;
         AppendSingleToStr(line, pt.x);

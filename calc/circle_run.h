@@ -26,8 +26,8 @@ class TCircleCalc {
 public:
     std::vector<TCoord> Pts;      // Pts[i - 1] is point i, from input line i - 1
     std::vector<TCoord> Centres;  // Centres[k - 1] is candidate k, in the order formed
-    int32_t NCentres = 0;
-    int32_t NPts = 0;
+    int64_t NCentres = 0;
+    int64_t NPts = 0;
 
     // A big run shares the reading of the points and the candidates with a second thread, which
     // then writes the points of the drawing line while this one works out the figures; the
@@ -57,25 +57,25 @@ private:
     // The chord from point k to k + 1 lives in slot k mod kChordSlots. No pair reaches further
     // than two chords ahead, and up to five points there are only four chords, so a chord's
     // slot is never taken while a later pair still needs it.
-    static constexpr int32_t kChordSlots = 4;
+    static constexpr int64_t kChordSlots = 4;
 
     // Where a stretch of the plan puts its candidates: centres[count - 1] is the last one, in a
     // table that has room for all of them beforehand. The two halves of a shared plan each have
     // their own, on cache lines of their own, so that neither thread's writes stall the other.
     struct alignas(64) TCandidates {
         TCoord* centres;
-        int32_t count = 0;
+        int64_t count = 0;
         std::array<TChord, kChordSlots> chords{};
-        TChord& Chord(int32_t k) { return chords[static_cast<size_t>(k % kChordSlots)]; }
+        TChord& Chord(int64_t k) { return chords[static_cast<size_t>(k % kChordSlots)]; }
     };
 
     void ReadPoints(const LineSource& lines);
     void FormCandidates();
     // The plan for six or more points, for chords first .. last.
-    void FormNeighbourPairs(TCandidates& into, int32_t first, int32_t last) const;
+    void FormNeighbourPairs(TCandidates& into, int64_t first, int64_t last) const;
     // Appends at most one candidate: the crossing of the perpendicular bisectors of the chords
     // P-Q and R-S (indices from 1 into Pts), Q = P + 1 and S = R + 1.
-    void CentreFromChords(TCandidates& into, int32_t p, int32_t q, int32_t r, int32_t s) const;
+    void CentreFromChords(TCandidates& into, int64_t p, int64_t q, int64_t r, int64_t s) const;
     TCoord MeanCentre() const;
     float Radius(TCoord centre) const;
     TDeviations Deviations(TCoord centre, float radius) const;

@@ -11,8 +11,8 @@ namespace vozedu {
 class LineSource {
 public:
     virtual ~LineSource() = default;
-    virtual int32_t Count() const = 0;
-    virtual std::string_view Line(int32_t i) const = 0;
+    virtual int64_t Count() const = 0;
+    virtual std::string_view Line(int64_t i) const = 0;
 };
 
 } // namespace vozedu

@@ -43,8 +43,8 @@ public:
             ends_.push_back(static_cast<size_t>(line.data() - text_.data()) + line.size());
         });
     }
-    int32_t Count() const override { return static_cast<int32_t>(ends_.size()); }
-    std::string_view Line(int32_t i) const override {
+    int64_t Count() const override { return static_cast<int64_t>(ends_.size()); }
+    std::string_view Line(int64_t i) const override {
         const size_t end = ends_[static_cast<size_t>(i)];
         const size_t start = i == 0 ? 0 : StartAfter(ends_[static_cast<size_t>(i) - 1]);
         return text_.substr(start, end - start);

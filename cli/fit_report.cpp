@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/second_thread.h"
 #include "points/decimal.h"
 
 namespace vozedu::report {
@@ -262,14 +263,14 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed,
                        std::string_view text)
     : points_(points), typed_(typed), text_(text), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
-    if (points.size() >= kPointsWorthAThread) helper_ = std::thread([this] { MakeBlocks(); });
+    helper_.emplace(points.size() >= kPointsWorthAThread, [this] { MakeBlocks(); });
 }
 
 PointsText::PointsText(const points::PointSet& set, std::string_view text) : PointsText(set.points, set.typed, text) {}
 
 PointsText::~PointsText() {
     next_ = blocks_.size();
-    if (helper_.joinable()) helper_.join();
+    helper_.reset();
 }
 
 // Each thread takes the next block no one has taken, so that the two share the work however
@@ -289,7 +290,9 @@ void PointsText::MakeBlocks() {
 
 std::vector<std::string_view> PointsText::Blocks() {
     MakeBlocks();
-    if (helper_.joinable()) helper_.join();
+    // What the helper could not make (out of memory) is raised here; without a helper this
+    // thread has made every block by now.
+    helper_->Wait();
     std::vector<std::string_view> blocks;
     for (const fit::Table<char>& block : blocks_) blocks.emplace_back(block.data(), block.size());
     return blocks;

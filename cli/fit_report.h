@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fit/fit.h"
+#include "platform/second_thread.h"
 
 namespace vozedu::report {
 
@@ -55,7 +57,7 @@ private:
     std::string_view text_;
     std::vector<fit::Table<char>> blocks_;
     std::atomic<size_t> next_{0};  // the first block that no thread has taken yet
-    std::thread helper_;
+    std::optional<platform::SecondThread> helper_;
 };
 constexpr size_t kPointsWorthAThread = size_t{1} << 16;
 constexpr size_t kPointsPerBlock = size_t{1} << 16;

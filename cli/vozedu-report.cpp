@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "figure/svg_writer.h"
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
+#include "platform/text_files.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -51,12 +53,15 @@ std::optional<vozedu::cli::InputText> ReadInput(const Options& o) {
     return text;
 }
 
-int Finish() { return std::fflush(stdout) == 0 ? 0 : kExitCannotRead; }
+int Finish() {
+    vozedu::cli::Flush();
+    return 0;
+}
 
 // After the report: the figure files of the run, each written whole or not at all.
 int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& source) {
-    const int status = Finish();
-    if (status != 0 || (!o.svg && !o.dxf)) return status;
+    Finish();
+    if (!o.svg && !o.dxf) return 0;
     try {
         const vozedu::figure::Figure figure = vozedu::figure::MakeFigure(source);
         if (o.svg) vozedu::platform::ReplaceFile(*o.svg, vozedu::figure::FigureSvg(figure));
@@ -83,7 +88,7 @@ bool RunChords(std::string_view text, const vozedu::AddLineFn& addLine) {
         calc.Run(vozedu::TextLines(text), addLine);
     } catch (const vozedu::FloatingPointError& e) {
         // The lines written before the error stay; the message comes after them.
-        std::fflush(stdout);
+        vozedu::cli::Flush();
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
         return false;
     }
@@ -116,7 +121,7 @@ int ReportChords(std::string_view text, const Options& o) {
 int ReportChordsJson(std::string_view text, const Options& o) {
     std::vector<std::string> lines;
     if (!RunChords(text, o, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
-    std::fputs(vozedu::report::ChordJson(lines).c_str(), stdout);
+    vozedu::cli::Write(vozedu::report::ChordJson(lines));
     return FinishChordFigures(text, o, lines);
 }
 
@@ -135,11 +140,56 @@ int ReportFit(std::string_view text, const Options& o) {
     }
     const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}};
     if (o.json) {
-        std::fputs(vozedu::report::FitJson(report).c_str(), stdout);
+        vozedu::cli::Write(vozedu::report::FitJson(report));
     } else {
         vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::cli::Write);
     }
     return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
+}
+
+// A figure file that would replace the input the report was made from.
+std::optional<std::string> FigureOverInput(const Options& o, const vozedu::cli::InputText& input) {
+    for (const std::optional<std::string>& figure : {o.svg, o.dxf})
+        if (figure && input.SameFile(*figure)) return figure;
+    return std::nullopt;
+}
+
+int Main(int argc, char** argv) {
+    Options o;
+    try {
+        const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+        o = vozedu::cli::ParseArguments(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s (see '%s --help')\n", kProgram.data(), e.message.c_str(), kProgram.data());
+        return kExitCannotRead;
+    }
+    if (o.help) {
+        vozedu::cli::Write(vozedu::cli::kUsage);
+        vozedu::cli::Write("\n");
+        vozedu::cli::Write(vozedu::BugReportLine());
+        return 0;
+    }
+    if (o.version) {
+        // The same words as the window's --version, from the version data this file carries.
+        vozedu::cli::Write(vozedu::VersionText(kProgram));
+        return 0;
+    }
+
+    const std::optional<vozedu::cli::InputText> input = ReadInput(o);
+    if (!input) {
+        const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
+        return kExitCannotRead;
+    }
+    if (const std::optional<std::string> figure = FigureOverInput(o, *input)) {
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot create file " + *figure + ": it is the input file").c_str());
+        return kExitCannotRead;
+    }
+    // A byte-order mark is no part of the first number, for the chord report as for the fits,
+    // as the window takes a file too.
+    const std::string_view text = vozedu::platform::WithoutByteOrderMark(input->View());
+    if (!o.Chords()) return ReportFit(text, o);
+    return o.json ? ReportChordsJson(text, o) : ReportChords(text, o);
 }
 
 } // namespace
@@ -152,33 +202,18 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
-    Options o;
     try {
-        const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
-        o = vozedu::cli::ParseArguments(args);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "%s: %s (see '%s --help')\n", kProgram.data(), e.message.c_str(), kProgram.data());
+        const int status = Main(argc, argv);
+        // Also what a full disk refuses only at the end counts, as for every other write.
+        vozedu::cli::CloseOutput();
+        return status;
+    } catch (const vozedu::cli::WriteError& e) {
+        std::fprintf(stderr, "%s: write error: %s\n", kProgram.data(), e.what());
         return kExitCannotRead;
+    } catch (const std::bad_alloc&) {
+        // The lines written so far are kept, as after an arithmetic error.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: out of memory\n", kProgram.data());
+        return kExitArithmeticError;
     }
-    if (o.help) {
-        std::fputs(vozedu::cli::kUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(vozedu::BugReportLine().c_str(), stdout);
-        return Finish();
-    }
-    if (o.version) {
-        // The same words as the window's --version, from the version data this file carries.
-        std::fputs(vozedu::VersionText(kProgram).c_str(), stdout);
-        return Finish();
-    }
-
-    const std::optional<vozedu::cli::InputText> input = ReadInput(o);
-    if (!input) {
-        const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
-        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
-        return kExitCannotRead;
-    }
-    const std::string_view text = input->View();
-    if (!o.Chords()) return ReportFit(text, o);
-    return o.json ? ReportChordsJson(text, o) : ReportChords(text, o);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fit/fit.h"
+#include "platform/second_thread.h"
 
 namespace vozedu::fit::detail {
 
@@ -28,9 +29,9 @@ Sums InHalves(size_t n, const Pass& pass) {
     if (n < kPointsWorthTwoThreads) return pass(size_t{0}, n);
     const size_t half = n / 2;
     Sums second;
-    std::thread helper([&] { second = pass(half, n - half); });
+    platform::SecondThread helper(true, [&] { second = pass(half, n - half); });
     Sums first = pass(size_t{0}, half);
-    helper.join();
+    helper.Wait();
     first += second;
     return first;
 }

@@ -1,10 +1,12 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -12,8 +14,8 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -23,43 +25,176 @@ namespace {
 
 namespace fs = std::filesystem;
 
+[[noreturn]] void Fail(const std::string& name, std::error_code why) {
+    throw std::runtime_error("Cannot create file " + name + ": " + why.message());
+}
+
+std::error_code Errno(int error = errno) { return {error, std::generic_category()}; }
+
+// The file a chain of symbolic links ends at (a loop ends after as many steps as the system
+// allows, and then the open fails with its reason).
+fs::path Followed(fs::path p) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        const fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p;
+}
+
 #ifdef _WIN32
-int CreateNew(const fs::path& p) {
+using Stat = struct _stat64;
+int StatOf(const fs::path& p, Stat& st) { return _wstat64(p.c_str(), &st); }
+int OpenExisting(const fs::path& p) { return _wopen(p.c_str(), _O_WRONLY | _O_BINARY); }
+int CreateNew(const fs::path& p, bool) {
     return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        const int n = _write(fd, bytes.data(), chunk);
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+int WriteSome(int fd, std::string_view bytes) {
+    return _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
 }
-bool Finish(int fd) { return _commit(fd) == 0 && _close(fd) == 0; }
-void Abandon(int fd) { _close(fd); }
+int Sync(int fd) { return _commit(fd); }
+int Close(int fd) { return _close(fd); }
+// Windows keeps no owner or mode bits that a plain write could lose.
+void KeepOwnerAndMode(int, const Stat&) {}
+void SyncFolder(const fs::path&) {}
+
+class SignalGuard {
+public:
+    explicit SignalGuard(const fs::path&) {}
+    template <class Step>
+    bool Across(const Step& step) {
+        return step();
+    }
+};
 #else
-int CreateNew(const fs::path& p) { return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
+using Stat = struct stat;
+int StatOf(const fs::path& p, Stat& st) { return ::stat(p.c_str(), &st); }
+int OpenExisting(const fs::path& p) { return ::open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); }
+// Over an old file the new one is private until it has the old one's mode.
+int CreateNew(const fs::path& p, bool replacing) {
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+}
+ssize_t WriteSome(int fd, std::string_view bytes) { return ::write(fd, bytes.data(), bytes.size()); }
+int Sync(int fd) { return ::fsync(fd); }
+int Close(int fd) { return ::close(fd); }
+
+// The owner first: changing it clears the set-user-ID and set-group-ID bits that the mode then
+// sets again. Where the process may not give the file away, it may still keep the group.
+void KeepOwnerAndMode(int fd, const Stat& old) {
+    const bool given = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    static_cast<void>(given);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+// The rename is on the disk only once the folder that holds it is. A file system that cannot
+// flush a folder has nothing to lose there either.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// For the handler: the temporary file's path, and whether it exists.
+char tempPath[4096];
+volatile sig_atomic_t tempExists = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void RemoveTempAndEnd(int sig) {
+    if (tempExists) ::unlink(tempPath);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered with the usual action once the handler returns
+}
+
+// While it lives, each of kEndingSignals that would end the process removes the temporary file
+// first (one that the program handles or ignores itself is left to it), and SIGXFSZ is ignored,
+// so that a file past the size limit is a write error like a full disk.
+class SignalGuard {
+public:
+    explicit SignalGuard(const fs::path& temp) {
+        const std::string& path = temp.native();
+        if (path.size() >= sizeof tempPath) return;
+        std::memcpy(tempPath, path.c_str(), path.size() + 1);
+        struct sigaction action {};
+        action.sa_handler = RemoveTempAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+            installed_[i] = previous_[i].sa_handler == SIG_DFL && sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, nullptr, &previousSizeLimit_);
+        if (previousSizeLimit_.sa_handler == SIG_DFL) sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+    ~SignalGuard() {
+        tempExists = 0;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            if (installed_[i]) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        if (previousSizeLimit_.sa_handler == SIG_DFL) sigaction(SIGXFSZ, &previousSizeLimit_, nullptr);
+    }
+    // A step that makes the file, renames it or removes it, and tells whether the file exists
+    // after it: signals are held back across it, so that the handler neither misses the file
+    // nor removes another one that has its name by then.
+    template <class Step>
+    bool Across(const Step& step) {
+        sigset_t block, old;
+        sigemptyset(&block);
+        for (const int sig : kEndingSignals) sigaddset(&block, sig);
+        pthread_sigmask(SIG_BLOCK, &block, &old);
+        const bool exists = step();
+        tempExists = exists;
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return exists;
+    }
+
+private:
+    struct sigaction previous_[std::size(kEndingSignals)] {};
+    bool installed_[std::size(kEndingSignals)] = {};
+    struct sigaction previousSizeLimit_ {};
+};
+#endif
+
+// false with errno when a write fails.
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const auto n = WriteSome(fd, bytes);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
 }
-// On the disk before the rename, so that a crash cannot leave the new name on an empty file.
-bool Finish(int fd) { return ::fsync(fd) == 0 && ::close(fd) == 0; }
-void Abandon(int fd) { ::close(fd); }
-#endif
+
+// A device, a FIFO: written where it is.
+void WriteInPlace(const std::string& name, const fs::path& target, std::string_view bytes) {
+    const int fd = OpenExisting(target);
+    if (fd < 0) Fail(name, Errno());
+    if (!WriteAll(fd, bytes)) {
+        const std::error_code why = Errno();
+        Close(fd);
+        Fail(name, why);
+    }
+    if (Close(fd) != 0) Fail(name, Errno());
+}
 
 } // namespace
 
 void ReplaceFile(const std::string& name, std::string_view bytes) {
-    const auto fail = [&name]() { return std::runtime_error("Cannot create file " + name); };
-    const fs::path target(name);
-    if (target.filename().empty()) throw fail();
+    if (fs::path(name).filename().empty()) Fail(name, Errno(EISDIR));
+    const fs::path target = Followed(fs::path(name));
+    Stat old{};
+    const bool exists = StatOf(target, old) == 0;
+    if (exists && (old.st_mode & S_IFMT) == S_IFDIR) Fail(name, Errno(EISDIR));
+    if (exists && (old.st_mode & S_IFMT) != S_IFREG) return WriteInPlace(name, target, bytes);
+
     const fs::path folder = target.parent_path();
     // A hidden name beside the target, unique by a random part; the rename then stays on one
     // file system.
@@ -71,21 +206,41 @@ void ReplaceFile(const std::string& name, std::string_view bytes) {
         std::string hidden(".");
         hidden.append(target.filename().string()).append(suffix);
         const fs::path temp = folder / hidden;
-        const int fd = CreateNew(temp);
+        SignalGuard guard(temp);
+        int fd = -1;
+        guard.Across([&] { return (fd = CreateNew(temp, exists)) >= 0; });
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            throw fail();
+            Fail(name, Errno());
         }
-        const bool written = WriteAll(fd, bytes);
-        if (!written) Abandon(fd);
+        if (exists) KeepOwnerAndMode(fd, old);
+        // On the disk before the rename, so that a crash cannot leave the new name on an empty
+        // file.
+        const bool written = WriteAll(fd, bytes) && Sync(fd) == 0;
+        std::error_code why = Errno();
+        const bool closed = Close(fd) == 0;
+        if (written && !closed) why = Errno();
         std::error_code ec;
-        if (!written || !Finish(fd) || (fs::rename(temp, target, ec), ec)) {
-            fs::remove(temp, ec);
-            throw fail();
+        const bool renamed = written && closed && !guard.Across([&] {
+            fs::rename(temp, target, ec);
+            return static_cast<bool>(ec);
+        });
+        if (!renamed) {
+            if (written && closed) why = ec;
+            guard.Across([&] {
+                fs::remove(temp, ec);
+                return false;
+            });
+            Fail(name, why);
         }
+        SyncFolder(folder);
+#ifndef _WIN32
+        if (exists && old.st_nlink > 1)
+            std::fprintf(stderr, "%s has other names (hard links), which keep its old content.\n", name.c_str());
+#endif
         return;
     }
-    throw fail();
+    Fail(name, Errno(EEXIST));
 }
 
 } // namespace vozedu::platform

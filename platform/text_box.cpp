@@ -132,9 +132,9 @@ void LoadTextBox(QPlainTextEdit& box, const std::string& name) {
     if (text != box.toPlainText()) box.setPlainText(text);
 }
 
-int32_t TextBoxLines::Count() const { return static_cast<int32_t>(lines_.size()); }
+int64_t TextBoxLines::Count() const { return static_cast<int64_t>(lines_.size()); }
 
-std::string_view TextBoxLines::Line(int32_t i) const {
+std::string_view TextBoxLines::Line(int64_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= lines_.size()) return {};
     return lines_[static_cast<std::size_t>(i)];
 }

@@ -33,8 +33,8 @@ class TextBoxLines final : public vozedu::LineSource {
 public:
     explicit TextBoxLines(const QPlainTextEdit& box);
 
-    int32_t Count() const override;
-    std::string_view Line(int32_t i) const override;
+    int64_t Count() const override;
+    std::string_view Line(int64_t i) const override;
 
 private:
     std::vector<std::string> lines_;

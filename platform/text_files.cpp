@@ -182,10 +182,14 @@ bool FileExists(const std::string& name) {
 }
 
 std::string DecodeText(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    bytes = WithoutByteOrderMark(bytes.substr(0, bytes.find('\0')));
     std::string text = NormaliseLineBreaks(bytes);
     return IsValidUtf8(text) ? text : FromCp1252(text);
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
 }
 
 std::size_t CharacterCount(std::string_view utf8) {

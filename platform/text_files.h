@@ -26,6 +26,9 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name);
 // is UTF-8.
 std::string DecodeText(std::string_view bytes);
 
+// text without a UTF-8 byte-order mark at its start.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // Number of characters (code points) of UTF-8 text.
 std::size_t CharacterCount(std::string_view utf8);
 

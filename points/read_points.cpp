@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/second_thread.h"
 #include "points/decimal.h"
 #include "points/points.h"
 
@@ -331,17 +332,18 @@ PointSet ReadPoints(std::string_view text) {
     std::promise<bool> tables;  // false: the first half ended the text
     std::future<bool> tablesMade = tables.get_future();
     Part second;
-    std::thread helper([&] {
+    platform::SecondThread helper(true, [&] {
         const Lines lines = CountLines(secondHalf);
         secondLines.set_value(lines.most);
         if (!tablesMade.get()) return;
         if (lines.zero) secondHalf = secondHalf.substr(0, secondHalf.find('\0'));
         second = ReadLines(secondHalf, cut + 1, set.points.data() + firstMost, set.typed.data() + firstMost);
     });
+    if (!helper.Started()) return ReadWhole(text);
     const Lines firstLines = CountLines(firstHalf);
     if (firstLines.zero) {
         tables.set_value(false);
-        helper.join();
+        helper.Wait();
         return ReadWhole(text);
     }
     firstMost = firstLines.most;
@@ -349,12 +351,12 @@ PointSet ReadPoints(std::string_view text) {
         set = WithRoomFor(firstMost + secondCounted.get());
     } catch (...) {
         tables.set_value(false);
-        helper.join();
+        helper.Wait();
         throw;
     }
     tables.set_value(true);
     Part first = ReadLines(firstHalf, 0, set.points.data(), set.typed.data());
-    helper.join();
+    helper.Wait();
 
     // Where the first half skipped lines, or counted a CR LF as two, the second's points move
     // down to close the gap; a text of plain lines leaves none.

@@ -151,11 +151,12 @@ class FigureFiles(unittest.TestCase):
 
     def test_file_that_cannot_be_written(self):
         os.mkdir(self.path("folder"))
-        for target in (self.path("missing/figure.svg"), self.path("folder")):
+        for target, reason in ((self.path("missing/figure.svg"), "No such file or directory"),
+                               (self.path("folder"), "Is a directory")):
             with self.subTest(target=target):
                 done = self.run_report(["--fit=lsq", "--svg=" + target], GGS)
                 self.assertEqual(done.returncode, 2)
-                self.assertEqual(done.stderr, "Cannot create file %s.\n" % target)
+                self.assertEqual(done.stderr, "Cannot create file %s: %s.\n" % (target, reason))
                 self.assertTrue(done.stdout.startswith("Minsta kvadrat"))
                 self.assertEqual(sorted(os.listdir(self.dir.name)), ["folder", "points.txt"])
                 self.assertEqual(os.listdir(self.path("folder")), [])

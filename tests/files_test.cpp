@@ -214,10 +214,10 @@ TEST_F(FilesTest, ReplaceFileWritesWholeOrLeavesTheOldFile) {
     // A missing folder, and a directory where the file should go: the message, and nothing
     // left behind beside the directory.
     const std::string missing = (dir_ / "nix" / "figur.svg").string();
-    EXPECT_EQ(message([&] { ReplaceFile(missing, "a"); }), "Cannot create file " + missing);
+    EXPECT_EQ(message([&] { ReplaceFile(missing, "a"); }), "Cannot create file " + missing + ": No such file or directory");
     fs::create_directory(dir_ / "mapp");
     const std::string folder = (dir_ / "mapp").string();
-    EXPECT_EQ(message([&] { ReplaceFile(folder, "a"); }), "Cannot create file " + folder);
+    EXPECT_EQ(message([&] { ReplaceFile(folder, "a"); }), "Cannot create file " + folder + ": Is a directory");
     EXPECT_EQ(entries(), (std::vector<std::string>{"figur.svg", "mapp"}));
     EXPECT_TRUE(fs::is_empty(dir_ / "mapp"));
     EXPECT_EQ(LoadTextFile(name, 1 << 20), std::string(100000, 'x'));

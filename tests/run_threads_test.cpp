@@ -25,8 +25,8 @@ using Lines = vozedu::test_support::VectorLines;
 struct Outcome {
     std::vector<std::string> lines;
     std::optional<std::string> error;
-    int32_t nCentres = 0;
-    int32_t nPts = 0;
+    int64_t nCentres = 0;
+    int64_t nPts = 0;
     std::vector<uint32_t> centreBits;
 };
 
@@ -41,7 +41,7 @@ Outcome RunOn(const std::vector<std::string>& input, bool oneThread) {
     }
     out.nCentres = calc.NCentres;
     out.nPts = calc.NPts;
-    for (int32_t k = 0; k < calc.NCentres; ++k) {
+    for (int64_t k = 0; k < calc.NCentres; ++k) {
         const TCoord& c = calc.Centres[static_cast<size_t>(k)];
         out.centreBits.push_back(std::bit_cast<uint32_t>(c.x) ^ (std::bit_cast<uint32_t>(c.y) * 31u));
     }

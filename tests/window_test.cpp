@@ -531,7 +531,7 @@ TEST_F(WindowTest, AWrappedLineCountsAsTwoOrMore) {
         EXPECT_EQ(joined, line.toStdString());
         // Calculate reads the displayed lines: each one is a point.
         Click();
-        EXPECT_EQ(w_->NPts, static_cast<int32_t>(lines.size()));
+        EXPECT_EQ(w_->NPts, static_cast<int64_t>(lines.size()));
     }
 }
 

@@ -15,8 +15,8 @@ namespace vozedu::test_support {
 class VectorLines final : public LineSource {
 public:
     explicit VectorLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    int32_t Count() const override { return static_cast<int32_t>(lines_.size()); }
-    std::string_view Line(int32_t i) const override { return lines_.at(static_cast<size_t>(i)); }
+    int64_t Count() const override { return static_cast<int64_t>(lines_.size()); }
+    std::string_view Line(int64_t i) const override { return lines_.at(static_cast<size_t>(i)); }
 
 private:
     std::vector<std::string> lines_;
