@@ -7,7 +7,16 @@
 #include <cstring>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+
+#include <filesystem>
+#else
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -58,6 +67,40 @@ void EndWatch() {
 }
 #endif
 
+using Identity = std::pair<unsigned long long, unsigned long long>;
+
+#ifdef _WIN32
+// The volume and the file index of a file on a disk.
+std::optional<Identity> IdentityOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return Identity{info.dwVolumeSerialNumber, (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+std::optional<Identity> IdentityOf(std::FILE* f) {
+    return IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
+}
+std::optional<Identity> IdentityOf(const std::string& name) {
+    const HANDLE file = CreateFileW(std::filesystem::path(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<Identity> identity = IdentityOf(file);
+    CloseHandle(file);
+    return identity;
+}
+#else
+// The device and the file number of a regular file.
+std::optional<Identity> IdentityOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+std::optional<Identity> IdentityOf(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? IdentityOf(st) : std::nullopt;
+}
+#endif
+
 [[noreturn]] void Fail(int error) { throw WriteError(std::generic_category().message(error)); }
 
 } // namespace
@@ -86,10 +129,12 @@ std::optional<std::string> ReadAll(std::FILE* f) {
 
 std::optional<InputText> InputText::Of(std::FILE* f) {
     InputText input;
-#ifndef _WIN32
+#ifdef _WIN32
+    input.identity_ = IdentityOf(f);
+#else
     struct stat st {};
     const int fd = fileno(f);
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) input.identity_.emplace(st.st_dev, st.st_ino);
+    if (fstat(fd, &st) == 0) input.identity_ = IdentityOf(st);
     if (input.identity_ && st.st_size > 0 && std::ftell(f) == 0 &&
         !mappedBegin.load()) {
         const auto size = static_cast<size_t>(st.st_size);
@@ -112,15 +157,7 @@ std::optional<InputText> InputText::Of(std::FILE* f) {
     return input;
 }
 
-bool InputText::SameFile([[maybe_unused]] const std::string& name) const {
-#ifndef _WIN32
-    struct stat st {};
-    return identity_ && ::stat(name.c_str(), &st) == 0 &&
-           *identity_ == std::pair<unsigned long long, unsigned long long>(st.st_dev, st.st_ino);
-#else
-    return false;
-#endif
-}
+bool InputText::SameFile(const std::string& name) const { return identity_ && identity_ == IdentityOf(name); }
 
 InputText::InputText(InputText&& other) noexcept
     : read_(std::move(other.read_)), mapped_(other.mapped_), size_(other.size_), identity_(other.identity_) {

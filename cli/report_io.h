@@ -31,8 +31,8 @@ public:
 
     std::string_view View() const { return mapped_ ? std::string_view(mapped_, size_) : read_; }
 
-    // Whether name is the file the input was read from, under whichever name (a link, the
-    // stream a shell redirected). Always false on Windows, whose C library gives no identity.
+    // Whether name is the file the input was read from, under whichever name (a link, another
+    // hard link, the stream a shell redirected).
     bool SameFile(const std::string& name) const;
 
 private:
@@ -40,7 +40,7 @@ private:
     std::string read_;
     const char* mapped_ = nullptr;
     size_t size_ = 0;
-    // The device and the file number of a regular input file.
+    // Where the input file is on its system: device and file number, or volume and file index.
     std::optional<std::pair<unsigned long long, unsigned long long>> identity_;
 };
 

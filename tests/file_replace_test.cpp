@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_replace.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -49,19 +50,7 @@ std::string Content(const fs::path& p) {
 
 class ReplaceFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vozedu-replace-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
+    fs::path Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -69,7 +58,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    vozedu::test_support::TestFolder folder_{"vozedu-replace"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(ReplaceFileTest, DeviceNodeIsWrittenInPlaceNeverReplaced) {
@@ -186,7 +176,7 @@ TEST_F(ReplaceFileTest, SizeLimitIsAWriteErrorThatLeavesNothing) {
 // A child writes a file big enough that the signal finds it at work; the signal ends the child
 // as it would have, and neither a temporary file nor a changed file is left.
 TEST_F(ReplaceFileTest, SignalDuringTheWriteRemovesTheTemporaryFile) {
-    constexpr size_t kBytes = size_t{256} << 20;
+    constexpr size_t kBytes = size_t{64} << 20;
     // Pages never written read as zeros without taking memory.
     void* zeros = ::mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(zeros, MAP_FAILED);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/report_io.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -25,16 +26,9 @@ using vozedu::cli::ReadAll;
 
 class ReportInput : public testing::Test {
 protected:
-    void SetUp() override {
-        path_ = fs::temp_directory_path() / ("vozedu-input-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { fs::remove(path_); }
-    std::FILE* File(const std::string& bytes) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-        return std::fopen(path_.c_str(), "rb");
-    }
-    fs::path path_;
+    std::FILE* File(const std::string& bytes) { return std::fopen(folder_.Write("input.txt", bytes).c_str(), "rb"); }
+    vozedu::test_support::TestFolder folder_{"vozedu-input"};
+    const fs::path path_ = folder_.Path() / "input.txt";
 };
 
 // A pipe fed from a thread: the bytes, and then as many more as the reader takes.
