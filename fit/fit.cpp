@@ -9,6 +9,7 @@
 
 #include "fit/fit.h"
 #include "fit/local.h"
+#include "fit/roundness.h"
 
 namespace vozedu::fit {
 
@@ -83,6 +84,11 @@ void SetStatistics(FitResult& result, const detail::ResidualSums& s) {
     result.sigma = s.n > 3 ? std::sqrt(s.sum2 / (n - 3)) : std::numeric_limits<double>::quiet_NaN();
     result.meanDeviation = s.sumAbs / n;
     result.roundness = s.largest - s.smallest;
+    // Adding zero keeps a residual of -0 from showing as a peak of -0.
+    result.ronp = s.largest + 0.0;
+    result.ronv = 0.0 - s.smallest;
+    result.ront = result.roundness;
+    result.ronq = result.rms;
 }
 
 FitResult WithCircle(Method method, const detail::Local& local, const Circle& localCircle) {
@@ -132,6 +138,7 @@ void SetReference(FitResult& result, const detail::Reference& ref, const detail:
         result.innerRadius = ref.inner * scale;
         result.outerRadius = ref.outer * scale;
         result.roundness = (ref.outer - ref.inner) * scale;
+        result.ront = result.roundness;
     }
 }
 
@@ -400,7 +407,8 @@ FitError::FitError(FitErrc code, std::string param)
 std::string EnglishText(FitErrc code, std::string_view param) {
     switch (code) {
     case FitErrc::NotPositive:
-        return std::string("The ") + (param == "radius" ? "radius" : "inlier distance") +
+        return std::string("The ") +
+               (param == "radius" ? "radius" : param == "filter" ? "filter cut-off" : "inlier distance") +
                " must be a positive finite number";
     case FitErrc::UnknownMethod: return "Unknown method";
     case FitErrc::FewPoints: return "Fewer than three distinct points";
@@ -412,6 +420,9 @@ std::string EnglishText(FitErrc code, std::string_view param) {
     case FitErrc::NotFoundExactly:
         return std::string("The ") + (param == "mic" ? "maximum inscribed circle" : "minimum zone") +
                " could not be found exactly for these points";
+    case FitErrc::NotRound:
+        return "The points do not go round their centre (a gap of more than an eighth of a turn), "
+               "so their profile cannot be filtered";
     }
     return "Unknown error";
 }
@@ -433,18 +444,51 @@ double Residual(const Circle& c, const Point& p) {
     return std::sqrt(dx * dx + dy * dy) - c.r;
 }
 
-FitResult Fit(std::span<const Point> points, const FitOptions& options) {
+FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness) {
     CheckPositive(options.radius, "radius");
     CheckPositive(options.inliers, "inliers");
+    CheckPositive(roundness.filter, "filter");
     if (options.radius && options.method != Method::Lsq)
         throw FitError(FitErrc::FixedRadiusNeedsLsq);
     const bool reference = options.method == Method::Mcc || options.method == Method::Mic || options.method == Method::Mzc;
     const detail::Local local = detail::Prepare(points, reference || options.inliers);
-    if (!options.inliers) return FitLocal(local, options, {});
     const double scale = local.frame.Scale();
-    std::vector<bool> used =
-        ChooseInliers(local, *options.inliers / scale, options.radius.value_or(0) / scale);
-    FitResult result = FitLocal(local, options, used);
+    std::vector<bool> used;
+    if (options.inliers) used = ChooseInliers(local, *options.inliers / scale, options.radius.value_or(0) / scale);
+    if (!roundness.filter && roundness.harmonics <= 0) {
+        FitResult result = FitLocal(local, options, used);
+        result.inliers = std::move(used);
+        return result;
+    }
+
+    // The profile is about the least-squares circle of the points the method fits.
+    const FitOptions lsq{Method::Lsq, {}, {}};
+    FitResult result = FitLocal(local, lsq, used);
+    std::vector<Point> chosen;
+    std::vector<size_t> indexOf;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i]) {
+            chosen.push_back(points[i]);
+            indexOf.push_back(i);
+        }
+    const std::span<const Point> profile = used.empty() ? points : std::span<const Point>(chosen);
+    ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics);
+    if (roundness.filter) {
+        Table<Point> filtered(points.size());
+        if (used.empty()) {
+            filtered = std::move(analysis.filtered);
+        } else {
+            std::copy(points.begin(), points.end(), filtered.begin());
+            for (size_t j = 0; j < indexOf.size(); ++j) filtered[indexOf[j]] = analysis.filtered[j];
+        }
+        result = FitLocal(detail::Prepare(filtered, reference || options.inliers), options, used);
+        result.filtered = std::move(filtered);
+        result.filter = roundness.filter;
+        result.resampled = analysis.resampled;
+    } else if (options.method != Method::Lsq || options.radius) {
+        result = FitLocal(local, options, used);
+    }
+    result.harmonics = std::move(analysis.harmonics);
     result.inliers = std::move(used);
     return result;
 }

@@ -30,7 +30,7 @@ enum class Method { Lsq, Hyper, Kasa, Mcc, Mic, Mzc };
 // Why the points or the options allow no fit. Each front end words it in its own language from
 // the code and its one parameter; what() is the English wording, the one vozedu-report prints.
 enum class FitErrc {
-    NotPositive,          // param: the option, "radius" or "inliers"
+    NotPositive,          // param: the option, "radius", "inliers" or "filter"
     UnknownMethod,
     FewPoints,            // fewer than three distinct points
     NotFinite,
@@ -39,6 +39,7 @@ enum class FitErrc {
     InliersOnOneLine,
     FixedRadiusNeedsLsq,
     NotFoundExactly,      // param: the method, "mic" or "mzc"
+    NotRound,             // a gap of more than an eighth of a turn: no closed profile to filter
 };
 
 class FitError : public std::runtime_error {
@@ -66,6 +67,14 @@ struct StandardErrors {
     double radius = 0;
 };
 
+// Undulation upr of a profile's radial deviation: amplitude cos(upr theta - phase), theta
+// counterclockwise from the x axis about the centre.
+struct Harmonic {
+    int upr = 0;
+    double amplitude = 0;
+    double phase = 0;  // degrees, from 0 up to 360
+};
+
 struct FitResult {
     Method method = Method::Lsq;
     Circle circle;  // for mzc the mean of the zone's two radii
@@ -81,6 +90,20 @@ struct FitResult {
     double meanDeviation = 0;       // mean absolute residual
     double roundness = 0;           // largest minus smallest residual; mzc: the zone width
 
+    // Roundness as ISO 12181-1 names it, from the residuals about this reference circle:
+    // ront peak to valley (the roundness), ronp the largest residual, ronv the depth of the
+    // deepest point as a positive number, ronq their rms.
+    double ront = 0, ronp = 0, ronv = 0, ronq = 0;
+
+    // With a filter cut-off: the points the method fitted, each moved along its radius about the
+    // least-squares centre onto the filtered profile, in input order; and whether the profile
+    // was resampled to equal angles first.
+    std::optional<double> filter;  // the cut-off, in undulations per revolution
+    Table<Point> filtered;
+    bool resampled = false;
+    std::vector<Harmonic> harmonics;  // undulations 1 to FitOptions::harmonics, about the
+                                      // least-squares centre, of the filtered profile if any
+
     std::optional<StandardErrors> standardErrors;  // lsq and fixed radius
     int iterations = 0;                            // lsq and fixed radius
 
@@ -94,12 +117,20 @@ struct FitOptions {
     std::optional<double> inliers;  // robust fit: points further than this are left out
 };
 
+// What an inspector asks of the profile about the least-squares circle (of the inliers).
+struct RoundnessOptions {
+    std::optional<double> filter;  // Gaussian profile filter: the cut-off in undulations per
+                                   // revolution, applied before the method fits the points
+    int harmonics = 0;             // undulations 1 to this of the profile
+};
+
 // The one entry point the front ends use: validates the options and the points, then fits.
 // With an inlier distance the points are first chosen by the robust geometric fit (three-point
 // candidates with a fixed seed, then lsq, or the fixed-radius fit, on the points within the
 // distance until that set no longer changes); the method then fits the chosen points, and the
-// statistics are over them, while residuals and inliers cover every point.
-FitResult Fit(std::span<const Point> points, const FitOptions& options);
+// statistics are over them, while residuals and inliers cover every point. With a filter the
+// method fits the filtered profile of the (chosen) points; the harmonics are of that profile.
+FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness = {});
 
 // The methods one by one. Each checks the points (FitError when degenerate) and returns the
 // result over all of them.

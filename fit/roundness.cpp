@@ -1,0 +1,316 @@
+// The profile of a closed outline, its Gaussian filter and its harmonics, on the discrete
+// Fourier transform of the profile.
+
+#include "fit/roundness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include <unsupported/Eigen/FFT>
+
+#include "fit/local.h"
+
+namespace vozedu::fit {
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kTurn = 2 * std::numbers::pi;
+
+// kissfft splits a length into its prime factors and takes a time proportional to the largest;
+// a length with a large one goes through Bluestein's chirp transform instead, whose
+// convolution has a power of two for its length.
+constexpr uint64_t kLargestDirectFactor = 61;
+
+uint64_t LargestPrimeFactor(uint64_t n) {
+    uint64_t largest = 1;
+    for (uint64_t p = 2; p * p <= n; ++p)
+        while (n % p == 0) {
+            largest = p;
+            n /= p;
+        }
+    return std::max(largest, n);
+}
+
+// The discrete Fourier transform X_k = sum_j x_j e^(-2 pi i jk/n), unscaled.
+std::vector<Complex> Transform(const std::vector<Complex>& x) {
+    const size_t n = x.size();
+    Eigen::FFT<double> fft;
+    fft.SetFlag(Eigen::FFT<double>::Unscaled);
+    std::vector<Complex> out;
+    if (n < 64 || LargestPrimeFactor(n) <= kLargestDirectFactor) {
+        fft.fwd(out, x);
+        return out;
+    }
+    // jk = (j^2 + k^2 - (k - j)^2) / 2: the transform is a convolution with the chirp
+    // w_m = e^(i pi m^2 / n). m^2 is taken modulo 2n in integers, so that the angle of the
+    // chirp is exact whatever the length.
+    size_t m = 1;
+    while (m < 2 * n - 1) m *= 2;
+    std::vector<Complex> chirp(n);
+    for (size_t j = 0; j < n; ++j) {
+        const uint64_t jj = (static_cast<uint64_t>(j) * j) % (2 * n);
+        chirp[j] = std::polar(1.0, std::numbers::pi * static_cast<double>(jj) / static_cast<double>(n));
+    }
+    std::vector<Complex> a(m), b(m);
+    for (size_t j = 0; j < n; ++j) a[j] = x[j] * std::conj(chirp[j]);
+    b[0] = chirp[0];
+    for (size_t j = 1; j < n; ++j) b[j] = b[m - j] = chirp[j];
+    std::vector<Complex> fa, fb;
+    fft.fwd(fa, a);
+    fft.fwd(fb, b);
+    for (size_t k = 0; k < m; ++k) fa[k] *= fb[k];
+    std::vector<Complex> c;
+    fft.inv(c, fa);
+    out.resize(n);
+    const double inverse = 1.0 / static_cast<double>(m);
+    for (size_t k = 0; k < n; ++k) out[k] = c[k] * inverse * std::conj(chirp[k]);
+    return out;
+}
+
+// x from its transform, for a real x.
+std::vector<double> RealInverse(std::vector<Complex> spectrum) {
+    for (Complex& c : spectrum) c = std::conj(c);
+    const std::vector<Complex> t = Transform(spectrum);
+    std::vector<double> x(t.size());
+    const double inverse = 1.0 / static_cast<double>(t.size());
+    for (size_t j = 0; j < t.size(); ++j) x[j] = t[j].real() * inverse;
+    return x;
+}
+
+// A periodic cubic spline (period one turn) through knots at increasing angles, all within one
+// turn: continuous to its second derivative, also across the seam.
+class PeriodicSpline {
+public:
+    PeriodicSpline(std::vector<double> at, std::vector<double> value)
+        : at_(std::move(at)), value_(std::move(value)), curvature_(at_.size()) {
+        const size_t n = at_.size();
+        const auto step = [&](size_t j) { return j + 1 < n ? at_[j + 1] - at_[j] : at_[0] + kTurn - at_[n - 1]; };
+        const auto slope = [&](size_t j) { return (value_[(j + 1) % n] - value_[j]) / step(j); };
+        // The second derivatives solve a cyclic tridiagonal system: row j holds
+        // h_(j-1) M_(j-1) + 2 (h_(j-1) + h_j) M_j + h_j M_(j+1) = 6 (slope_j - slope_(j-1)),
+        // solved as a tridiagonal one and a correction for its two corners (Sherman-Morrison).
+        std::vector<double> lower(n), diagonal(n), upper(n), rhs(n);
+        for (size_t j = 0; j < n; ++j) {
+            const size_t before = (j + n - 1) % n;
+            lower[j] = step(before);
+            upper[j] = step(j);
+            diagonal[j] = 2 * (lower[j] + upper[j]);
+            rhs[j] = 6 * (slope(j) - slope(before));
+        }
+        const double gamma = -diagonal[0];
+        const double cornerLow = lower[0], cornerHigh = upper[n - 1];
+        std::vector<double> u(n, 0.0);
+        u[0] = gamma;
+        u[n - 1] = cornerHigh;
+        diagonal[0] -= gamma;
+        diagonal[n - 1] -= cornerHigh * cornerLow / gamma;
+        const std::vector<double> y = Tridiagonal(lower, diagonal, upper, rhs);
+        const std::vector<double> z = Tridiagonal(lower, diagonal, upper, u);
+        const double factor = (y[0] + cornerLow * y[n - 1] / gamma) / (1 + z[0] + cornerLow * z[n - 1] / gamma);
+        for (size_t j = 0; j < n; ++j) curvature_[j] = y[j] - factor * z[j];
+    }
+
+    // The values at first + j step for j = 0 .. count - 1, each within the knots' turn; the
+    // angles go up, so the interval is found by walking on.
+    std::vector<double> AtSteps(double first, double step, size_t count) const {
+        std::vector<double> out(count);
+        const size_t n = at_.size();
+        size_t j = 0;
+        for (size_t s = 0; s < count; ++s) {
+            double x = first + step * static_cast<double>(s);
+            if (x < at_[0]) x += kTurn;
+            while (j + 1 < n && at_[j + 1] <= x) ++j;
+            out[s] = At(j, x);
+        }
+        return out;
+    }
+
+    // The values at angles that go up, within the knots' turn.
+    std::vector<double> AtAngles(const std::vector<double>& angles) const {
+        std::vector<double> out(angles.size());
+        const size_t n = at_.size();
+        size_t j = 0;
+        for (size_t s = 0; s < angles.size(); ++s) {
+            double x = angles[s];
+            if (x < at_[0]) x += kTurn;
+            while (j + 1 < n && at_[j + 1] <= x) ++j;
+            out[s] = At(j, x);
+        }
+        return out;
+    }
+
+private:
+    static std::vector<double> Tridiagonal(const std::vector<double>& lower, const std::vector<double>& diagonal,
+                                           const std::vector<double>& upper, std::vector<double> rhs) {
+        const size_t n = rhs.size();
+        std::vector<double> c(n);
+        double d = diagonal[0];
+        c[0] = upper[0] / d;
+        rhs[0] /= d;
+        for (size_t j = 1; j < n; ++j) {
+            d = diagonal[j] - lower[j] * c[j - 1];
+            c[j] = upper[j] / d;
+            rhs[j] = (rhs[j] - lower[j] * rhs[j - 1]) / d;
+        }
+        for (size_t j = n - 1; j-- > 0;) rhs[j] -= c[j] * rhs[j + 1];
+        return rhs;
+    }
+
+    // On the interval from knot j to the next (the last one's ends at the first, a turn on).
+    double At(size_t j, double x) const {
+        const size_t n = at_.size(), next = (j + 1) % n;
+        const double end = j + 1 < n ? at_[j + 1] : at_[0] + kTurn;
+        const double h = end - at_[j], t = x - at_[j], s = end - x;
+        return (curvature_[j] * s * s * s + curvature_[next] * t * t * t) / (6 * h) +
+               (value_[j] / h - curvature_[j] * h / 6) * s + (value_[next] / h - curvature_[next] * h / 6) * t;
+    }
+
+    std::vector<double> at_, value_, curvature_;
+};
+
+// The profile in angular order: angle (going up over less than a turn from the first), the
+// deviation, and the point it came from.
+struct Profile {
+    std::vector<double> angle, deviation;
+    std::vector<size_t> index;
+};
+
+// Angles and deviations of the points in input order, in two halves at once on many points.
+void PolarOf(std::span<const Point> points, const Circle& c, std::vector<double>& angle, std::vector<double>& deviation) {
+    angle.resize(points.size());
+    deviation.resize(points.size());
+    struct None {
+        None& operator+=(const None&) { return *this; }
+    };
+    detail::InHalves<None>(points.size(), [&](size_t first, size_t count) {
+        for (size_t i = first; i < first + count; ++i) {
+            const double dx = points[i].x - c.x, dy = points[i].y - c.y;
+            angle[i] = std::atan2(dy, dx);
+            deviation[i] = std::sqrt(dx * dx + dy * dy) - c.r;
+        }
+        return None{};
+    });
+}
+
+// Points measured round the part come in angular order, either way round: then no sort.
+Profile Ordered(std::span<const Point> points, const Circle& c) {
+    std::vector<double> angle, deviation;
+    PolarOf(points, c, angle, deviation);
+    const size_t n = points.size();
+    const auto wrapped = [](double d) { return d > std::numbers::pi ? d - kTurn : d <= -std::numbers::pi ? d + kTurn : d; };
+    double turned = 0;
+    int direction = 0;
+    bool monotone = true;
+    for (size_t i = 0; i < n && monotone; ++i) {
+        const double d = wrapped(angle[(i + 1) % n] - angle[i]);
+        const int sign = d > 0 ? 1 : d < 0 ? -1 : 0;
+        if (sign == 0 || (direction != 0 && sign != direction)) monotone = false;
+        direction = sign;
+        turned += d;
+    }
+    Profile p;
+    p.angle.resize(n);
+    p.deviation.resize(n);
+    p.index.resize(n);
+    if (monotone && std::abs(std::abs(turned) - kTurn) < 1e-6) {
+        // Unwrapped from the first point on, so that the angles go up over less than a turn.
+        double a = angle[direction > 0 ? 0 : n - 1];
+        for (size_t j = 0; j < n; ++j) {
+            const size_t i = direction > 0 ? j : n - 1 - j;
+            if (j > 0) a += wrapped(angle[i] - angle[direction > 0 ? i - 1 : i + 1]);
+            p.angle[j] = a;
+            p.deviation[j] = deviation[i];
+            p.index[j] = i;
+        }
+        return p;
+    }
+    for (size_t i = 0; i < n; ++i) p.index[i] = i;
+    std::sort(p.index.begin(), p.index.end(), [&](size_t a, size_t b) { return angle[a] < angle[b]; });
+    for (size_t j = 0; j < n; ++j) {
+        p.angle[j] = angle[p.index[j]];
+        p.deviation[j] = deviation[p.index[j]];
+    }
+    return p;
+}
+
+} // namespace
+
+double GaussianTransmission(double k, double cutoff) {
+    const double ratio = k / cutoff;
+    return std::exp2(-ratio * ratio);
+}
+
+ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circle, std::optional<double> cutoff,
+                               int harmonics) {
+    if (cutoff && !(std::isfinite(*cutoff) && *cutoff > 0)) throw FitError(FitErrc::NotPositive, "filter");
+    const size_t n = points.size();
+    if (n < 3) throw FitError(FitErrc::FewPoints);
+    Profile p = Ordered(points, circle);
+    const double step = kTurn / static_cast<double>(n);
+    double widest = p.angle[0] + kTurn - p.angle[n - 1], narrowest = widest;
+    for (size_t j = 1; j < n; ++j) {
+        const double d = p.angle[j] - p.angle[j - 1];
+        widest = std::max(widest, d);
+        narrowest = std::min(narrowest, d);
+    }
+    if (widest > kTurn / 8) throw FitError(FitErrc::NotRound);
+
+    ProfileAnalysis result;
+    result.resampled = widest > 1.01 * step || narrowest < 0.99 * step;
+    std::vector<double> samples;
+    std::optional<PeriodicSpline> spline;
+    if (result.resampled) {
+        // Points at one angle (a point typed twice) are one knot, at their mean deviation.
+        std::vector<double> at, value;
+        for (size_t j = 0; j < n;) {
+            size_t k = j + 1;
+            double sum = p.deviation[j];
+            while (k < n && p.angle[k] == p.angle[j]) sum += p.deviation[k++];
+            at.push_back(p.angle[j]);
+            value.push_back(sum / static_cast<double>(k - j));
+            j = k;
+        }
+        samples = PeriodicSpline(std::move(at), std::move(value)).AtSteps(p.angle[0], step, n);
+    } else {
+        samples = p.deviation;
+    }
+
+    std::vector<Complex> spectrum = Transform(std::vector<Complex>(samples.begin(), samples.end()));
+    if (cutoff) {
+        for (size_t k = 1; k < n; ++k)
+            spectrum[k] *= GaussianTransmission(static_cast<double>(std::min(k, n - k)), *cutoff);
+        std::vector<double> smooth = RealInverse(spectrum);
+        // Back at the points' own angles: on equal steps they are the samples; otherwise the
+        // spline through the filtered steps is read there.
+        if (result.resampled) {
+            std::vector<double> at(n);
+            for (size_t j = 0; j < n; ++j) at[j] = p.angle[0] + step * static_cast<double>(j);
+            smooth = PeriodicSpline(std::move(at), std::move(smooth)).AtAngles(p.angle);
+        }
+        result.filtered = Table<Point>(n);
+        for (size_t j = 0; j < n; ++j) {
+            const Point q = points[p.index[j]];
+            const double dx = q.x - circle.x, dy = q.y - circle.y, d = std::sqrt(dx * dx + dy * dy);
+            const double reach = (circle.r + smooth[j]) / d;
+            result.filtered[p.index[j]] = d > 0 ? Point{circle.x + dx * reach, circle.y + dy * reach} : q;
+        }
+    }
+    // Sample j stands at angle a0 + j step: X_k = (n/2) A e^(i (k a0 - phase)).
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(harmonics, 0)), (n - 1) / 2);
+    for (size_t k = 1; k <= count; ++k) {
+        const Complex x = spectrum[k];
+        double phase = static_cast<double>(k) * p.angle[0] - std::arg(x);
+        phase = std::fmod(phase, kTurn);
+        if (phase < 0) phase += kTurn;
+        result.harmonics.push_back({static_cast<int>(k), 2 * std::abs(x) / static_cast<double>(n),
+                                    phase * 180 / std::numbers::pi});
+    }
+    return result;
+}
+
+} // namespace vozedu::fit

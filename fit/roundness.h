@@ -1,0 +1,42 @@
+#pragma once
+// Roundness as an inspector reads it: a closed outline as its profile, the radial deviation of
+// each point from a circle against its angle about the circle's centre; the Gaussian profile
+// filter round that closed profile, by undulations per revolution (UPR); and the profile's
+// harmonics. A periodic profile makes the filter exact in the frequency domain, so both are
+// done on its discrete Fourier transform. No toolkit.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fit/fit.h"
+
+namespace vozedu::fit {
+
+// The cut-offs inspectors usually choose, in UPR.
+inline constexpr double kUsualCutoffs[] = {15, 50, 150, 500, 1500};
+
+// The Gaussian filter's transmission of undulation k at a cut-off of c UPR: 2^-(k/c)^2, which
+// is one half at the cut-off (the weighting function's alpha being sqrt(ln 2 / pi)).
+double GaussianTransmission(double k, double cutoff);
+
+struct ProfileAnalysis {
+    // With a cut-off: each point moved along its radius onto the filtered profile, at its own
+    // angle (the centre plus the circle's radius plus the filtered deviation), in input order.
+    Table<Point> filtered;
+    // The angles were not equal steps (within 1% of one), so the profile was first resampled
+    // to as many equal steps as there are points, by a periodic cubic spline in angle.
+    bool resampled = false;
+    std::vector<Harmonic> harmonics;  // undulations 1 to the count asked for, of the filtered
+                                      // profile when there is a cut-off
+};
+
+// The profile of points about circle (the least-squares circle of the same points), filtered at
+// cutoff UPR when given, and its first harmonics (fewer when the points cannot hold that many:
+// at most (n - 1) / 2). FitError NotRound when the points leave a gap of more than an eighth
+// of a turn about the centre, as there is then no closed profile; NotPositive when the cut-off
+// is not a positive finite number.
+ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circle,
+                               std::optional<double> cutoff, int harmonics);
+
+} // namespace vozedu::fit

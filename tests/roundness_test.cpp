@@ -1,0 +1,262 @@
+// Roundness: the parameters of each reference circle, the Gaussian filter of the closed
+// profile and the harmonics, on profiles made of pure undulations of known amplitude, measured
+// back by least squares on the undulations' own cosines and sines (no Fourier transform).
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <span>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "fit/fit.h"
+#include "fit/roundness.h"
+
+namespace {
+
+using vozedu::fit::Circle;
+using vozedu::fit::Fit;
+using vozedu::fit::FitError;
+using vozedu::fit::FitErrc;
+using vozedu::fit::FitOptions;
+using vozedu::fit::FitResult;
+using vozedu::fit::Method;
+using vozedu::fit::Point;
+using vozedu::fit::RoundnessOptions;
+
+constexpr double kPi = std::numbers::pi;
+
+struct Undulation {
+    int upr;
+    double amplitude;
+    double phase;  // radians
+};
+
+struct Ring {
+    double x = 12.5, y = -3.25, r = 10;
+};
+
+// Points at the given angles about the ring's centre, at radius r + the undulations there.
+std::vector<Point> Profile(const std::vector<double>& angles, const std::vector<Undulation>& waves, Ring ring = {}) {
+    std::vector<Point> pts;
+    for (const double a : angles) {
+        double r = ring.r;
+        for (const Undulation& w : waves) r += w.amplitude * std::cos(w.upr * a - w.phase);
+        pts.push_back({ring.x + r * std::cos(a), ring.y + r * std::sin(a)});
+    }
+    return pts;
+}
+
+std::vector<double> EvenAngles(size_t n) {
+    std::vector<double> a;
+    for (size_t i = 0; i < n; ++i) a.push_back(2 * kPi * static_cast<double>(i) / static_cast<double>(n));
+    return a;
+}
+
+// Each step between a half and one and a half of the even one: far from even.
+std::vector<double> UnevenAngles(size_t n) {
+    std::mt19937_64 rng(19);
+    std::uniform_real_distribution<double> jitter(-0.25, 0.25);
+    std::vector<double> a;
+    for (size_t i = 0; i < n; ++i)
+        a.push_back(2 * kPi * (static_cast<double>(i) + jitter(rng)) / static_cast<double>(n));
+    return a;
+}
+
+// The amplitudes of the given undulations in the radial deviation of the points from the
+// ring's radius about its centre, by least squares on a constant and their cosines and sines.
+std::vector<double> MeasuredAmplitudes(const std::vector<Point>& pts, const std::vector<int>& uprs, Ring ring = {}) {
+    const auto n = static_cast<Eigen::Index>(pts.size());
+    const auto m = static_cast<Eigen::Index>(1 + 2 * uprs.size());
+    Eigen::MatrixXd a(n, m);
+    Eigen::VectorXd e(n);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const Point p = pts[static_cast<size_t>(i)];
+        const double theta = std::atan2(p.y - ring.y, p.x - ring.x);
+        e(i) = std::hypot(p.x - ring.x, p.y - ring.y) - ring.r;
+        a(i, 0) = 1;
+        for (size_t k = 0; k < uprs.size(); ++k) {
+            a(i, static_cast<Eigen::Index>(1 + 2 * k)) = std::cos(uprs[k] * theta);
+            a(i, static_cast<Eigen::Index>(2 + 2 * k)) = std::sin(uprs[k] * theta);
+        }
+    }
+    const Eigen::VectorXd c = a.colPivHouseholderQr().solve(e);
+    std::vector<double> amplitudes;
+    for (size_t k = 0; k < uprs.size(); ++k)
+        amplitudes.push_back(std::hypot(c(static_cast<Eigen::Index>(1 + 2 * k)), c(static_cast<Eigen::Index>(2 + 2 * k))));
+    return amplitudes;
+}
+
+// At each usual cut-off, undulations below, at, and at two and three times it, and a low one.
+void ExpectGaussianAttenuation(const std::vector<double>& angles, double tolerance) {
+    for (const double cutoff : vozedu::fit::kUsualCutoffs) {
+        SCOPED_TRACE(cutoff);
+        const int c = static_cast<int>(cutoff);
+        const std::vector<int> uprs = {3, c / 2, c, 2 * c, 3 * c};
+        std::vector<Undulation> waves;
+        for (size_t k = 0; k < uprs.size(); ++k) waves.push_back({uprs[k], 0.002 + 0.0005 * static_cast<double>(k), 0.3 * static_cast<double>(k)});
+        const std::vector<Point> pts = Profile(angles, waves);
+        const Circle lsq = vozedu::fit::FitLsq(pts).circle;
+        const vozedu::fit::ProfileAnalysis a = vozedu::fit::AnalyseProfile(pts, lsq, cutoff, 0);
+        ASSERT_EQ(a.filtered.size(), pts.size());
+        const std::vector<Point> filtered(a.filtered.begin(), a.filtered.end());
+        const std::vector<double> got = MeasuredAmplitudes(filtered, uprs);
+        for (size_t k = 0; k < uprs.size(); ++k) {
+            SCOPED_TRACE(uprs[k]);
+            const double want = waves[k].amplitude * std::exp2(-std::pow(uprs[k] / cutoff, 2));
+            EXPECT_NEAR(got[k] / want, 1, tolerance);
+        }
+    }
+}
+
+TEST(Roundness, TransmissionIsOneHalfAtTheCutoff) {
+    EXPECT_DOUBLE_EQ(vozedu::fit::GaussianTransmission(50, 50), 0.5);
+    EXPECT_DOUBLE_EQ(vozedu::fit::GaussianTransmission(100, 50), 1.0 / 16);
+    EXPECT_DOUBLE_EQ(vozedu::fit::GaussianTransmission(0, 15), 1);
+}
+
+TEST(Roundness, FilterAttenuatesEachUndulationOnAnEvenProfile) {
+    ExpectGaussianAttenuation(EvenAngles(12000), 1e-6);
+}
+
+TEST(Roundness, FilterAttenuatesEachUndulationOnAnUnevenProfileAfterResampling) {
+    const std::vector<double> angles = UnevenAngles(72000);
+    const std::vector<Point> pts = Profile(angles, {{5, 0.001, 0}});
+    EXPECT_TRUE(vozedu::fit::AnalyseProfile(pts, vozedu::fit::FitLsq(pts).circle, 50, 0).resampled);
+    ExpectGaussianAttenuation(angles, 1e-3);
+}
+
+TEST(Roundness, EvenProfileIsFilteredAsItIs) {
+    const std::vector<Point> pts = Profile(EvenAngles(3600), {{3, 0.002, 0}, {50, 0.001, 1}});
+    EXPECT_FALSE(vozedu::fit::AnalyseProfile(pts, vozedu::fit::FitLsq(pts).circle, 50, 0).resampled);
+}
+
+TEST(Roundness, HarmonicsAreRecoveredWithTheirPhases) {
+    const std::vector<Undulation> waves = {{2, 0.004, 0.5}, {3, 0.003, 2.0}, {5, 0.0025, 4.0}, {50, 0.0007, 6.0}};
+    // 3600 splits into small primes; 3607 is prime, 4093 too, and 3600 points given in the
+    // other direction round start elsewhere.
+    for (const size_t n : {size_t{3600}, size_t{3607}, size_t{4093}}) {
+        SCOPED_TRACE(n);
+        for (const bool reversed : {false, true}) {
+            std::vector<double> angles = EvenAngles(n);
+            for (double& a : angles) a += 0.1;
+            if (reversed) std::reverse(angles.begin(), angles.end());
+            const std::vector<Point> pts = Profile(angles, waves);
+            const FitResult r = Fit(pts, FitOptions{}, RoundnessOptions{std::nullopt, 60});
+            ASSERT_EQ(r.harmonics.size(), 60u);
+            // Undulation 1 is the eccentricity of the least-squares centre, which is the ring's
+            // own here: what is left is the geometric fit's convergence.
+            EXPECT_LT(r.harmonics[0].amplitude, 1e-8);
+            for (const vozedu::fit::Harmonic& h : std::span(r.harmonics).subspan(1)) {
+                SCOPED_TRACE(h.upr);
+                double amplitude = 0, phase = 0;
+                for (const Undulation& w : waves)
+                    if (w.upr == h.upr) amplitude = w.amplitude, phase = w.phase * 180 / kPi;
+                EXPECT_NEAR(h.amplitude, amplitude, 1e-9 * 0.004);
+                if (amplitude > 0) {
+                    EXPECT_NEAR(h.phase, phase, 1e-6);
+                }
+                EXPECT_GE(h.phase, 0);
+                EXPECT_LT(h.phase, 360);
+            }
+        }
+    }
+}
+
+TEST(Roundness, PointsInAnyOrderGiveTheSameHarmonics) {
+    std::vector<double> angles = EvenAngles(720);
+    std::mt19937_64 rng(7);
+    std::shuffle(angles.begin(), angles.end(), rng);
+    const std::vector<Point> pts = Profile(angles, {{3, 0.003, 1.0}});
+    const FitResult r = Fit(pts, FitOptions{}, RoundnessOptions{std::nullopt, 4});
+    EXPECT_NEAR(r.harmonics[2].amplitude, 0.003, 1e-12);
+    EXPECT_NEAR(r.harmonics[2].phase, 180 / kPi, 1e-8);
+}
+
+TEST(Roundness, PeakAndValleyMakeThePeakToValleyOnEveryMethod) {
+    const std::vector<Point> pts = Profile(UnevenAngles(1000), {{3, 0.004, 0}, {5, 0.002, 1}, {17, 0.001, 2}});
+    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
+        SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)));
+        const FitResult r = Fit(pts, FitOptions{m, {}, {}});
+        double largest = -1, smallest = 1, squares = 0;
+        for (const Point p : pts) {
+            const double e = vozedu::fit::Residual(r.circle, p);
+            largest = std::max(largest, e);
+            smallest = std::min(smallest, e);
+            squares += e * e;
+        }
+        EXPECT_NEAR(r.ronp + r.ronv, r.ront, 1e-12 * r.ront);
+        EXPECT_EQ(r.ront, r.roundness);
+        EXPECT_NEAR(r.ronp, largest, 1e-13);
+        EXPECT_NEAR(r.ronv, -smallest, 1e-13);
+        EXPECT_NEAR(r.ronq, std::sqrt(squares / static_cast<double>(pts.size())), 1e-13);
+        EXPECT_GE(r.ronp, 0);
+        EXPECT_GE(r.ronv, 0);
+        if (m == Method::Mcc) {
+            EXPECT_EQ(r.ronp, 0);  // every point inside
+        }
+        if (m == Method::Mic) {
+            EXPECT_NEAR(r.ronv, 0, 1e-15);  // every point outside
+        }
+    }
+}
+
+TEST(Roundness, FilterRemovesASpeckOfDustButKeepsTheForm) {
+    std::vector<Point> pts = Profile(EvenAngles(3600), {{3, 0.002, 0}, {5, 0.001, 1}});
+    const Ring ring;
+    const double a = std::atan2(pts[100].y - ring.y, pts[100].x - ring.x);
+    pts[100].x += 0.004 * std::cos(a);
+    pts[100].y += 0.004 * std::sin(a);
+    const FitResult raw = Fit(pts, FitOptions{Method::Mzc, {}, {}});
+    const FitResult filtered = Fit(pts, FitOptions{Method::Mzc, {}, {}}, RoundnessOptions{50, 0});
+    // 3 and 5 UPR pass the 50 UPR filter whole; the speck is spread over some seventy points.
+    const FitResult clean = Fit(Profile(EvenAngles(3600), {{3, 0.002, 0}, {5, 0.001, 1}}), FitOptions{Method::Mzc, {}, {}});
+    EXPECT_GT(raw.ront - clean.ront, 0.003);
+    EXPECT_LT(std::abs(filtered.ront - clean.ront), 0.0003);
+    EXPECT_EQ(filtered.filter, 50);
+    EXPECT_EQ(filtered.filtered.size(), pts.size());
+    EXPECT_FALSE(filtered.resampled);
+}
+
+TEST(Roundness, FilterGoesWithInliers) {
+    std::vector<Point> pts = Profile(EvenAngles(720), {{3, 0.002, 0}});
+    pts[10] = {pts[10].x + 1, pts[10].y + 1};  // a gross outlier
+    const FitResult r = Fit(pts, FitOptions{Method::Lsq, {}, 0.1}, RoundnessOptions{15, 5});
+    ASSERT_EQ(r.inliers.size(), pts.size());
+    EXPECT_FALSE(r.inliers[10]);
+    EXPECT_EQ(r.filtered[10].x, pts[10].x);  // left out, so not filtered
+    EXPECT_NEAR(r.harmonics[2].amplitude, 0.002 * std::exp2(-std::pow(3 / 15.0, 2)), 2e-5);
+}
+
+TEST(Roundness, AnArcCannotBeFiltered) {
+    std::vector<double> angles;
+    for (int i = 0; i < 300; ++i) angles.push_back(kPi * 1.7 * i / 300);  // a gap of 0.3 of a turn
+    const std::vector<Point> pts = Profile(angles, {{3, 0.002, 0}});
+    try {
+        Fit(pts, FitOptions{}, RoundnessOptions{50, 0});
+        FAIL() << "no error";
+    } catch (const FitError& e) {
+        EXPECT_EQ(e.Code(), FitErrc::NotRound);
+    }
+    // A gap of a tenth of a turn still leaves a closed profile.
+    std::vector<double> most;
+    for (int i = 0; i < 300; ++i) most.push_back(kPi * 1.8 * i / 299);
+    EXPECT_NO_THROW(Fit(Profile(most, {{3, 0.002, 0}}), FitOptions{}, RoundnessOptions{50, 0}));
+}
+
+TEST(Roundness, CutoffMustBePositive) {
+    const std::vector<Point> pts = Profile(EvenAngles(100), {});
+    for (const double bad : {0.0, -15.0, std::nan("")}) {
+        try {
+            Fit(pts, FitOptions{}, RoundnessOptions{bad, 0});
+            FAIL() << bad;
+        } catch (const FitError& e) {
+            EXPECT_EQ(e.Code(), FitErrc::NotPositive);
+            EXPECT_EQ(e.Param(), "filter");
+        }
+    }
+}
+
+} // namespace
