@@ -165,6 +165,26 @@ void Append(std::string& text, double value) {
     text.append(buffer, WriteNumber(buffer, value));
 }
 
+// The shortest digits that read back to the same double, never with an exponent, since CAD
+// command lines read none. Within [1e-7, 1e15) the text fits kNumberRoom; outside, it may take
+// up to kExtremeRoom (2^-1074 has 1074 decimals).
+constexpr size_t kExtremeRoom = 1100;
+bool Extreme(double value) {
+    const double a = std::abs(value);
+    return a != 0 && !(a >= 1e-7 && a < 1e15);
+}
+
+char* WritePlainNumber(char* out, double value) {
+    if (char* end = WriteShortFixed(out, value)) return end;
+    if (!std::isfinite(value)) return std::to_chars(out, out + kNumberRoom, value).ptr;
+    return std::to_chars(out, out + (Extreme(value) ? kExtremeRoom : kNumberRoom), value, std::chars_format::fixed).ptr;
+}
+
+void AppendPlain(std::string& text, double value) {
+    char buffer[kExtremeRoom];
+    text.append(buffer, WritePlainNumber(buffer, value));
+}
+
 // The points' numbers as they stand in the text they were read from, where that is their
 // shortest form: a copy is several times as quick as writing the number anew.
 struct TypedIn {
@@ -176,26 +196,30 @@ struct TypedIn {
 // bytes long, or written. out has kNumberRoom bytes, and a copy of sixteen bytes, whatever
 // the length, is quicker than one of the length where the text has them.
 char* WriteTypedNumber(char* out, double value, std::string_view text, uint64_t offset, unsigned length) {
-    if (length == 0 || offset > text.size() || text.size() - offset < length) return WriteNumber(out, value);
+    if (length == 0 || offset > text.size() || text.size() - offset < length) return WritePlainNumber(out, value);
+    const char* const typed = text.data() + offset;
+    // A shortest form with an exponent ends in e+XX, e-XX or e-XXX.
+    if (length >= 4 && (typed[length - 4] == 'e' || (length >= 5 && typed[length - 5] == 'e')))
+        return WritePlainNumber(out, value);
     if (length <= 16 && text.size() - offset >= 16) {
-        std::memcpy(out, text.data() + offset, 16);
+        std::memcpy(out, typed, 16);
     } else {
-        std::memcpy(out, text.data() + offset, length);
+        std::memcpy(out, typed, length);
     }
     return out + length;
 }
 
 // "point x,y " for each point, written from p on, which has room for kPointRoom bytes a
-// point; returns the end.
+// point and kExtremeRoom more for each Extreme coordinate; returns the end.
 constexpr size_t kPointRoom = 6 + kNumberRoom + 1 + kNumberRoom + 1;
 
 char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, char* p) {
     for (size_t i = 0; i < points.size(); ++i) {
         p = std::copy_n("point ", 6, p);
         if (typed.points.empty()) {
-            p = WriteNumber(p, points[i].x);
+            p = WritePlainNumber(p, points[i].x);
             *p++ = ',';
-            p = WriteNumber(p, points[i].y);
+            p = WritePlainNumber(p, points[i].y);
         } else {
             const points::TypedPoint& t = typed.points[i];
             p = WriteTypedNumber(p, points[i].x, typed.text, t.x, t.xLength);
@@ -215,32 +239,63 @@ std::string Number(double value) {
     return text;
 }
 
+std::string PlainNumber(double value) {
+    std::string text;
+    AppendPlain(text, value);
+    return text;
+}
+
+int MostTypedDecimals(const points::PointSet& set, std::string_view text) {
+    int most = 0;
+    const auto field = [&text](uint64_t offset) { return offset < text.size() ? text.substr(offset, 400) : std::string_view(); };
+    for (const points::TypedPoint& t : set.typed)
+        most = std::max({most, figure::TypedDecimals(field(t.x)), figure::TypedDecimals(field(uint64_t{t.x} + t.y))});
+    return most;
+}
+
 namespace {
+
+// Phases to a tenth of a degree, or every digit.
+std::string Degrees(const figure::Digits& digits, double phase) {
+    if (digits.AllDigits()) return Number(phase);
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, phase, std::chars_format::fixed, 1);
+    return std::string(buffer, r.ptr);
+}
 
 // The lines before the drawing line.
 std::vector<std::string> HeadLines(const FitReport& r) {
     const fit::FitResult& f = r.result;
+    const figure::Digits& d = r.digits;
+    const auto length = [&d](double v) { return d.Length(v); };
     std::vector<std::string> lines;
     lines.push_back(std::string(SwedishName(r)) + " (" + std::string(fit::MethodName(f.method)) +
                     ") beräknad från " + std::to_string(PointsUsed(f)) + " punkter");
-    lines.push_back("x: " + Number(f.circle.x));
-    lines.push_back("y: " + Number(f.circle.y));
-    lines.push_back("r: " + Number(f.circle.r));
+    lines.push_back("x: " + length(f.circle.x));
+    lines.push_back("y: " + length(f.circle.y));
+    lines.push_back("r: " + length(f.circle.r));
     if (f.innerRadius && f.outerRadius) {
-        lines.push_back("Inre r: " + Number(*f.innerRadius));
-        lines.push_back("Yttre r: " + Number(*f.outerRadius));
+        lines.push_back("Inre r: " + length(*f.innerRadius));
+        lines.push_back("Yttre r: " + length(*f.outerRadius));
     }
-    lines.push_back("Max avstånd Pkt-Cirkel: " + Number(f.maxDeviation));
-    lines.push_back("Med avstånd Pkt-Cirkel: " + Number(f.meanDeviation));
-    lines.push_back("RMS avstånd Pkt-Cirkel: " + Number(f.rms));
+    lines.push_back("Max avstånd Pkt-Cirkel: " + length(f.maxDeviation));
+    lines.push_back("Med avstånd Pkt-Cirkel: " + length(f.meanDeviation));
+    lines.push_back("RMS avstånd Pkt-Cirkel: " + length(f.rms));
     // Three points leave no degree of freedom for sigma and the standard errors.
-    const auto defined = [](double v) { return std::isfinite(v) ? Number(v) : std::string("odefinierad (3 punkter)"); };
-    lines.push_back("Sigma: " + defined(f.sigma));
-    lines.push_back("Rundhet: " + Number(f.roundness));
+    const auto defined = [](double v, const std::function<std::string(double)>& text) {
+        return std::isfinite(v) ? text(v) : std::string("odefinierad (3 punkter)");
+    };
+    const auto standardError = [&d](double v) { return d.StandardError(v); };
+    lines.push_back("Sigma: " + defined(f.sigma, length));
+    lines.push_back("Rundhet: " + length(f.roundness));
+    lines.push_back("RONt (topp till dal): " + length(f.ront));
+    lines.push_back("RONp (största topp): " + length(f.ronp));
+    lines.push_back("RONv (djupaste dal): " + length(f.ronv));
+    lines.push_back("RONq (rms): " + length(f.ronq));
     if (f.standardErrors) {
-        lines.push_back("Medelfel x: " + defined(f.standardErrors->x));
-        lines.push_back("Medelfel y: " + defined(f.standardErrors->y));
-        lines.push_back("Medelfel r: " + defined(f.standardErrors->radius));
+        lines.push_back("Medelfel x: " + defined(f.standardErrors->x, standardError));
+        lines.push_back("Medelfel y: " + defined(f.standardErrors->y, standardError));
+        lines.push_back("Medelfel r: " + defined(f.standardErrors->radius, standardError));
         lines.push_back("Iterationer: " + std::to_string(f.iterations));
     }
     if (!f.definingPoints.empty()) lines.push_back("Definierande punkter, rad: " + Lines(r, f.definingPoints));
@@ -251,6 +306,16 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         // Points can also be left out by hand, for which no distance is the reason.
         const std::string why = r.options.inliers ? " (längre bort än " + Number(*r.options.inliers) + ")" : "";
         lines.push_back("Utelämnade punkter" + why + ", rad: " + Lines(r, out));
+    }
+    if (f.filter) {
+        lines.push_back("Filter: Gauss, gräns " + Number(*f.filter) + " UPR (vågor per varv)" +
+                        (f.resampled ? ", profilen först omsamplad till lika vinkelsteg (periodisk kubisk spline)" : ""));
+    }
+    if (!f.harmonics.empty()) {
+        lines.push_back(std::string("Harmoniska") + (f.filter ? " (filtrerad profil)" : "") +
+                        ", UPR: amplitud, fas i grader");
+        for (const fit::Harmonic& h : f.harmonics)
+            lines.push_back(std::to_string(h.upr) + ": " + length(h.amplitude) + " " + Degrees(d, h.phase));
     }
     if (r.input.skippedLines > 0)
         lines.push_back("Överhoppade rader: " + std::to_string(r.input.skippedLines));
@@ -282,7 +347,9 @@ void PointsText::MakeBlocks() {
         const TypedIn typed{typed_.empty() ? typed_ : typed_.subspan(first, count), text_};
         // Room for the longest "point x,y " of every point only claims address space: a typed
         // one is nearer 20 bytes than 72, and no page is given until written.
-        fit::Table<char> block(count * kPointRoom);
+        size_t extremes = 0;
+        for (const fit::Point& q : points) extremes += Extreme(q.x) + Extreme(q.y);
+        fit::Table<char> block(count * kPointRoom + extremes * kExtremeRoom);
         block.Shorten(static_cast<size_t>(FormatPoints(points, typed, block.data()) - block.data()));
         blocks_[i] = std::move(block);
     }
@@ -304,13 +371,24 @@ void WriteFitText(const FitReport& r, PointsText* points, const std::function<vo
     write(head);
     if (!r.shape.cadCircleOnly)
         for (const std::string_view block : points->Blocks()) write(block);
-    const fit::Circle& c = r.result.circle;
-    std::string tail = "circle ";
-    Append(tail, c.x);
-    tail += ',';
-    Append(tail, c.y);
-    tail += ' ';
-    Append(tail, c.r);
+    // The circles the method defines: for the minimum zone both of its zone.
+    const fit::FitResult& f = r.result;
+    std::vector<fit::Circle> circles;
+    if (f.innerRadius && f.outerRadius) {
+        circles = {{f.circle.x, f.circle.y, *f.innerRadius}, {f.circle.x, f.circle.y, *f.outerRadius}};
+    } else {
+        circles = {f.circle};
+    }
+    std::string tail;
+    for (const fit::Circle& c : circles) {
+        if (!tail.empty()) tail += ' ';
+        tail += "circle ";
+        AppendPlain(tail, c.x);
+        tail += ',';
+        AppendPlain(tail, c.y);
+        tail += ' ';
+        AppendPlain(tail, c.r);
+    }
     tail += " \n- - -\n";
     write(tail);
 }
@@ -334,6 +412,17 @@ Json FitJsonValue(const FitReport& r, bool tables) {
     j["max_deviation"] = f.maxDeviation;
     j["mean_deviation"] = f.meanDeviation;
     j["roundness"] = f.roundness;
+    j["ront"] = f.ront;
+    j["ronp"] = f.ronp;
+    j["ronv"] = f.ronv;
+    j["ronq"] = JsonNumber(f.ronq);
+    if (f.filter) j["filter"] = {{"upr", *f.filter}, {"resampled", f.resampled}};
+    if (!f.harmonics.empty()) {
+        Json list = Json::array();
+        for (const fit::Harmonic& h : f.harmonics)
+            list.push_back({{"upr", h.upr}, {"amplitude", h.amplitude}, {"phase", h.phase}});
+        j["harmonics"] = std::move(list);
+    }
     if (r.shape.residuals) j["residuals"] = tables ? Json(std::span<const double>(f.residuals)) : Json(nullptr);
     if (f.standardErrors) {
         j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)},

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "figure/digits.h"
 #include "fit/fit.h"
 #include "platform/second_thread.h"
 
@@ -29,7 +30,11 @@ struct FitReport {
     const fit::FitOptions& options;
     const fit::FitResult& result;
     ReportShape shape;
+    figure::Digits digits;  // of the text report's numbers; JSON and the drawing line have all
 };
+
+// The most decimals among the coordinates of set as they stand in text.
+int MostTypedDecimals(const points::PointSet& set, std::string_view text);
 
 // The drawing line's "point x,y " for every point, the bulk of the text report. It does not
 // depend on the fit, so it is begun before the fit: from kPointsWorthAThread points on, a
@@ -76,5 +81,7 @@ std::string ChordJson(const std::vector<std::string>& lines);
 
 // The shortest text that reads back to the same double.
 std::string Number(double value);
+// The same never with an exponent, as the drawing line writes it.
+std::string PlainNumber(double value);
 
 } // namespace vozedu::report

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "fit/fit.h"
@@ -25,6 +26,15 @@ const char kUsage[] =
     "  --radius=R     fit only the centre of a circle of the design radius R (lsq)\n"
     "  --inliers=D    leave out the points farther than D from a robust geometric\n"
     "                   fit, fit METHOD to the rest, and report which were left out\n"
+    "  --filter=UPR   filter the profile (the radial deviation from the least-squares\n"
+    "                   circle against the angle) by the Gaussian filter with a\n"
+    "                   cut-off of UPR undulations per revolution (usually 15, 50,\n"
+    "                   150, 500 or 1500), then fit METHOD to the filtered profile\n"
+    "  --harmonics=N  also give the amplitude and phase of undulations 1 to N of\n"
+    "                   the profile about the least-squares centre\n"
+    "  --digits=all   write every digit of the text report's numbers; without it\n"
+    "                   lengths get one decimal more than the coordinates as typed,\n"
+    "                   standard errors two significant digits\n"
     "  --json         write one JSON object instead of the text report\n"
     "  --residuals=WHICH  all (the default) or none: none leaves the residuals out\n"
     "                   of the JSON object\n"
@@ -34,6 +44,10 @@ const char kUsage[] =
     "                   the circle and its centre, each point's residual as a whisker\n"
     "                   magnified by the factor in the legend, axes in the input's\n"
     "                   coordinates, a scale bar\n"
+    "  --plot=polar   make the figure a polar roundness plot: the profile magnified\n"
+    "                   about the reference circle, rings of deviation in um\n"
+    "  --magnification=M  magnify the deviations of the polar plot by M (default:\n"
+    "                   the zone fills about a third of the plot's radius)\n"
     "  --dxf=FILE     also write the drawing to FILE (ASCII DXF R12): the points on\n"
     "                   layer PUNKTER, the circle on CIRKEL (for mzc both circles of\n"
     "                   the zone), its centre on CENTRUM\n"
@@ -42,12 +56,15 @@ const char kUsage[] =
     "\n"
     "For a fit, a line is a point when it holds exactly two numbers separated by\n"
     "blanks or tabs; other lines (headings, # comments, empty lines) are skipped and\n"
-    "counted. --radius and --inliers without --fit fit by lsq.\n"
+    "counted. --radius, --inliers, --filter, --harmonics and --plot without --fit\n"
+    "fit by lsq. Text report and figure give roundness as ISO 12181-1 names it:\n"
+    "RONt peak to valley, RONp peak, RONv valley depth, RONq rms.\n"
     "\n"
     "Exit status:\n"
     " 0  report written\n"
-    " 1  the points, R or D allow no fit, or an arithmetic error ended the chord\n"
-    "    report (message on standard error)\n"
+    " 1  the points, R, D or UPR allow no fit (or no filter: the points do not go\n"
+    "    round), or an arithmetic error ended the chord report (message on\n"
+    "    standard error)\n"
     " 2  input not readable, or wrong arguments, or a figure file could not be\n"
     "    written (the report is written; an earlier file of that name stays)\n";
 
@@ -79,6 +96,33 @@ constexpr std::array kOptions = {
                 [](Options& o, std::string_view v) { o.cadCircleOnly = Choice("--cad", v, "all", "circle"); }},
     KnownOption{{"--svg", true, kUseOutput}, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
     KnownOption{{"--dxf", true, kUseOutput}, [](Options& o, std::string_view v) { o.dxf = std::string(v); }},
+    KnownOption{{"--filter", true, kUseFit}, [](Options& o, std::string_view v) { o.filter = std::string(v); }},
+    KnownOption{{"--harmonics", true, kUseFit},
+                [](Options& o, std::string_view v) {
+                    int n = 0;
+                    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+                        throw UsageError{"option '--harmonics' takes a positive whole number, not '" + std::string(v) + "'"};
+                    o.harmonics = n;
+                }},
+    KnownOption{{"--plot", true, kUseOutput},
+                [](Options& o, std::string_view v) {
+                    if (v != "polar") throw UsageError{"option '--plot' takes polar, not '" + std::string(v) + "'"};
+                    o.polar = true;
+                }},
+    KnownOption{{"--magnification", true, kUseOutput},
+                [](Options& o, std::string_view v) {
+                    double m = 0;
+                    const auto r = std::from_chars(v.data(), v.data() + v.size(), m);
+                    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(m) || !(m > 0))
+                        throw UsageError{"option '--magnification' takes a positive number, not '" + std::string(v) + "'"};
+                    o.magnification = m;
+                }},
+    KnownOption{{"--digits", true, kUseOutput},
+                [](Options& o, std::string_view v) {
+                    if (v != "all") throw UsageError{"option '--digits' takes all, not '" + std::string(v) + "'"};
+                    o.allDigits = true;
+                }},
 };
 
 const KnownOption* Find(std::string_view name) {
@@ -127,8 +171,9 @@ Options ParseArguments(std::span<const std::string_view> args) {
     }
     if (o.method && *o.method != "chords" && !vozedu::fit::MethodFromName(*o.method))
         throw UsageError{"unknown method '" + *o.method + "' for --fit"};
-    if (o.method == "chords" && (o.radius || o.inliers))
-        throw UsageError{"--radius and --inliers go with a fit method, not with --fit=chords"};
+    if (o.method == "chords" && (o.radius || o.inliers || o.filter || o.harmonics || o.polar || o.magnification))
+        throw UsageError{"--radius, --inliers, --filter, --harmonics and --plot go with a fit method, not with --fit=chords"};
+    if (o.magnification && !o.polar) throw UsageError{"--magnification goes with --plot=polar"};
     if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
     if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
     return o;
@@ -144,6 +189,13 @@ fit::FitOptions FitOptionsOf(const Options& o) {
     options.method = fit::MethodFromName(o.method.value_or("lsq")).value_or(fit::Method::Lsq);
     if (o.radius) options.radius = Value(*o.radius);
     if (o.inliers) options.inliers = Value(*o.inliers);
+    return options;
+}
+
+fit::RoundnessOptions RoundnessOptionsOf(const Options& o) {
+    fit::RoundnessOptions options;
+    if (o.filter) options.filter = Value(*o.filter);
+    options.harmonics = o.harmonics;
     return options;
 }
 

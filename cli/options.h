@@ -25,8 +25,17 @@ struct Options {
     std::optional<std::string> dxf;
     bool cadCircleOnly = false;           // --cad=circle: the drawing line without the points
     bool residuals = true;                // --residuals=none: JSON without them
+    std::optional<std::string> filter;    // as typed; the fit checks the value
+    int harmonics = 0;
+    bool polar = false;                   // the SVG is the polar roundness plot
+    std::optional<double> magnification;
+    bool allDigits = false;               // the text report's numbers with every digit
 
-    bool Chords() const { return (!method && !radius && !inliers) || method == "chords"; }
+    // Without --fit, the options of a fit fit by lsq.
+    bool Chords() const {
+        return (!method && !radius && !inliers && !filter && harmonics == 0 && !polar && !magnification) ||
+               method == "chords";
+    }
 };
 
 // What an option shapes. The Python module takes a fit's options as keywords of fit() and the
@@ -58,6 +67,7 @@ Options ParseArguments(std::span<const std::string_view> args);
 // The fit that the options ask for. The values are checked by the fit: one that is not a
 // number becomes NaN, which it refuses.
 fit::FitOptions FitOptionsOf(const Options& o);
+fit::RoundnessOptions RoundnessOptionsOf(const Options& o);
 
 // The text of --help, without the bug-report line.
 extern const char kUsage[];

@@ -128,17 +128,21 @@ int ReportChordsJson(std::string_view text, const Options& o) {
 int ReportFit(std::string_view text, const Options& o) {
     const vozedu::points::PointSet input = vozedu::points::ReadPoints(text);
     const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
+    const vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
     if (!o.json && !o.cadCircleOnly) points.emplace(input, text);
     vozedu::fit::FitResult result;
     try {
-        result = vozedu::fit::Fit(input.points, options);
+        result = vozedu::fit::Fit(input.points, options, roundness);
     } catch (const vozedu::fit::FitError& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), vozedu::ErrorBoxText(e.what()).c_str());
         return kExitArithmeticError;
     }
-    const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}};
+    const vozedu::figure::Digits digits = o.allDigits || o.json
+                                              ? vozedu::figure::Digits::All()
+                                              : vozedu::figure::Digits::ForTyped(vozedu::report::MostTypedDecimals(input, text));
+    const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}, digits};
     if (o.json) {
         vozedu::cli::Write(vozedu::report::FitJson(report));
     } else {

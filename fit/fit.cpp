@@ -421,8 +421,8 @@ std::string EnglishText(FitErrc code, std::string_view param) {
         return std::string("The ") + (param == "mic" ? "maximum inscribed circle" : "minimum zone") +
                " could not be found exactly for these points";
     case FitErrc::NotRound:
-        return "The points do not go round their centre (a gap of more than an eighth of a turn), "
-               "so their profile cannot be filtered";
+        return "The points do not go round their centre (a gap of more than an eighth of a turn): "
+               "no closed profile to filter or to take harmonics of";
     }
     return "Unknown error";
 }

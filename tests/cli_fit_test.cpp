@@ -3,7 +3,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +51,8 @@ std::set<std::string> Keys(const nlohmann::json& j) {
 
 TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
     const std::set<std::string> common = {"method", "points", "skipped_lines", "centre", "radius", "rms", "sigma",
-                                          "max_deviation", "mean_deviation", "roundness", "residuals"};
+                                          "max_deviation", "mean_deviation", "roundness", "ront", "ronp", "ronv", "ronq",
+                                          "residuals"};
     struct Case {
         std::string args;
         std::set<std::string> extra;
@@ -96,10 +100,12 @@ TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
     EXPECT_TRUE(three["sigma"].is_null());
     EXPECT_TRUE(three["standard_errors"]["x"].is_null());
     EXPECT_EQ(three["rms"], 0);
-    const std::string text = Report("--fit=lsq", "0 0\n1 0\n0 1\n").out;
-    EXPECT_NE(text.find("Sigma: odefinierad (3 punkter)\nRundhet: 0\nMedelfel x: odefinierad (3 punkter)\n"),
-              std::string::npos)
-        << text;
+    const std::string text = Report("--fit=lsq --digits=all", "0 0\n1 0\n0 1\n").out;
+    EXPECT_NE(text.find("Sigma: odefinierad (3 punkter)\nRundhet: 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nMedelfel x: odefinierad (3 punkter)\n"), std::string::npos) << text;
+    // Typed as whole numbers: lengths to one decimal.
+    const std::string rounded = Report("--fit=lsq", "0 0\n1 0\n0 1\n").out;
+    EXPECT_NE(rounded.find("Sigma: odefinierad (3 punkter)\nRundhet: 0.0\n"), std::string::npos) << rounded;
 }
 
 TEST(CliFit, ChordsStayTheReportToTheLastDigit) {
@@ -230,6 +236,103 @@ TEST(CliFit, EveryWayOfGivingTheInputGivesOneReport) {
     const Result rest = vozedu::test_support::RunProgram("cat | " + report, kGrid.substr(heading.size()));
     EXPECT_EQ(vozedu::test_support::RunProgram("read -r heading; " + report, kGrid).out, rest.out);
     EXPECT_NE(rest.out, piped.out);  // the heading is a skipped line less
+}
+
+// A ring of radius 10 about (5, 5) with three and fifty undulations per revolution, typed to
+// the micrometre as a roundness instrument writes it; points from startDegrees over
+// spanDegrees.
+std::string RingProfile(size_t n, double spanDegrees = 360) {
+    std::string text = "x y\n";
+    for (size_t i = 0; i < n; ++i) {
+        const double a = spanDegrees * M_PI / 180 * static_cast<double>(i) / static_cast<double>(n);
+        const double r = 10 + 0.002 * std::cos(3 * a) + 0.0008 * std::cos(50 * a - 1);
+        char line[64];
+        std::snprintf(line, sizeof line, "%.6f %.6f\n", 5 + r * std::cos(a), 5 + r * std::sin(a));
+        text += line;
+    }
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(CliFit, FilterAndHarmonicsOfARingProfile) {
+    const std::string ring = RingProfile(720);
+    const Result r = Report("--fit=mzc --filter=15 --harmonics=60 --json", ring);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["filter"]["upr"], 15);
+    EXPECT_EQ(j["filter"]["resampled"], false);
+    ASSERT_EQ(j["harmonics"].size(), 60u);
+    const auto transmitted = [](double k) { return std::exp2(-(k / 15) * (k / 15)); };
+    EXPECT_EQ(j["harmonics"][2]["upr"], 3);
+    EXPECT_NEAR(j["harmonics"][2]["amplitude"].get<double>(), 0.002 * transmitted(3), 1e-8);
+    EXPECT_NEAR(j["harmonics"][2]["phase"].get<double>(), 0, 1e-3);
+    EXPECT_NEAR(j["harmonics"][49]["amplitude"].get<double>(), 0.0008 * transmitted(50), 1e-8);
+    EXPECT_NEAR(j["harmonics"][49]["phase"].get<double>(), 180 / M_PI, 0.5);
+    EXPECT_NEAR(j["ronp"].get<double>() + j["ronv"].get<double>(), j["ront"].get<double>(), 1e-15);
+    EXPECT_EQ(j["ront"], j["roundness"]);
+    // Filtered, the zone is nearly the three-lobed form alone: twice its amplitude.
+    EXPECT_NEAR(j["ront"].get<double>(), 2 * 0.002 * transmitted(3), 2e-5);
+
+    // The text: the filter, the harmonics' table, lengths to a tenth of the typed micrometre.
+    const std::vector<std::string> lines = LinesOf(Report("--filter=15 --harmonics=3", ring).out);
+    const auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("Minsta kvadrat, geometrisk (lsq) beräknad från 720 punkter")) << lines[0];
+    EXPECT_TRUE(has("x: 5.0000000"));
+    EXPECT_TRUE(has("r: 10.0000000"));
+    EXPECT_TRUE(has("Filter: Gauss, gräns 15 UPR (vågor per varv)"));
+    EXPECT_TRUE(has("Harmoniska (filtrerad profil), UPR: amplitud, fas i grader"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("1: 0.0000000 ", 0) == 0; }));
+    EXPECT_TRUE(has("3: 0.0019453 0.0")) << r.out;
+    for (const std::string& l : lines) {
+        if (l.rfind("Medelfel x: ", 0) == 0) {
+            EXPECT_EQ(l.find_first_not_of("0.", 12) + 2, l.size()) << l;  // two significant digits
+        }
+    }
+    const std::vector<std::string> all = LinesOf(Report("--filter=15 --digits=all", ring).out);
+    EXPECT_GT(all[2].size(), std::string("x: 5.0000000").size()) << all[2];
+}
+
+TEST(CliFit, AnArcIsNoProfileToFilter) {
+    const Result r = Report("--fit=lsq --filter=50", RingProfile(300, 300));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vozedu-report: The points do not go round their centre (a gap of more than an eighth of a turn): "
+                     "no closed profile to filter or to take harmonics of.\n");
+    const Result bad = Report("--filter=0", RingProfile(300));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "vozedu-report: The filter cut-off must be a positive finite number.\n");
+}
+
+// The shortest digits that read back, never an exponent.
+std::string Plain(double v) {
+    char buffer[400];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed).ptr);
+}
+
+TEST(CliFit, MinimumZoneDrawsBothCirclesInPlainDecimals) {
+    // Points about the origin with residuals of some 1e-5: numbers whose shortest form has an
+    // exponent.
+    const std::string text = "0.00001 10.00002\n10.00003 0.00001\n-0.00002 -10.00001\n-9.99997 0.00003\n7.07108 7.07106\n";
+    const Result r = Report("--fit=mzc", text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = LinesOf(r.out);
+    const std::string& cad = lines[lines.size() - 2];
+    EXPECT_EQ(cad.find("e-"), std::string::npos) << cad;
+    EXPECT_EQ(cad.find("e+"), std::string::npos) << cad;
+    EXPECT_EQ(cad.rfind("point 0.00001,10.00002 point 10.00003,0.00001 ", 0), 0u) << cad;
+    const nlohmann::json j = nlohmann::json::parse(Report("--fit=mzc --json", text).out);
+    const std::string centre = Plain(j["centre"]["x"].get<double>()) + "," +
+                               Plain(j["centre"]["y"].get<double>());
+    EXPECT_NE(cad.find("circle " + centre + " " + Plain(j["inner_radius"].get<double>()) +
+                       " circle " + centre + " " + Plain(j["outer_radius"].get<double>()) + " "),
+              std::string::npos)
+        << cad;
 }
 
 TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {

@@ -119,7 +119,8 @@ TEST_F(Cli, HelpAndWrongArguments) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: vozedu-report [OPTION]... [FILE]\n", 0), 0u);
-    for (const char* option : {"--fit=METHOD", "--radius=R", "--inliers=D", "--json", "--help", "--version"})
+    for (const char* option : {"--fit=METHOD", "--radius=R", "--inliers=D", "--filter=UPR", "--harmonics=N", "--plot=polar",
+                               "--magnification=M", "--digits=all", "--json", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     for (const char* method : {"chords", "lsq", "hyper", "kasa", "mcc", "mic", "mzc"})
         EXPECT_NE(help.out.find(std::string("  ") + method + "  "), std::string::npos) << method;
@@ -135,7 +136,14 @@ TEST_F(Cli, HelpAndWrongArguments) {
         {"--fit", "option '--fit' needs a value"},
         {"--json=yes", "option '--json' takes no value"},
         {"--fit=mcc --radius=5", "--radius goes with --fit=lsq only"},
-        {"--fit=chords --inliers=1", "--radius and --inliers go with a fit method, not with --fit=chords"},
+        {"--fit=chords --inliers=1", "--radius, --inliers, --filter, --harmonics and --plot go with a fit method, not with --fit=chords"},
+        {"--fit=chords --filter=50", "--radius, --inliers, --filter, --harmonics and --plot go with a fit method, not with --fit=chords"},
+        {"--harmonics=0", "option '--harmonics' takes a positive whole number, not '0'"},
+        {"--harmonics=2.5", "option '--harmonics' takes a positive whole number, not '2.5'"},
+        {"--plot=bar", "option '--plot' takes polar, not 'bar'"},
+        {"--plot=polar --magnification=-3", "option '--magnification' takes a positive number, not '-3'"},
+        {"--magnification=100", "--magnification goes with --plot=polar"},
+        {"--digits=3", "option '--digits' takes all, not '3'"},
     };
     for (const auto& [args, message] : wrong) {
         const Result r = Run(args, kExample);

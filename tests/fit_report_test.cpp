@@ -67,9 +67,15 @@ TEST(ReportNumber, SweepsOfTypedDecimalsAndOfAnyBits) {
     }
 }
 
+// The drawing line's numbers: the shortest digits that read back, never with an exponent.
+std::string Plain(double value) {
+    static char buffer[1100];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+}
+
 std::string PlainPointsText(std::span<const Point> points) {
     std::string text;
-    for (const Point& p : points) text += "point " + ToChars(p.x) + "," + ToChars(p.y) + " ";
+    for (const Point& p : points) text += "point " + Plain(p.x) + "," + Plain(p.y) + " ";
     return text;
 }
 

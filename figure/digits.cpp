@@ -1,0 +1,72 @@
+#include "figure/digits.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace vozedu::figure {
+
+namespace {
+
+// Fixed with the given decimals; a value that rounds to zero shows no sign.
+std::string Fixed(double v, int decimals) {
+    std::array<char, 400> buffer{};
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) return RoundTripText(v);
+    std::string text(buffer.data(), r.ptr);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+} // namespace
+
+std::string RoundTripText(double v) {
+    std::array<char, 32> buffer{};
+    return std::string(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), v).ptr);
+}
+
+std::string PlainText(double v) {
+    if (!std::isfinite(v)) return RoundTripText(v);
+    // The longest, 2^-1074, has 1074 decimals.
+    std::array<char, 1100> buffer{};
+    return std::string(buffer.data(),
+                       std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed).ptr);
+}
+
+std::string Digits::Length(double v) const {
+    if (AllDigits() || !std::isfinite(v)) return RoundTripText(v);
+    return Fixed(v, decimals_);
+}
+
+std::string Digits::StandardError(double v) const {
+    if (AllDigits() || !std::isfinite(v) || v == 0) return RoundTripText(v);
+    // The power of ten of the first significant digit, one up where rounding to two digits
+    // carries (0.0996 is 0.10).
+    int e = static_cast<int>(std::floor(std::log10(std::abs(v))));
+    if (std::round(std::abs(v) / std::pow(10.0, e - 1)) >= 100) ++e;
+    if (e >= 1) return Fixed(std::round(v / std::pow(10.0, e - 1)) * std::pow(10.0, e - 1), 0);
+    return Fixed(v, 1 - e);
+}
+
+int TypedDecimals(std::string_view number) {
+    size_t i = 0;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+    int decimals = 0;
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++decimals;
+    }
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        int exponent = 0;
+        const char* first = number.data() + i + 1;
+        if (first < number.data() + number.size() && *first == '+') ++first;
+        const auto r = std::from_chars(first, number.data() + number.size(), exponent);
+        if (r.ec == std::errc{}) decimals -= std::clamp(exponent, -400, 400);
+    }
+    // Beyond this a length has no digit left to show in a double.
+    return std::clamp(decimals, 0, 330);
+}
+
+} // namespace vozedu::figure
