@@ -373,8 +373,9 @@ QString FigureWindow::ChordNote() const { return ui_->chordNote->isVisible() ? u
 QString FigureWindow::ProblemText(const FitProblem& p) const {
     switch (p.code) {
     case FitErrc::NotPositive:
-        return p.param == "radius" ? tr("Radien måste vara ett positivt ändligt tal")
-                                   : tr("Avvikargränsen måste vara ett positivt ändligt tal");
+        return p.param == "radius"   ? tr("Radien måste vara ett positivt ändligt tal")
+               : p.param == "filter" ? tr("Filtrets gräns måste vara ett positivt ändligt tal")
+                                     : tr("Avvikargränsen måste vara ett positivt ändligt tal");
     case FitErrc::UnknownMethod: return tr("Okänd metod");
     case FitErrc::FewPoints: return tr("Färre än tre skilda punkter");
     case FitErrc::NotFinite: return tr("En koordinat är inte ett ändligt tal");
@@ -385,6 +386,8 @@ QString FigureWindow::ProblemText(const FitProblem& p) const {
     case FitErrc::NotFoundExactly:
         return p.param == "mic" ? tr("Största inskrivna cirkeln kunde inte bestämmas exakt för dessa punkter")
                                 : tr("Minsta zonen kunde inte bestämmas exakt för dessa punkter");
+    case FitErrc::NotRound:
+        return tr("Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil");
     }
     return tr("Okänt fel");
 }

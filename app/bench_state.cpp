@@ -164,7 +164,7 @@ std::string BenchState::ReportText() const {
     report::PointsText drawing(std::span<const Point>(kept.data(), kept.size()));
     const FitOptions options = ReportOptions();
     std::string text;
-    report::WriteFitText({*points_, options, f, {}}, &drawing, [&text](std::string_view s) { text += s; });
+    report::WriteFitText({*points_, options, f, {}, {}}, &drawing, [&text](std::string_view s) { text += s; });
     return text;
 }
 
