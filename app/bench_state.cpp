@@ -164,7 +164,9 @@ std::string BenchState::ReportText() const {
     report::PointsText drawing(std::span<const Point>(kept.data(), kept.size()));
     const FitOptions options = ReportOptions();
     std::string text;
-    report::WriteFitText({*points_, options, f, {}, {}}, &drawing, [&text](std::string_view s) { text += s; });
+    // As the front end words it for the same points.
+    const figure::Digits digits = figure::Digits::ForTyped(figure::MostDecimals(points_->points));
+    report::WriteFitText({*points_, options, f, {}, digits}, &drawing, [&text](std::string_view s) { text += s; });
     return text;
 }
 

@@ -69,4 +69,10 @@ int TypedDecimals(std::string_view number) {
     return std::clamp(decimals, 0, 330);
 }
 
+int MostDecimals(std::span<const points::Point> points) {
+    int most = 0;
+    for (const points::Point& p : points) most = std::max({most, TypedDecimals(RoundTripText(p.x)), TypedDecimals(RoundTripText(p.y))});
+    return most;
+}
+
 } // namespace vozedu::figure

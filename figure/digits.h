@@ -4,8 +4,11 @@
 // as typed, since that is all the measurement holds; a standard error two significant digits;
 // "all digits" the shortest text that reads back to the same double.
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "points/points.h"
 
 namespace vozedu::figure {
 
@@ -31,6 +34,10 @@ private:
 // The decimals a number as typed gives its value: those after the point, less the exponent
 // ("0.125" 3, "12" 0, "1.5e-3" 4, "1.25e2" 0). Text that is no number has none.
 int TypedDecimals(std::string_view number);
+
+// The most decimals among the points' coordinates in their shortest form: the typed decimals
+// where the text is no longer at hand, less any trailing zeros typed.
+int MostDecimals(std::span<const points::Point> points);
 
 // The shortest text that reads back to the same double, in the form std::to_chars chooses.
 std::string RoundTripText(double v);
