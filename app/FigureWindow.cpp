@@ -24,6 +24,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -351,7 +352,9 @@ void FigureWindow::ShowResult() {
     const std::optional<FitResult>& fit = state_.Fit();
     const std::string message =
         state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
-    canvas_->SetFigure(MakeFigure({state_.Points().points, chord_, fit ? &*fit : nullptr, message}));
+    Figure figure = MakeFigure({state_.Points().points, chord_, fit ? &*fit : nullptr, message});
+    WordLegend(figure);
+    canvas_->SetFigure(std::move(figure));
     ui_->message->setText(Utf8(message));
     ui_->message->setVisible(!message.empty());
     // A new fit changes the residuals a sorted table is in order of.
@@ -364,6 +367,36 @@ void FigureWindow::ShowResult() {
     ui_->copyReport->setEnabled(fit.has_value());
     ui_->bringBack->setEnabled(state_.AnyLeftOutByHand());
     ShowNumbers();
+}
+
+void FigureWindow::WordLegend(Figure& figure) const {
+    // The figure words its legend in Swedish, as the files of the front end have it; the window
+    // puts each of its words, where they begin a line, in its own language.
+    const std::pair<const char*, QString> words[] = {
+        {"Punkter: ", tr("Punkter: ")},
+        {"Utanför anpassningen: ", tr("Utanför anpassningen: ")},
+        {"Kordametoden (Beräkna)", tr("Kordametoden (Beräkna)")},
+        {"Avvikelse ×", tr("Avvikelse ×")},
+        {"Centrum", tr("Centrum")},
+        {"r inre", tr("r inre")},
+        {"r yttre", tr("r yttre")},
+        {"rundhet", tr("rundhet")},
+        {"zonbredd", tr("zonbredd")},
+        {"Minsta kvadrat", tr("Minsta kvadrat")},
+        {"Kåsa, algebraisk", tr("Kåsa, algebraisk")},
+        {"Hyper, algebraisk", tr("Hyper, algebraisk")},
+        {"Minsta omskrivna", tr("Minsta omskrivna")},
+        {"Största inskrivna", tr("Största inskrivna")},
+        {"Minsta zon", tr("Minsta zon")},
+    };
+    for (LegendEntry& e : figure.legend) {
+        for (const auto& [swedish, word] : words) {
+            if (e.text.starts_with(swedish)) {
+                e.text = word.toStdString() + e.text.substr(std::strlen(swedish));
+                break;
+            }
+        }
+    }
 }
 
 QString FigureWindow::Message() const { return ui_->message->text(); }

@@ -72,6 +72,7 @@ private:
     void Finished();
     void ShowResult();
     void ShowNumbers();
+    void WordLegend(vozedu::figure::Figure& figure) const;
     void TakeChordCircle();
     void TakeOptions();
     void Pick(std::size_t point, bool toggle);

@@ -584,14 +584,16 @@ TEST_F(FigureWindowTest, EnglishWhereTheLocaleIsEnglishSwedishOtherwise) {
     EXPECT_EQ(WindowLanguage(QLocale::c()), QLocale::Swedish);
 
     struct Words {
-        QString title, bringBack, copyDrawing, copyReport, save, noCircle, residual;
+        QString title, bringBack, copyDrawing, copyReport, save, noCircle, residual, legend;
     };
     const Words swedish{QStringLiteral("Vozedu – figur"), QStringLiteral("Ta med alla"), QStringLiteral("Kopiera CAD-rad"),
                         QStringLiteral("Kopiera resultat"), QStringLiteral("Spara…"),
-                        QStringLiteral("Alla punkter ligger på en linje"), QStringLiteral("Avvikelse")};
+                        QStringLiteral("Alla punkter ligger på en linje"), QStringLiteral("Avvikelse"),
+                        QStringLiteral("Punkter: 3")};
     const Words english{QStringLiteral("Vozedu – figure"), QStringLiteral("Use all"), QStringLiteral("Copy CAD line"),
                         QStringLiteral("Copy result"), QStringLiteral("Save…"),
-                        QStringLiteral("All points lie on one line"), QStringLiteral("Residual")};
+                        QStringLiteral("All points lie on one line"), QStringLiteral("Residual"),
+                        QStringLiteral("Points: 3")};
     const auto check = [this](const Words& w) {
         EXPECT_EQ(Figure().windowTitle(), w.title);
         EXPECT_EQ(Part<QPushButton>(Figure(), "bringBack")->text(), w.bringBack);
@@ -601,6 +603,8 @@ TEST_F(FigureWindowTest, EnglishWhereTheLocaleIsEnglishSwedishOtherwise) {
         EXPECT_EQ(Figure().Message(), w.noCircle);
         EXPECT_EQ(Part<QTableView>(Figure(), "table")->model()->headerData(BenchTable::Residual, Qt::Horizontal),
                   w.residual);
+        ASSERT_FALSE(Shown().legend.empty());
+        EXPECT_EQ(QString::fromStdString(Shown().legend[0].text), w.legend);
     };
     Open();
     Type(QStringLiteral("0 0\n1 1\n2 2\n"));

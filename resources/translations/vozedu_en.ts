@@ -217,5 +217,45 @@
         <source>SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)</source>
         <translation>SVG image (*.svg);;PNG image (*.png);;DXF drawing (*.dxf);;Points table, CSV (*.csv)</translation>
     </message>
+    <message>
+        <source>Punkter: </source>
+        <translation>Points: </translation>
+    </message>
+    <message>
+        <source>Utanför anpassningen: </source>
+        <translation>Left out of the fit: </translation>
+    </message>
+    <message>
+        <source>Avvikelse ×</source>
+        <translation>Residual ×</translation>
+    </message>
+    <message>
+        <source>Centrum</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>Minsta kvadrat</source>
+        <translation>Least squares</translation>
+    </message>
+    <message>
+        <source>Kåsa, algebraisk</source>
+        <translation>Kåsa, algebraic</translation>
+    </message>
+    <message>
+        <source>Hyper, algebraisk</source>
+        <translation>Hyper, algebraic</translation>
+    </message>
+    <message>
+        <source>Minsta omskrivna</source>
+        <translation>Minimum circumscribed</translation>
+    </message>
+    <message>
+        <source>Största inskrivna</source>
+        <translation>Maximum inscribed</translation>
+    </message>
+    <message>
+        <source>Minsta zon</source>
+        <translation>Minimum zone</translation>
+    </message>
 </context>
 </TS>

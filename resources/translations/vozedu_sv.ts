@@ -217,5 +217,45 @@
         <source>SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)</source>
         <translation>SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)</translation>
     </message>
+    <message>
+        <source>Punkter: </source>
+        <translation>Punkter: </translation>
+    </message>
+    <message>
+        <source>Utanför anpassningen: </source>
+        <translation>Utanför anpassningen: </translation>
+    </message>
+    <message>
+        <source>Avvikelse ×</source>
+        <translation>Avvikelse ×</translation>
+    </message>
+    <message>
+        <source>Centrum</source>
+        <translation>Centrum</translation>
+    </message>
+    <message>
+        <source>Minsta kvadrat</source>
+        <translation>Minsta kvadrat</translation>
+    </message>
+    <message>
+        <source>Kåsa, algebraisk</source>
+        <translation>Kåsa, algebraisk</translation>
+    </message>
+    <message>
+        <source>Hyper, algebraisk</source>
+        <translation>Hyper, algebraisk</translation>
+    </message>
+    <message>
+        <source>Minsta omskrivna</source>
+        <translation>Minsta omskrivna</translation>
+    </message>
+    <message>
+        <source>Största inskrivna</source>
+        <translation>Största inskrivna</translation>
+    </message>
+    <message>
+        <source>Minsta zon</source>
+        <translation>Minsta zon</translation>
+    </message>
 </context>
 </TS>

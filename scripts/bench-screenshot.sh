@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The figure window as the fitting bench beside the main window, on a virtual X screen (Xvfb,
+# with openbox for the caption bars): a roundabout's kerb measured in grid coordinates with one
+# bad point, Calculate pressed, Ctrl+G, the table sorted by residual and the worst point left
+# out, then the screen saved.
+#   bash scripts/bench-screenshot.sh [OUT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-docs/bench.png}")
+work=$(mktemp -d)
+cleanup="rm -rf $work"
+screen=1500x860
+source scripts/virtual-screen.sh
+# A first run: the window's remembered place and table are not the user's.
+export XDG_CONFIG_HOME=$work/config
+
+# The kerb of a roundabout in SWEREF 99 TM, measured to the millimetre; line 10 was taken on the
+# wrong stone.
+cat >"$work/rondell.txt" <<'POINTS'
+674141.910 6580234.781
+674138.497 6580245.484
+674132.141 6580251.094
+674127.017 6580252.921
+674122.062 6580253.232
+674114.847 6580251.177
+674107.223 6580243.724
+674105.071 6580232.357
+674108.652 6580223.637
+674112.879 6580219.076
+674117.363 6580217.303
+674123.863 6580216.291
+674133.331 6580219.166
+674140.699 6580228.180
+POINTS
+
+build/app/vozedu "$work/rondell.txt" >/dev/null 2>&1 &
+pids+=($!)
+
+win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
+xdotool windowmove --sync "$win" 2 24
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
+x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
+xdotool mousemove --window "$win" "$x" "$y" click 1
+sleep 0.3
+xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
+fig=$(timeout 5 xdotool search --sync --onlyvisible --name 'figur')
+sleep 1
+# The residual column's heading (twice: largest first), then the tick of the first row, where
+# the form puts them in a window of its first size (screen coordinates from the window's).
+eval "$(xdotool getwindowgeometry --shell "$fig")"
+for at in "362 552" "362 552" "420 571"; do
+  set -- $at
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+  sleep 0.4
+done
+xdotool mousemove $((X + 600)) $((Y + 690))
+sleep 0.7
+import -window root "$out"
+echo "$out"
