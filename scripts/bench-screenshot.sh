@@ -33,19 +33,7 @@ cat >"$work/rondell.txt" <<'POINTS'
 674140.699 6580228.180
 POINTS
 
-build/app/vozedu "$work/rondell.txt" >/dev/null 2>&1 &
-pids+=($!)
-
-win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
-xdotool windowmove --sync "$win" 2 24
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
-x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
-xdotool mousemove --window "$win" "$x" "$y" click 1
-sleep 0.3
-xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
-fig=$(timeout 5 xdotool search --sync --onlyvisible --name 'figur')
-sleep 1
+open_figure "$work/rondell.txt"
 # The residual column's heading (twice: largest first), then the tick of the first row, where
 # the form puts them in a window of its first size (screen coordinates from the window's).
 eval "$(xdotool getwindowgeometry --shell "$fig")"

@@ -31,20 +31,7 @@ cat >"$work/punkter.txt" <<'POINTS'
 674051.763 6580119.426
 POINTS
 
-build/app/vozedu "$work/punkter.txt" >/dev/null 2>&1 &
-pids+=($!)
-
-win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
-# Top left, below where openbox puts the caption bar, so that the figure opens to its right.
-xdotool windowmove --sync "$win" 2 24
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
-x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
-xdotool mousemove --window "$win" "$x" "$y" click 1
-sleep 0.3
-xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
-timeout 5 xdotool search --sync --onlyvisible --name 'figur' >/dev/null
-sleep 1
+open_figure "$work/punkter.txt"
 mkdir -p "$(dirname "$out")"
 import -window root "$out"
 echo "$out"

@@ -15,3 +15,22 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
+
+# Starts the window on the file $1 at the top left of the screen, presses Beräkna and opens the
+# figure beside it with Ctrl+G; $fig is then the figure window.
+open_figure() {
+  build/app/vozedu "$1" >/dev/null 2>&1 &
+  pids+=($!)
+  local win x y
+  win=$(timeout 5 xdotool search --sync --onlyvisible --name '^Vozedu v')
+  # Below where openbox puts the caption bar, so that the figure opens to its right.
+  xdotool windowmove --sync "$win" 2 24
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  # Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
+  x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
+  xdotool mousemove --window "$win" "$x" "$y" click 1
+  sleep 0.3
+  xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
+  fig=$(timeout 5 xdotool search --sync --onlyvisible --name 'figur')
+  sleep 1
+}

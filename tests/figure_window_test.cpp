@@ -47,6 +47,18 @@ using vozedu::points::ReadPoints;
 
 namespace {
 
+// n points round a ring of radius 250 about (1000, 2000), in no order round it, each number
+// written as QString::number writes it in format and precision.
+QString RingText(int n, char format, int precision) {
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2.399963, r = 250 + 0.5 * std::sin(i * 12.9898);
+        text += QString::number(1000 + r * std::cos(a), format, precision) + QLatin1Char(' ') +
+                QString::number(2000 + r * std::sin(a), format, precision) + QLatin1Char('\n');
+    }
+    return text;
+}
+
 TApplication* App() { return static_cast<TApplication*>(QCoreApplication::instance()); }
 
 class FigureWindowTest : public ::testing::Test {
@@ -260,13 +272,7 @@ TEST_F(FigureWindowTest, SavesSvgPngAndDxfAndReportsAFileItCannotWrite) {
 }
 
 TEST_F(FigureWindowTest, HundredThousandPointsAreDrawnOncePerPixel) {
-    QString text;
-    for (int i = 0; i < 100000; ++i) {
-        const double a = i * 2.399963, r = 250 + 0.5 * std::sin(i * 12.9898);
-        text += QString::number(1000 + r * std::cos(a), 'g', 12) + QLatin1Char(' ') +
-                QString::number(2000 + r * std::sin(a), 'g', 12) + QLatin1Char('\n');
-    }
-    w_->Min->setPlainText(text);
+    w_->Min->setPlainText(RingText(100000, 'g', 12));
     Open();
     ASSERT_EQ(Shown().points.size(), 100000u);
     ASSERT_TRUE(Figure().Fit());
@@ -473,13 +479,7 @@ TEST_F(FigureWindowTest, ThePlotAndTheTablePickTheSamePoint) {
 }
 
 TEST_F(FigureWindowTest, TheLastRequestWinsWhenFitsRunOffTheGuiThread) {
-    QString text;
-    for (int i = 0; i < 20000; ++i) {
-        const double a = i * 2.399963, r = 250 + 0.5 * std::sin(i * 12.9898);
-        text += QString::number(1000 + r * std::cos(a), 'f', 4) + QLatin1Char(' ') +
-                QString::number(2000 + r * std::sin(a), 'f', 4) + QLatin1Char('\n');
-    }
-    w_->Min->setPlainText(text);
+    w_->Min->setPlainText(RingText(20000, 'f', 4));
     Open();
     Figure().WaitForFit();
     auto* method = Part<QComboBox>(Figure(), "method");
