@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <new>
+
 namespace {
 
 // A handler on its way through notify. It only refers to the handler: the event is sent, not
@@ -75,7 +77,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void TApplication::HandleException(const std::exception& e) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    ShowErrorBox(QString::fromStdString(vozedu::ErrorBoxText(e.what())), title_);
+    // Running out of memory is said in words; what the handler had done stays.
+    const char* message = dynamic_cast<const std::bad_alloc*>(&e) ? "Out of memory" : e.what();
+    ShowErrorBox(QString::fromStdString(vozedu::ErrorBoxText(message)), title_);
 }
 
 std::unique_ptr<QMessageBox> TApplication::MakeErrorBox(const QString& text,

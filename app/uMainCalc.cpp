@@ -35,6 +35,15 @@ constexpr int kStoredTextHeight = 13;
 
 TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFcirc>()) {
     ui_->setupUi(this);
+    // The output box shows a report's drawing line of many thousand points without laying it
+    // out; an error in what it does for the clipboard is shown as any handler's.
+    auto* output = vozedu::platform::TextBox::Replacing(ui_->Mut);
+    output->RunHandler = [this](const std::function<void()>& handler) {
+        TApplication::Dispatch(this, handler);
+    };
+    ui_->Mut = output;
+    setTabOrder(ui_->Min, ui_->Mut);
+    setTabOrder(ui_->Mut, ui_->Bok);
     Min = ui_->Min;
     Lin = ui_->Lin;
     Mut = ui_->Mut;
@@ -137,6 +146,11 @@ void TFcirc::AddLine(const std::string& Text) {
     // line starts below it. How the lines above wrap plays no part. The caret at the end moves
     // along with the text inserted there. The line goes in with its break in one insertion: text
     // added to a line that stays one line is laid out at once.
+    // A line of many megabytes (the drawing line) is handed to the box only when there is room
+    // for its copies there; the box could not report running out.
+    if (Text.size() > vozedu::platform::TextBox::LongLine) {
+        vozedu::platform::EnsureRoom(Text.size() * 8);
+    }
     QString line = QString::fromStdString(Text);
     if (cursor.block().text().isEmpty()) {
         line += QLatin1Char('\n');

@@ -1,19 +1,24 @@
 #pragma once
-// The line list of a multi-line text box: the lines as the box displays them; and lines appended
-// to a box that it lays out only when it shows them.
+// The line list of a multi-line text box: the lines as the box displays them; lines appended to a
+// box that it lays out only when it shows them; and a box that shows a line too long to lay out
+// on one line of its own.
 
 #include <QObject>
+#include <QPlainTextEdit>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/line_source.h"
 
 class QEvent;
-class QPlainTextEdit;
+class QMimeData;
 class QString;
+class QTextBlock;
 
 namespace vozedu::platform {
 
@@ -75,8 +80,59 @@ private:
     bool endAtPaint_ = false;
 };
 
+// A text box that shows a line of more than LongLine characters on one line of the box, its start
+// up to the edge and an ellipsis there, instead of wrapping it. Laying such a line out takes time
+// and memory in proportion to all of it (a drawing line of a million points is 60 MB, which takes
+// seconds and gigabytes) before the box can show any of it, and a line that long is copied, not
+// read. Its text stays as it is; a click on it selects it whole. Copy, cut, drag and the X11
+// selection carry plain text only.
+class TextBox : public QPlainTextEdit {
+public:
+    // Longer than a drawing line of about two thousand points.
+    static constexpr int LongLine = 1 << 16;
+
+    explicit TextBox(QWidget* parent = nullptr);
+
+    // A box in the place of stored, with its settings and text; stored is deleted. Its place in
+    // the tab order is the caller's to give.
+    static TextBox* Replacing(QPlainTextEdit* stored);
+
+    // Whether block is one such line.
+    static bool IsLong(const QTextBlock& block);
+
+    // Runs what the box does for the toolkit where an error may arise (the clipboard's copy of a
+    // selection); by default directly. The window runs it as one of its handlers, so that running
+    // out of memory there is shown in its error box instead of ending the program.
+    std::function<void(const std::function<void()>&)> RunHandler;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // The long line under a point of the viewport, or an invalid block.
+    QTextBlock LongLineAt(QPoint at);
+    // After the box has laid its text out anew, which counts hidden lines as none.
+    void KeepLongLinesCounted();
+};
+
+// Raises std::bad_alloc unless bytes more can be had. Before the toolkit is handed a text of many
+// megabytes: its text classes are built without exceptions and cannot report that they ran out.
+void EnsureRoom(std::size_t bytes);
+
+// The text of a box from UTF-8 text with "\n" line breaks: most breaks between two non-empty
+// lines become line separators (U+2028), so that the box's document holds a block per many lines
+// instead of one per line; a file of a million lines then loads in a fraction of the time. The
+// box shows, counts and hands out the same lines, and its plain text is the same.
+QString BoxText(std::string_view utf8);
+
 // Replaces the text of box by the text of the file name (LoadTextFile, at most TextBoxCapacity
-// characters). On an error the box keeps its previous text.
+// characters, as BoxText). On an error the box keeps its previous text.
 void LoadTextBox(QPlainTextEdit& box, const std::string& name);
 
 // text cut to its first TextBoxLineLength characters (code points), as UTF-8.

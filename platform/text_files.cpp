@@ -10,15 +10,41 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace vozedu::platform {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool IsDirectory(const fs::path& path) {
+bool IsRegularFile(const fs::path& path) {
     std::error_code ec;
-    return fs::is_directory(path, ec);
+    return fs::is_regular_file(path, ec);
+}
+
+// The file opened for reading, or null. On POSIX systems only a regular file is opened, and
+// without waiting: a FIFO put in its place since it was looked at would otherwise hold the
+// program until something writes to it.
+std::FILE* OpenRegularFile(const std::string& name) {
+#ifdef _WIN32
+    return std::fopen(name.c_str(), "rb");
+#else
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        file = ::fdopen(fd, "rb");
+    }
+    if (file == nullptr) ::close(fd);
+    return file;
+#endif
 }
 
 // Length of the UTF-8 sequence that starts at s[i], or 1 for a byte that does not start a valid
@@ -165,7 +191,7 @@ bool FileExists(const std::string& name) {
     if (last.find_first_of("*?") == std::string::npos) {
         std::error_code ec;
         const fs::file_status st = fs::status(path, ec);
-        return !ec && fs::exists(st) && !fs::is_directory(st);
+        return !ec && fs::is_regular_file(st);
     }
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
@@ -178,7 +204,7 @@ bool FileExists(const std::string& name) {
     }
     if (matches.empty()) return false;
     const std::string& first = *std::min_element(matches.begin(), matches.end());
-    return !IsDirectory(dir / first);
+    return IsRegularFile(dir / first);
 }
 
 std::string DecodeText(std::string_view bytes) {
@@ -204,7 +230,7 @@ std::string LoadTextFile(const std::string& name, std::size_t capacity) {
     const auto cannotOpen = [&] { return std::runtime_error("Cannot open file " + name); };
     const auto exceeds = [] { return std::runtime_error("Text exceeds memo capacity"); };
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(name));
     if (!file) throw cannotOpen();
 
     // Only the bytes before the first zero byte become text, so reading stops there. A character

@@ -8,11 +8,12 @@
 
 namespace vozedu::platform {
 
-// True when name finds an entry that is not a directory. "*" and "?" act as wildcards in the
-// last path component (the directory part is taken literally, as the system's directory search
-// takes it); the entries a pattern matches are tried in byte order of their names and the first
-// decides. An empty name finds nothing. The file's date plays no part: a file dated before 1980,
-// as some archives leave them, is a file like any other.
+// True when name finds a regular file (a link to one counts): not a directory, and not a FIFO or
+// a device, which would have the window wait before it opens, or read without end. "*" and "?"
+// act as wildcards in the last path component (the directory part is taken literally, as the
+// system's directory search takes it); the entries a pattern matches are tried in byte order of
+// their names and the first decides. An empty name finds nothing. The file's date plays no part:
+// a file dated before 1980, as some archives leave them, is a file like any other.
 bool FileExists(const std::string& name);
 
 // Whether name matches pattern, "*" standing for any run of characters and "?" for exactly one
@@ -33,8 +34,9 @@ std::string_view WithoutByteOrderMark(std::string_view text);
 std::size_t CharacterCount(std::string_view utf8);
 
 // Reads the file whole and decodes it as DecodeText does. Raises std::runtime_error
-// "Cannot open file <name>" when it cannot be opened or read, and "Text exceeds memo capacity"
-// when the text has more than capacity characters.
+// "Cannot open file <name>" when it cannot be opened or read (or, except on Windows, is not a
+// regular file when it is opened), and "Text exceeds memo capacity" when the text has more than
+// capacity characters.
 std::string LoadTextFile(const std::string& name, std::size_t capacity);
 
 } // namespace vozedu::platform
