@@ -1,6 +1,8 @@
-// Calculate with 10^4 to 10^6 lines in the input box, on the offscreen platform: the line list of the
-// box (laying out its blocks), the run, and the report appended to the output box; and with the
-// paint of the output box that follows, which lays out the drawing line.
+// Calculate with 10^4 to 10^6 lines in the input box, on the offscreen platform, as far as the
+// user waits for it: the line list of the box (laying out its blocks), the run, the report
+// appended to the output box, and the events that follow until the window is idle again, among
+// them the output box's layout and first paint of the report. And loading a file of up to 10^6
+// points into the input box, until the window has painted it.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/Application.h"
@@ -50,6 +54,13 @@ std::unique_ptr<TFcirc> ShownWindow() {
     return w;
 }
 
+// Until the window is idle again: what a press of Calculate or a load posted, the paint of the
+// boxes among it, is done.
+void Settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 // A fresh text each time: nothing of the box is laid out yet when Calculate is pressed.
 void BM_CalculateFreshText(benchmark::State& state) {
     const auto w = ShownWindow();
@@ -58,8 +69,10 @@ void BM_CalculateFreshText(benchmark::State& state) {
         state.PauseTiming();
         w->Min->setPlainText(text);
         w->Mut->clear();
+        Settle();
         state.ResumeTiming();
         w->Bok->click();
+        Settle();
     }
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
     state.counters["report_lines"] = static_cast<double>(w->Mut->blockCount() - 1);
@@ -74,8 +87,10 @@ void BM_CalculateAgain(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         w->Mut->clear();
+        Settle();
         state.ResumeTiming();
         w->Bok->click();
+        Settle();
     }
     if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
 }
@@ -112,5 +127,46 @@ void BM_LineListFreshText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LineListFreshText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A file of points loaded into the input box, as the file argument loads it, until the window has
+// painted it; then Calculate on the loaded lines.
+void BM_LoadFile(benchmark::State& state) {
+    const auto w = ShownWindow();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "vozedu_window_bench_points.txt";
+    std::ofstream(file, std::ios::binary) << PointLines(static_cast<int>(state.range(0))).toStdString();
+    const QString example = w->Min->toPlainText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->Min->setPlainText(example);
+        Settle();
+        state.ResumeTiming();
+        vozedu::platform::LoadTextBox(*w->Min, file.string());
+        Settle();
+    }
+    std::filesystem::remove(file);
+    state.counters["blocks"] = w->Min->blockCount();
+}
+BENCHMARK(BM_LoadFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_CalculateLoadedFile(benchmark::State& state) {
+    const auto w = ShownWindow();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "vozedu_window_bench_loaded.txt";
+    std::ofstream(file, std::ios::binary) << PointLines(static_cast<int>(state.range(0))).toStdString();
+    vozedu::platform::LoadTextBox(*w->Min, file.string());
+    std::filesystem::remove(file);
+    Settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->Mut->clear();
+        Settle();
+        state.ResumeTiming();
+        w->Bok->click();
+        Settle();
+    }
+    if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
+}
+BENCHMARK(BM_CalculateLoadedFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

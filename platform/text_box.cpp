@@ -289,6 +289,27 @@ TextBox::TextBox(QWidget* parent)
     doc->setDocumentLayout(layout);
     doc->setDefaultFont(font());
     setDocument(doc);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { KeepRange(); });
+}
+
+void TextBox::KeepRange() {
+    // The plain text edit reckons how many lines fit below the last top line from the blocks it
+    // shows itself, so a long line's row is missing there, and a text that fits could still be
+    // scrolled. Every row is one line high, so with long lines in the text the lines that fit
+    // are the box's height over a line's.
+    const QTextDocument* doc = document();
+    bool anyLong = false;
+    for (QTextBlock block = doc->begin(); block.isValid() && !anyLong; block = block.next()) {
+        anyLong = IsLong(block);
+    }
+    if (!anyLong) return;
+    const qreal line = static_cast<const LongLineLayout*>(doc->documentLayout())->LineHeight();
+    const qreal room = viewport()->height() - doc->documentMargin() - 1;
+    const int fit = std::max(1, static_cast<int>(room / line));
+    const int maximum = std::max(0, doc->lineCount() - fit);
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() != maximum) bar->setRange(0, maximum);
+    bar->setPageStep(fit);
 }
 
 TextBox* TextBox::Replacing(QPlainTextEdit* stored) {

@@ -119,6 +119,8 @@ private:
     QTextBlock LongLineAt(QPoint at);
     // After the box has laid its text out anew, which counts hidden lines as none.
     void KeepLongLinesCounted();
+    // The scroll bar's range with the long lines' rows counted.
+    void KeepRange();
 };
 
 // Raises std::bad_alloc unless bytes more can be had. Before the toolkit is handed a text of many

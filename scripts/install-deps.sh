@@ -7,7 +7,7 @@ packages=(
   build-essential cmake
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool openbox
+  xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool openbox xclip
   libeigen3-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/file_replace.h"
 #include "platform/text_files.h"
 
@@ -111,6 +115,26 @@ TEST_F(FilesTest, ExistenceTest) {
         {Path("s?b/inner.txt"), false},  // wildcards only in the last component
     };
     for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+
+#ifndef _WIN32
+    // Only a regular file, or a link to one: a FIFO or a device would be read without end or
+    // hold the window before it opens.
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir_ / "points.txt", dir_ / "link.txt");
+    fs::create_symlink(dir_ / "pipe", dir_ / "pipelink");
+    const struct {
+        std::string name;
+        bool exists;
+    } special[] = {
+        {Path("pipe"), false},
+        {Path("pip?"), false},
+        {Path("pipelink"), false},
+        {Path("link.txt"), true},
+        {"/dev/null", false},
+        {"/dev/zero", false},
+    };
+    for (const auto& c : special) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+#endif
 }
 
 TEST_F(FilesTest, RelativeNamesAreTakenFromTheCurrentDirectory) {
@@ -168,6 +192,14 @@ TEST_F(FilesTest, LoadReadsDecodesAndRaises) {
     EXPECT_EQ(message([&] { LoadTextFile(missing, 100); }), "Cannot open file " + missing);
     EXPECT_EQ(message([&] { LoadTextFile(dir_.string(), 100); }),
               "Cannot open file " + dir_.string());
+
+#ifndef _WIN32
+    // A FIFO is refused at once, without waiting for something to write to it.
+    const std::string pipe = Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(message([&] { LoadTextFile(pipe, 100); }), "Cannot open file " + pipe);
+    EXPECT_EQ(message([&] { LoadTextFile("/dev/zero", 100); }), "Cannot open file /dev/zero");
+#endif
 
     const std::string ten = Write("ten.txt", "0123456789");
     EXPECT_EQ(LoadTextFile(ten, 10), "0123456789");

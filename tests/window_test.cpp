@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -18,12 +22,17 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Application.h"
 #include "tests/support/error_runs.h"
@@ -68,6 +77,25 @@ QString Joined(const Lines& lines, bool finalBreak) {
     }
     if (finalBreak && !lines.empty()) text += QLatin1Char('\n');
     return text;
+}
+
+// Points on a circle, one "x y" line each: n of them give a drawing line of about 45 n
+// characters.
+std::string ManyPoints(int n) {
+    std::string points;
+    for (int i = 0; i < n; ++i) {
+        const double t = 6.2831853 * i / n;
+        points += std::to_string(100 * std::cos(t)) + " " + std::to_string(100 * std::sin(t)) + "\n";
+    }
+    return points;
+}
+
+// The report of lines, as the run gives it whatever box shows it.
+Lines ReportOf(const QPlainTextEdit& box) {
+    vozedu::TCircleCalc run;
+    Lines report;
+    run.Run(vozedu::platform::TextBoxLines(box), [&](const std::string& l) { report.push_back(l); });
+    return report;
 }
 
 struct ShownBox {
@@ -390,6 +418,23 @@ TEST_F(WindowTest, FileArgument) {
     }
 }
 
+// A FIFO or a device as the argument loads nothing and holds nothing up: the window opens with
+// the example lines at once. A link to a file loads the file.
+TEST_F(WindowTest, OnlyARegularFileArgumentIsLoaded) {
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& arg : {pipe, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(arg);
+        Start({arg});
+        EXPECT_EQ(w_->Min->toPlainText(), QString::fromStdString(kExampleText));
+        EXPECT_TRUE(boxes_.empty());
+    }
+    const std::string file = Write("points.txt", "1 2\n3 4\n");
+    fs::create_symlink(file, dir_ / "link.txt");
+    Start({(dir_ / "link.txt").string()});
+    EXPECT_EQ(w_->Min->toPlainText(), QStringLiteral("1 2\n3 4\n"));
+}
+
 TEST_F(WindowTest, LoadedFileIsCalculated) {
     // The first x of a file with a byte-order mark reads as the number, and an empty file
     // appends nothing.
@@ -402,6 +447,36 @@ TEST_F(WindowTest, LoadedFileIsCalculated) {
     Click();
     EXPECT_TRUE(w_->Mut->toPlainText().isEmpty());
     EXPECT_TRUE(boxes_.empty());
+}
+
+// A loaded file's lines go into the input box many to a block; the box shows, counts and hands
+// out the same lines as with a block per line, and its text is the file's.
+TEST_F(WindowTest, ALoadedFileIsTheSameLinesInFewerBlocks) {
+    std::string text = ManyPoints(1000);
+    // Empty lines, one at the start, two together, and a line wider than the box.
+    text = "\n" + text.substr(0, 2000) + "\n\n";
+    for (int i = 0; i < 20; ++i) text += "1.25 2.5 ";
+    text += "9\n" + ManyPoints(1000);
+    const std::string path = Write("many.txt", text);
+    Start({path});
+    const QString plain = QString::fromStdString(text);
+    EXPECT_EQ(w_->Min->toPlainText(), plain);
+    EXPECT_LT(w_->Min->blockCount(), 100);
+    const Lines loaded = LinesOf(*w_->Min);
+    // Calculate reads them: each one is a point.
+    Click();
+    EXPECT_EQ(w_->NPts, static_cast<int32_t>(loaded.size()));
+
+    QPlainTextEdit perLine;
+    perLine.setFont(w_->Min->font());
+    perLine.setGeometry(w_->Min->geometry());
+    perLine.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    perLine.setWordWrapMode(w_->Min->wordWrapMode());
+    perLine.setPlainText(plain);
+    perLine.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&perLine));
+    ASSERT_GT(perLine.blockCount(), 1000);
+    EXPECT_EQ(loaded, LinesOf(perLine));
 }
 
 TEST_F(WindowTest, AddLineGoesBelowWhateverMutHolds) {
@@ -509,6 +584,156 @@ TEST_F(WindowTest, MutLaysOutTheDrawingLineWhenItShowsIt) {
     ASSERT_EQ(boxes_.size(), 1u);
     const ViewEnd afterError = Painted(*w_->Mut);
     EXPECT_EQ(settledAtEnd(), afterError);
+}
+
+// How many pixels of the viewport's rows top..top+height differ from its background, and the
+// rightmost column that has one.
+struct Ink {
+    int pixels = 0;
+    int right = -1;
+};
+Ink InkIn(QPlainTextEdit& box, int top, int height) {
+    const QImage image = box.viewport()->grab().toImage();
+    const QRgb background = box.palette().color(QPalette::Base).rgb();
+    Ink ink;
+    for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background) continue;
+            ++ink.pixels;
+            ink.right = std::max(ink.right, x);
+        }
+    }
+    return ink;
+}
+
+TEST_F(WindowTest, ALongDrawingLineIsShownOnOneLineWithoutLayingItOut) {
+    Start();
+    w_->Min->setPlainText(QString::fromStdString(ManyPoints(4000)));
+    const Lines report = ReportOf(*w_->Min);
+    ASSERT_EQ(report.size(), 9u);
+    ASSERT_GT(report[7].size(), static_cast<std::size_t>(vozedu::platform::TextBox::LongLine));
+    w_->Bok->click();
+    const ViewEnd shown = Painted(*w_->Mut);
+
+    // The same text, the drawing line one block, never laid out.
+    EXPECT_EQ(TextLinesOf(*w_->Mut), report);
+    const QTextBlock drawing = w_->Mut->document()->findBlockByNumber(7);
+    EXPECT_EQ(drawing.layout()->lineCount(), 0);
+    // One line of the box: the report fits, nothing to scroll, all of it in view.
+    EXPECT_EQ(LinesOf(*w_->Mut).size(), 9u);
+    EXPECT_EQ(shown.maximum, 0);
+    EXPECT_EQ(shown.firstBlock, 0);
+
+    // Its row, between the lines before and after it, holds its start up to the box's edge.
+    QTextCursor before(w_->Mut->document()->findBlockByNumber(6));
+    QTextCursor after(w_->Mut->document()->findBlockByNumber(8));
+    const int top = w_->Mut->cursorRect(before).bottom() + 1;
+    const int height = w_->Mut->cursorRect(after).top() - top;
+    EXPECT_EQ(height, w_->Mut->cursorRect(before).height());
+    const Ink ink = InkIn(*w_->Mut, top, height);
+    EXPECT_GT(ink.pixels, 200);
+    EXPECT_GT(ink.right, w_->Mut->viewport()->width() * 8 / 10);
+
+    // Select all and copy: the whole text, as plain text only.
+    w_->Mut->setFocus();
+    QTest::keyClick(w_->Mut, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w_->Mut, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(copied->text(), Joined(report, true));
+
+    // A click on its row selects it whole; the keys that step along it go to its ends.
+    QTest::mouseClick(w_->Mut->viewport(), Qt::LeftButton, {}, QPoint(40, top + height / 2));
+    EXPECT_EQ(w_->Mut->textCursor().selectedText().toStdString(), report[7]);
+    QTextCursor caret(drawing);
+    w_->Mut->setTextCursor(caret);
+    QTest::keyClick(w_->Mut, Qt::Key_Right);
+    EXPECT_EQ(w_->Mut->textCursor().position(), drawing.position() + drawing.length() - 1);
+    QTest::keyClick(w_->Mut, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(w_->Mut->textCursor().selectedText().toStdString(), report[7]);
+    EXPECT_EQ(drawing.layout()->lineCount(), 0);
+
+    // Typed into, it stays one line; once short it wraps again.
+    w_->Mut->moveCursor(QTextCursor::StartOfBlock);
+    QTest::keyClicks(w_->Mut, "ab");
+    EXPECT_TRUE(w_->Mut->document()->findBlockByNumber(7).text().startsWith("abpoint "));
+    EXPECT_EQ(Painted(*w_->Mut).maximum, 0);
+    QTextCursor most(w_->Mut->document()->findBlockByNumber(7));
+    most.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    most.insertText(QString::fromStdString(report[7].substr(0, 600)));
+    Painted(*w_->Mut);
+    EXPECT_GT(w_->Mut->document()->findBlockByNumber(7).layout()->lineCount(), 5);
+
+    // Below many reports, the end is in view: the box scrolls to the last line and no further.
+    for (int i = 0; i < 3; ++i) w_->Bok->click();
+    const ViewEnd end = Painted(*w_->Mut);
+    EXPECT_EQ(end.value, end.maximum);
+    EXPECT_GT(end.maximum, 0);
+    EXPECT_TRUE(w_->Mut->viewport()->rect().contains(w_->Mut->cursorRect()));
+    const QTextBlock last = w_->Mut->document()->lastBlock().previous();
+    EXPECT_TRUE(w_->Mut->viewport()->rect().contains(w_->Mut->cursorRect(QTextCursor(last))));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VOZEDU_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOZEDU_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The address space the process has in use now, in bytes.
+rlim_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    return static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)));
+}
+
+// Under a limit on the address space, as `ulimit -v` sets it: a drawing line that does not fit
+// is an error box, the lines before it stay and the window goes on; copying a long line that
+// does not fit again is an error box and no crash.
+TEST_F(WindowTest, OutOfMemoryIsAnErrorBoxAndTheWindowGoesOn) {
+#if defined(VOZEDU_ADDRESS_SANITIZER) || !defined(__linux__)
+    GTEST_SKIP() << "needs a limit on the address space, which the address sanitizer reserves";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto underLimit = [this] {
+            Start();
+            // A long line in the box before the limit, and one to append after it.
+            w_->Mut->setPlainText(QString(8 << 20, QLatin1Char('7')));
+            const std::string drawing(48 << 20, '8');
+            Painted(*w_->Mut);
+            const rlimit limit{AddressSpaceInUse() + (24 << 20), RLIM_INFINITY};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+
+            TApplication::Dispatch(w_.get(), [&] {
+                w_->AddLine("first");
+                w_->AddLine(drawing);
+            });
+            const bool appended = boxes_.size() == 1 && boxes_[0].text == "Out of memory." &&
+                                  w_->Mut->document()->blockCount() == 2 &&
+                                  w_->Mut->document()->lastBlock().text() == "first";
+
+            w_->Mut->setFocus();
+            QTest::keyClick(w_->Mut, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(w_->Mut, Qt::Key_C, Qt::ControlModifier);
+            const bool copied = boxes_.size() == 2 && boxes_.back().text == "Out of memory.";
+
+            // Still usable: a report of the example lines.
+            w_->Mut->clear();
+            Click();
+            const bool usable = TextLinesOf(*w_->Mut) == kExampleReport;
+            std::fprintf(stderr, "appended %d copied %d usable %d\n", appended, copied, usable);
+            for (const ShownBox& b : boxes_) std::fprintf(stderr, "box %s\n", b.text.toUtf8().constData());
+            // Out at once: the window is not taken down after the application object.
+            std::fflush(stderr);
+            std::_Exit(appended && copied && usable ? 0 : 1);
+    };
+    EXPECT_EXIT(underLimit(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(WindowTest, AWrappedLineCountsAsTwoOrMore) {
