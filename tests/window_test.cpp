@@ -51,7 +51,7 @@ TApplication* App() { return static_cast<TApplication*>(QCoreApplication::instan
 Lines LinesOf(const QPlainTextEdit& box) {
     const vozedu::platform::TextBoxLines list(box);
     Lines lines;
-    for (int32_t i = 0; i < list.Count(); ++i) lines.emplace_back(list.Line(i));
+    for (int64_t i = 0; i < list.Count(); ++i) lines.emplace_back(list.Line(i));
     return lines;
 }
 
@@ -465,7 +465,7 @@ TEST_F(WindowTest, ALoadedFileIsTheSameLinesInFewerBlocks) {
     const Lines loaded = LinesOf(*w_->Min);
     // Calculate reads them: each one is a point.
     Click();
-    EXPECT_EQ(w_->NPts, static_cast<int32_t>(loaded.size()));
+    EXPECT_EQ(w_->NPts, static_cast<int64_t>(loaded.size()));
 
     QPlainTextEdit perLine;
     perLine.setFont(w_->Min->font());
