@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -36,6 +36,7 @@
 #include "app/uMainCalc.h"
 #include "figure/dxf_writer.h"
 #include "figure/svg_writer.h"
+#include "platform/file_replace.h"
 #include "ui_FigureBench.h"
 
 using namespace vozedu::fit;
@@ -60,15 +61,10 @@ QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_c
 
 QSettings Settings() { return QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")); }
 
-void WriteFile(const QString& fileName, const std::function<bool(QSaveFile&)>& write) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) {
-        throw std::runtime_error("Cannot create file " + fileName.toStdString());
-    }
-}
-
-bool WriteText(QSaveFile& f, const std::string& text) {
-    return f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+// As the front end writes its figure files: a device or a FIFO is written in place, a link is
+// followed, the old file's mode and owner are kept, and nothing half written is left.
+void WriteFile(const QString& fileName, std::string_view bytes) {
+    vozedu::platform::ReplaceFile(fileName.toStdString(), bytes);
 }
 
 bool Quick(const Request& r) {
@@ -518,7 +514,11 @@ void FigureWindow::Save(const QString& fileName) const {
         QPainter p(&image);
         PaintFigure(p, figure, layout, canvas_->Font());
         p.end();
-        WriteFile(fileName, [&image](QSaveFile& f) { return image.save(&f, "PNG"); });
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw std::runtime_error("Cannot create file " + fileName.toStdString());
+        WriteFile(fileName, std::string_view(png.constData(), static_cast<size_t>(png.size())));
         return;
     }
     std::string text;
@@ -535,5 +535,5 @@ void FigureWindow::Save(const QString& fileName) const {
                                        },
                                        canvas_->CurrentView()));
     }
-    WriteFile(fileName, [&text](QSaveFile& f) { return WriteText(f, text); });
+    WriteFile(fileName, text);
 }

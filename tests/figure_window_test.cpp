@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -267,8 +268,17 @@ TEST_F(FigureWindowTest, SavesSvgPngAndDxfAndReportsAFileItCannotWrite) {
     const QString missing = QString::fromStdString((dir_ / "nix" / "figur.svg").string());
     TApplication::Dispatch(&Figure(), [&] { Figure().Save(missing); });
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], QStringLiteral("Cannot create file ") + missing + QLatin1Char('.'));
+    EXPECT_EQ(boxes_[0], QStringLiteral("Cannot create file ") + missing + QStringLiteral(": No such file or directory."));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+
+    // Over a file of its own, the file is replaced as the front end replaces one: its mode stays.
+    const fs::path own = dir_ / "own.svg";
+    std::ofstream(own) << "old";
+    fs::permissions(own, fs::perms(0600));
+    TApplication::Dispatch(&Figure(), [&] { Figure().Save(QString::fromStdString(own.string())); });
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms(0600));
+    EXPECT_GT(fs::file_size(own), 3u);
 }
 
 TEST_F(FigureWindowTest, HundredThousandPointsAreDrawnOncePerPixel) {
