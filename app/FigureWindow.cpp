@@ -166,6 +166,11 @@ FigureWindow::~FigureWindow() {
     watcher_.disconnect();
     watcher_.waitForFinished();
     if (running_) QGuiApplication::restoreOverrideCursor();
+    // The table reads the bench's state, a member, which goes before the window's children do;
+    // a view taken down after it would still ask the table for its rows.
+    ui_->table->setModel(nullptr);
+    delete sorted_;
+    delete table_;
 }
 
 void FigureWindow::ShowBeside() {
