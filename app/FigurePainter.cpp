@@ -17,9 +17,6 @@ using namespace vozedu::figure;
 
 namespace {
 
-// Up to this many marks each is drawn where it falls; beyond, one per pixel.
-constexpr std::size_t kDetailLimit = 2000;
-
 QColor ColourOf(Ink ink) { return QColor::fromRgb(StyleOf(ink).rgb); }
 
 QPen PenOf(Ink ink, bool dashed = true) {
@@ -31,32 +28,6 @@ QPen PenOf(Ink ink, bool dashed = true) {
 }
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// Marks the pixels of the plot area that something reaches, each once.
-class PixelSet {
-public:
-    explicit PixelSet(const PixelRect& r)
-        : left_(static_cast<int>(std::floor(r.left))), top_(static_cast<int>(std::floor(r.top))),
-          width_(static_cast<int>(std::ceil(r.width)) + 2),
-          height_(static_cast<int>(std::ceil(r.height)) + 2),
-          seen_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
-
-    // True the first time (x, y) falls on its pixel; false again and outside the plot area.
-    bool Take(double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return false;
-        const double cx = std::floor(x) - left_, cy = std::floor(y) - top_;
-        if (cx < 0 || cy < 0 || cx >= width_ || cy >= height_) return false;
-        const std::size_t i = static_cast<std::size_t>(cy) * static_cast<std::size_t>(width_) +
-                              static_cast<std::size_t>(cx);
-        if (seen_[i]) return false;
-        seen_[i] = true;
-        return true;
-    }
-
-private:
-    int left_, top_, width_, height_;
-    std::vector<bool> seen_;
-};
 
 void PaintPoints(QPainter& p, const Figure& f, const Layout& l, bool outliers) {
     const Ink ink = outliers ? Ink::Outlier : Ink::Point;
@@ -132,6 +103,27 @@ void PaintDrawing(QPainter& p, const Figure& f, const Layout& l) {
             p.drawPolyline(arc);
         }
     }
+    // A line through many points: beyond kDetailLimit a point only where it reaches another
+    // pixel than the last one drawn.
+    for (const Polyline& line : f.lines) {
+        QPolygonF points;
+        double lastX = NAN, lastY = NAN;
+        for (const Point& q : line.points) {
+            const QPointF at(v.PixelX(q.x), v.PixelY(q.y));
+            if (line.points.size() > kDetailLimit && std::floor(at.x()) == lastX && std::floor(at.y()) == lastY) continue;
+            lastX = std::floor(at.x());
+            lastY = std::floor(at.y());
+            points << at;
+        }
+        QPen pen = PenOf(line.ink);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        if (line.closed) {
+            p.drawPolygon(points);
+        } else {
+            p.drawPolyline(points);
+        }
+    }
     PaintWhiskers(p, f, l);
     PaintPoints(p, f, l, false);
     PaintPoints(p, f, l, true);
@@ -201,6 +193,9 @@ void PaintLegend(QPainter& p, const Figure& f, const Layout& l, const QFontMetri
         p.setPen(ColourOf(Ink::Text));
         p.drawText(QPointF(l.legendTextLeft, l.legendBaselines[i]), Utf8(e.text));
     }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (l.scaleBarLength == 0) return;  // a polar plot's lengths are not the input's
+    p.setRenderHint(QPainter::Antialiasing, true);
     const double len = l.scaleBarLength * l.view.scale;
     const double y = l.scaleBarY;
     QPen bar(ColourOf(Ink::Text), l.scaleBarStroke);
@@ -247,6 +242,16 @@ void PaintFigure(QPainter& p, const Figure& f, const Layout& l, const QFont& fon
         p.drawLine(QPointF(l.plot.left, t.pixel), QPointF(l.plot.Right(), t.pixel));
     }
     PaintDrawing(p, f, l);
+    p.save();
+    p.setClipRect(QRectF(l.plot.left, l.plot.top, l.plot.width, l.plot.height));
+    p.setPen(ColourOf(Ink::Frame));
+    for (const Label& label : f.labels) {
+        const QString text = Utf8(label.text);
+        p.drawText(QPointF(l.view.PixelX(label.at.x) - metrics.horizontalAdvance(text) / 2,
+                           l.view.PixelY(label.at.y) + l.middleToBaseline),
+                   text);
+    }
+    p.restore();
     PaintAxes(p, l, metrics);
     PaintLegend(p, f, l, metrics);
     if (!f.message.empty()) {

@@ -259,7 +259,8 @@ namespace {
 std::string Degrees(const figure::Digits& digits, double phase) {
     if (digits.AllDigits()) return Number(phase);
     char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, phase, std::chars_format::fixed, 1);
+    // Just below a full turn rounds to 360.0, which is 0.0.
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, phase >= 359.95 ? 0.0 : phase, std::chars_format::fixed, 1);
     return std::string(buffer, r.ptr);
 }
 

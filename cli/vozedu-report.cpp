@@ -59,12 +59,19 @@ int Finish() {
 }
 
 // After the report: the figure files of the run, each written whole or not at all.
-int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& source) {
+int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& source,
+                      const vozedu::figure::Digits& digits = {}) {
     Finish();
     if (!o.svg && !o.dxf) return 0;
     try {
-        const vozedu::figure::Figure figure = vozedu::figure::MakeFigure(source);
-        if (o.svg) vozedu::platform::ReplaceFile(*o.svg, vozedu::figure::FigureSvg(figure));
+        const vozedu::figure::Figure figure = vozedu::figure::MakeFigure(source, digits);
+        if (o.svg) {
+            // The polar plot is the SVG's alone: the drawing keeps the input's coordinates.
+            const auto svg = o.polar ? vozedu::figure::FigureSvg(vozedu::figure::MakePolarFigure(
+                                           {source.points, source.fit, o.magnification}, digits))
+                                     : vozedu::figure::FigureSvg(figure);
+            vozedu::platform::ReplaceFile(*o.svg, svg);
+        }
         if (o.dxf) vozedu::platform::ReplaceFile(*o.dxf, vozedu::figure::WriteDxf(figure));
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
@@ -139,7 +146,7 @@ int ReportFit(std::string_view text, const Options& o) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), vozedu::ErrorBoxText(e.what()).c_str());
         return kExitArithmeticError;
     }
-    const vozedu::figure::Digits digits = o.allDigits || o.json
+    const vozedu::figure::Digits digits = o.allDigits
                                               ? vozedu::figure::Digits::All()
                                               : vozedu::figure::Digits::ForTyped(vozedu::report::MostTypedDecimals(input, text));
     const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}, digits};
@@ -148,7 +155,7 @@ int ReportFit(std::string_view text, const Options& o) {
     } else {
         vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::cli::Write);
     }
-    return FinishWithFigures(o, {input.points, std::nullopt, &result, ""});
+    return FinishWithFigures(o, {input.points, std::nullopt, &result, ""}, digits);
 }
 
 // A figure file that would replace the input the report was made from.

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <system_error>
 
+#include "fit/roundness.h"
+
 namespace vozedu::figure {
 
 namespace {
@@ -83,14 +85,14 @@ bool Finite(const Circle& c) {
     return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.r) && c.r >= 0;
 }
 
-std::string Numbered(std::string_view name, double v) {
+std::string Numbered(std::string_view name, double v, const Digits& digits) {
     std::string s(name);
-    return s.append(" = ").append(ShortestText(v));
+    return s.append(" = ").append(digits.AllDigits() ? ShortestText(v) : digits.Length(v));
 }
 
-void AddCircleNumbers(std::vector<LegendEntry>& legend, const Circle& c) {
-    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("x", c.x)});
-    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("y", c.y)});
+void AddCircleNumbers(std::vector<LegendEntry>& legend, const Circle& c, const Digits& digits) {
+    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("x", c.x, digits)});
+    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("y", c.y, digits)});
 }
 
 // The extent of the points and of the circles that fit them, padded so that nothing touches the
@@ -171,7 +173,7 @@ double LegendWidth(const Figure& f, const TextWidthFn& textWidth) {
 const InkStyle& StyleOf(Ink ink) {
     // Colours that stay apart for the common kinds of colour blindness: blue for the fit, orange
     // for the chord method, green for the zone, a red for the residuals.
-    static const std::array<InkStyle, 10> styles = {{
+    static const std::array<InkStyle, 11> styles = {{
         {0x202020, 2.4, 0},  // Point: marker radius
         {0xd62728, 3.2, 0},  // Outlier: ring radius
         {0x1f5fbf, 2, 0},    // Fit
@@ -182,6 +184,7 @@ const InkStyle& StyleOf(Ink ink) {
         {0x505050, 1, 0},    // Frame
         {0x000000, 1, 0},    // Text
         {0xa01010, 1, 0},    // Message
+        {0x202020, 1.2, 0},  // Profile
     }};
     return styles[static_cast<std::size_t>(ink)];
 }
@@ -231,7 +234,7 @@ std::string MethodTitle(Method m) {
     return "";
 }
 
-Figure MakeFigure(const FigureSource& source) {
+Figure MakeFigure(const FigureSource& source, const Digits& digits) {
     Figure f;
     f.points.assign(source.points.begin(), source.points.end());
     const FitResult* fit = source.fit;
@@ -307,22 +310,22 @@ Figure MakeFigure(const FigureSource& source) {
     if (fit) {
         const bool zone = fit->innerRadius && fit->outerRadius;
         f.legend.push_back({S::Line, zone ? Ink::Zone : Ink::Fit, MethodTitle(fit->method)});
-        AddCircleNumbers(f.legend, fit->circle);
+        AddCircleNumbers(f.legend, fit->circle, digits);
         if (zone) {
-            f.legend.push_back({S::None, Ink::Text, Numbered("r inre", *fit->innerRadius)});
-            f.legend.push_back({S::None, Ink::Text, Numbered("r yttre", *fit->outerRadius)});
+            f.legend.push_back({S::None, Ink::Text, Numbered("r inre", *fit->innerRadius, digits)});
+            f.legend.push_back({S::None, Ink::Text, Numbered("r yttre", *fit->outerRadius, digits)});
         } else {
-            f.legend.push_back({S::None, Ink::Text, Numbered("r", fit->circle.r)});
+            f.legend.push_back({S::None, Ink::Text, Numbered("r", fit->circle.r, digits)});
         }
         if (std::isfinite(fit->sigma)) {
-            f.legend.push_back({S::None, Ink::Text, Numbered("σ", fit->sigma)});
+            f.legend.push_back({S::None, Ink::Text, Numbered("σ", fit->sigma, digits)});
         }
-        f.legend.push_back({S::None, Ink::Text, Numbered(zone ? "zonbredd" : "rundhet", fit->roundness)});
+        f.legend.push_back({S::None, Ink::Text, Numbered(zone ? "zonbredd" : "rundhet", fit->roundness, digits)});
     }
     if (chord) {
         f.legend.push_back({S::Line, Ink::Chord, "Kordametoden (Beräkna)"});
-        AddCircleNumbers(f.legend, *chord);
-        f.legend.push_back({S::None, Ink::Text, Numbered("r", chord->r)});
+        AddCircleNumbers(f.legend, *chord, digits);
+        f.legend.push_back({S::None, Ink::Text, Numbered("r", chord->r, digits)});
     }
     if (!f.whiskers.empty()) {
         f.legend.push_back({S::Whisker, Ink::Whisker, "Avvikelse ×" + FixedText(f.magnification, 0)});
@@ -331,6 +334,154 @@ Figure MakeFigure(const FigureSource& source) {
 
     f.extent = ExtentOf(f);
     return f;
+}
+
+namespace {
+
+// The unit the rings are labelled in, for coordinates in millimetres: micrometres, or
+// millimetres or nanometres where those read better.
+struct LabelUnit {
+    double perLength;  // label units in one coordinate unit
+    const char* name;
+};
+
+LabelUnit ReadableUnit(double step) {
+    const double um = step * 1000;
+    if (um >= 1000) return {1, "mm"};
+    if (um < 0.01) return {1e6, "nm"};
+    return {1000, "µm"};
+}
+
+// Fewer decimals in the label unit than in the length's: a thousand times larger, three fewer.
+std::string InUnit(double length, const LabelUnit& unit, const Digits& digits) {
+    const double v = length * unit.perLength;
+    if (digits.AllDigits()) return ShortestText(v);
+    const int shift = static_cast<int>(std::lround(std::log10(unit.perLength)));
+    return FixedText(v, std::max(0, digits.Decimals() - shift));
+}
+
+} // namespace
+
+Figure MakePolarFigure(const PolarSource& source, const Digits& digits) {
+    Figure f;
+    const FitResult* fit = source.fit;
+    if (!fit) {
+        f.message = "Inget polärt diagram utan en anpassning.";
+        f.extent = ExtentOf(f);
+        return f;
+    }
+    // The profile is of the points the method fitted: filtered where it filtered them, without
+    // the points it left out.
+    const std::span<const Point> all = fit->filtered.empty() ? source.points : std::span<const Point>(fit->filtered);
+    std::vector<Point> used;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (fit->inliers.empty() || fit->inliers[i]) used.push_back(all[i]);
+    const Circle c = fit->circle;
+    const fit::AngularProfile profile = fit::ProfileAbout(used, c);
+
+    double low = 0, high = 0;
+    for (const double e : profile.deviation) {
+        low = std::min(low, e);
+        high = std::max(high, e);
+    }
+    const bool zone = fit->innerRadius && fit->outerRadius;
+    if (zone) {
+        low = std::min(low, *fit->innerRadius - c.r);
+        high = std::max(high, *fit->outerRadius - c.r);
+    }
+    const double width = high - low;
+    // The plot's radius is the circle's own; the zone fills about a third of it.
+    const double plotRadius = c.r > 0 ? c.r : 1;
+    double m = source.magnification.value_or(0);
+    if (!(m > 0)) {
+        m = width > 0 ? std::clamp(NiceAtMost(plotRadius / 3 / width).Value(), 1.0, 1e12) : 1;
+    }
+    // The reference at two thirds of the radius, further out where the magnified valley would
+    // reach past the centre.
+    const double r0 = std::max(plotRadius * 2 / 3, 0.1 * plotRadius - m * low);
+    f.polar = PolarMapping{{c.x, c.y}, r0, m};
+    f.magnification = m;
+    const PolarMapping& map = *f.polar;
+    const auto at = [&](double angle, double deviation) {
+        const double r = map.Radius(deviation);
+        return Point{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+    };
+
+    // Rings every round step of deviation, a step beyond the profile on either side.
+    const double step = width > 0 ? NiceAtLeast(width / 4).Value() : 1e-3;
+    const LabelUnit unit = ReadableUnit(step);
+    const Nice labelStep = NiceAtLeast(step * unit.perLength * (1 - 1e-12));
+    const double firstRing = std::floor(low / step) - 1, lastRing = std::ceil(high / step) + 1;
+    constexpr double kLabelAngle = 1.2;  // radians: clear of the legend beside the plot
+    for (double k = firstRing; k <= lastRing; ++k) {
+        const double d = k * step;
+        if (!(map.Radius(d) > 0) || (k == 0 && !zone)) continue;  // a zone's mean circle is a ring
+        f.circles.push_back({{c.x, c.y, map.Radius(d)}, Ink::Grid, false});
+        f.labels.push_back({at(kLabelAngle, d), FixedText(d * unit.perLength, labelStep.Decimals())});
+    }
+    // The reference circle, and both circles of a zone, through the same mapping.
+    if (zone) {
+        f.circles.push_back({{c.x, c.y, map.Radius(*fit->innerRadius - c.r)}, Ink::Zone, true});
+        f.circles.push_back({{c.x, c.y, map.Radius(*fit->outerRadius - c.r)}, Ink::Zone, true});
+    } else {
+        f.circles.push_back({{c.x, c.y, map.Radius(0)}, Ink::Fit, true});
+    }
+    f.centres.push_back({{c.x, c.y}, zone ? Ink::Zone : Ink::Fit, true});
+
+    // Beyond kPolarBins points, each bin of angle keeps its lowest and its highest point, in
+    // their order: the line keeps its envelope, and the points that touch the zone.
+    constexpr std::size_t kPolarBins = 8192;
+    Polyline line{{}, Ink::Profile, true};
+    const std::size_t n = profile.angle.size();
+    if (n <= 2 * kPolarBins) {
+        for (std::size_t j = 0; j < n; ++j) line.points.push_back(at(profile.angle[j], profile.deviation[j]));
+    } else {
+        const double first = profile.angle[0], perBin = kPolarBins / (2 * std::numbers::pi);
+        for (std::size_t j = 0; j < n;) {
+            const auto bin = static_cast<std::size_t>((profile.angle[j] - first) * perBin);
+            std::size_t lowest = j, highest = j, k = j;
+            for (; k < n && static_cast<std::size_t>((profile.angle[k] - first) * perBin) == bin; ++k) {
+                if (profile.deviation[k] < profile.deviation[lowest]) lowest = k;
+                if (profile.deviation[k] > profile.deviation[highest]) highest = k;
+            }
+            for (const std::size_t i : {std::min(lowest, highest), std::max(lowest, highest)}) {
+                line.points.push_back(at(profile.angle[i], profile.deviation[i]));
+                if (lowest == highest) break;
+            }
+            j = k;
+        }
+    }
+    f.lines.push_back(std::move(line));
+
+    using S = LegendEntry::Swatch;
+    f.legend.push_back({S::Line, Ink::Profile, "Profil: " + std::to_string(used.size()) + " punkter"});
+    f.legend.push_back({S::Line, zone ? Ink::Zone : Ink::Fit, MethodTitle(fit->method)});
+    f.legend.push_back({S::None, Ink::Text, "RONt = " + InUnit(fit->ront, unit, digits) + " " + unit.name});
+    f.legend.push_back({S::None, Ink::Text,
+                        fit->filter ? "Filter: Gauss " + ShortestText(*fit->filter) + " UPR" : std::string("Ofiltrerad")});
+    f.legend.push_back({S::None, Ink::Text, "Förstoring ×" + FixedText(m, 0)});
+    f.legend.push_back({S::Line, Ink::Grid, "Ringar: " + FixedText(step * unit.perLength, labelStep.Decimals()) + " " + unit.name});
+    double reach = 0;
+    for (const FigureCircle& ring : f.circles) reach = std::max(reach, ring.circle.r);
+    for (const Point& p : f.lines[0].points) reach = std::max(reach, std::hypot(p.x - c.x, p.y - c.y));
+    reach *= 1.04;
+    f.extent = {c.x - reach, c.y - reach, c.x + reach, c.y + reach};
+    return f;
+}
+
+PixelSet::PixelSet(const PixelRect& r)
+    : left_(static_cast<int>(std::floor(r.left))), top_(static_cast<int>(std::floor(r.top))),
+      width_(static_cast<int>(std::ceil(r.width)) + 2), height_(static_cast<int>(std::ceil(r.height)) + 2),
+      seen_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+
+bool PixelSet::Take(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    const double cx = std::floor(x) - left_, cy = std::floor(y) - top_;
+    if (cx < 0 || cy < 0 || cx >= width_ || cy >= height_) return false;
+    const std::size_t i = static_cast<std::size_t>(cy) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(cx);
+    if (seen_[i]) return false;
+    seen_[i] = true;
+    return true;
 }
 
 View View::ZoomedAbout(double px, double py, double factor) const {
@@ -387,8 +538,8 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
     L.plot.height = std::max(40.0, bottom - top);
     const double right = std::max(L.legend.left - kGap, 100.0);
 
-    double margin = 60;
-    for (int pass = 0; pass < 3; ++pass) {
+    double margin = figure.polar ? kMargin : 60;
+    for (int pass = 0; pass < 3 && !figure.polar; ++pass) {
         L.plot.left = margin;
         L.plot.width = std::max(40.0, right - margin);
         L.view = view ? *view : FittedView(figure.extent, L.plot);
@@ -401,8 +552,13 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
         if (std::abs(wanted - margin) < 0.5) break;
         margin = wanted;
     }
+    if (figure.polar) {
+        L.plot.left = margin;
+        L.plot.width = std::max(40.0, right - margin);
+        L.view = view ? *view : FittedView(figure.extent, L.plot);
+    }
     const View& v = L.view;
-    L.xTicks = AxisTicks(v.left + L.plot.left / v.scale, v.left + L.plot.Right() / v.scale, v.scale,
+    if (!figure.polar) L.xTicks = AxisTicks(v.left + L.plot.left / v.scale, v.left + L.plot.Right() / v.scale, v.scale,
                          true, textWidth, [&v](double x) { return v.PixelX(x); });
 
     L.xLabelBaseline = L.plot.Bottom() + L.tickLength + 2 + L.fontSize;
@@ -417,13 +573,18 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
         baseline += L.lineHeight;
         L.legendBaselines.push_back(baseline - 4);
     }
-    const Nice bar = NiceAtMost(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale);
-    L.scaleBarLength = bar.Value();
-    L.scaleBarLabel = FixedText(L.scaleBarLength, bar.Decimals());
-    L.scaleBarLeft = L.swatchLeft;
-    L.scaleBarY = baseline + 12;
-    L.scaleBarLabelBaseline = L.scaleBarY + 6 + L.fontSize;
-    L.legend.height = L.scaleBarLabelBaseline + kPad - L.legend.top;
+    // A polar plot's lengths are not the input's: no scale bar (its length stays 0).
+    if (figure.polar) {
+        L.legend.height = baseline + kPad - L.legend.top;
+    } else {
+        const Nice bar = NiceAtMost(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale);
+        L.scaleBarLength = bar.Value();
+        L.scaleBarLabel = FixedText(L.scaleBarLength, bar.Decimals());
+        L.scaleBarLeft = L.swatchLeft;
+        L.scaleBarY = baseline + 12;
+        L.scaleBarLabelBaseline = L.scaleBarY + 6 + L.fontSize;
+        L.legend.height = L.scaleBarLabelBaseline + kPad - L.legend.top;
+    }
 
     L.messageX = L.plot.left;
     L.messageY = kMargin + L.fontSize;

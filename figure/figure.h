@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "figure/digits.h"
 #include "fit/fit.h"
 
 namespace vozedu::figure {
@@ -24,7 +25,7 @@ using fit::Method;
 using fit::Point;
 
 // What a mark is drawn with. Every writer maps an ink to the same colour, width and dash.
-enum class Ink { Point, Outlier, Fit, Zone, Chord, Whisker, Grid, Frame, Text, Message };
+enum class Ink { Point, Outlier, Fit, Zone, Chord, Whisker, Grid, Frame, Text, Message, Profile };
 
 struct InkStyle {
     uint32_t rgb = 0;    // 0xRRGGBB
@@ -50,6 +51,27 @@ struct Whisker {
     Point to;    // the foot moved along the radius by the magnified residual
 };
 
+// A line through points, closed back to the first for a profile.
+struct Polyline {
+    std::vector<Point> points;
+    Ink ink = Ink::Profile;
+    bool closed = false;
+};
+
+// A text in the drawing, centred on its point.
+struct Label {
+    Point at;
+    std::string text;  // UTF-8
+};
+
+// Where a polar plot draws a deviation e from the reference circle: at R0 + M e from the centre.
+struct PolarMapping {
+    Point centre;
+    double r0 = 0;
+    double magnification = 1;
+    double Radius(double deviation) const { return r0 + magnification * deviation; }
+};
+
 struct LegendEntry {
     enum class Swatch { None, Dot, Ring, Line, Whisker, Cross };
     Swatch swatch = Swatch::None;
@@ -73,6 +95,11 @@ struct Figure {
     std::vector<LegendEntry> legend;
     std::string message;  // why a fit failed; empty when it did not
     Box extent;           // what a fitted view shows: the points and the circles that fit them
+
+    // A polar roundness plot: no axes and no scale bar, as its lengths are not the input's.
+    std::optional<PolarMapping> polar;
+    std::vector<Polyline> lines;
+    std::vector<Label> labels;
 };
 
 // What a figure is made of. The chord circle is the one the chord method's report shows; the fit
@@ -84,7 +111,21 @@ struct FigureSource {
     const FitResult* fit = nullptr;
     std::string message;
 };
-Figure MakeFigure(const FigureSource& source);
+// Lengths in the legend as digits says (every digit by default).
+Figure MakeFigure(const FigureSource& source, const Digits& digits = {});
+
+// The polar roundness plot of a fit: the profile of the points the method fitted (filtered
+// where it filtered them, without those it left out) as a closed line at R0 + M e about the
+// centre, e the deviation from the method's circle; that circle at R0 (for the minimum zone both
+// circles of the zone) and rings of round deviations through the same mapping, labelled in
+// micrometres for coordinates in millimetres. M makes the zone about a third of the plot's
+// radius unless given. The legend gives the method, RONt, the filter, M and the unit.
+struct PolarSource {
+    std::span<const Point> points;
+    const FitResult* fit = nullptr;
+    std::optional<double> magnification;
+};
+Figure MakePolarFigure(const PolarSource& source, const Digits& digits = {});
 
 // The circle of a chord report: the numbers of its "x: ", "y: " and "r: " lines (the last of
 // each), which are the exact decimals of the floats the chord method computed. Nothing when a
@@ -121,6 +162,22 @@ struct PixelRect {
     bool Contains(double x, double y) const {
         return x >= left && x <= Right() && y >= top && y <= Bottom();
     }
+};
+
+// Up to this many points or whiskers each is drawn where it falls; beyond, one per pixel, so
+// that a picture of a million points is no larger than one of the pixels they reach.
+inline constexpr std::size_t kDetailLimit = 2000;
+
+// The pixels of a rectangle that something reaches, each taken once.
+class PixelSet {
+public:
+    explicit PixelSet(const PixelRect& r);
+    // True the first time (x, y) falls on its pixel; false again and outside the rectangle.
+    bool Take(double x, double y);
+
+private:
+    int left_, top_, width_, height_;
+    std::vector<bool> seen_;
 };
 
 struct Tick {

@@ -1,5 +1,6 @@
 #include "figure/svg_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -66,6 +67,7 @@ public:
         out_ += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
         Grid();
         Drawing();
+        Labels();
         Axes();
         Legend();
         if (!f_.message.empty()) {
@@ -80,6 +82,15 @@ private:
     // Coordinates inside the drawing's group: the input's, minus the origin.
     std::string U(double x) const { return ShortestText(x - origin_.x); }
     std::string V(double y) const { return ShortestText(y - origin_.y); }
+    // A coordinate that the figure made, not the input, to a hundredth of a pixel: where marks
+    // are thinned to one a pixel, digits beyond that only make the file larger.
+    std::string Near(double v, double origin) const {
+        const int decimals = std::max(0, static_cast<int>(std::ceil(std::log10(100 * l_.view.scale))));
+        std::array<char, 400> buffer{};
+        const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v - origin, std::chars_format::fixed, decimals);
+        return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v - origin);
+    }
+
     // A length in pixels as a length in the group.
     std::string Units(double pixels) const { return ShortestText(pixels / l_.view.scale); }
 
@@ -123,10 +134,19 @@ private:
                 out_ += Stroke(c.ink) + "/>\n";
             }
         }
+        for (const Polyline& line : f_.lines) Line(line);
         if (!f_.whiskers.empty()) {
+            // Many whiskers: one per pixel of their outer end.
+            PixelSet seen(l_.plot);
+            const bool thin = f_.whiskers.size() > kDetailLimit;
             out_ += "<path d=\"";
             for (const Whisker& w : f_.whiskers) {
-                Cat(out_, "M", U(w.from.x), " ", V(w.from.y), "L", U(w.to.x), " ", V(w.to.y));
+                if (!thin) {
+                    Cat(out_, "M", U(w.from.x), " ", V(w.from.y), "L", U(w.to.x), " ", V(w.to.y));
+                } else if (seen.Take(v.PixelX(w.to.x), v.PixelY(w.to.y))) {
+                    Cat(out_, "M", Near(w.from.x, origin_.x), " ", Near(w.from.y, origin_.y), "L", Near(w.to.x, origin_.x), " ",
+                        Near(w.to.y, origin_.y));
+                }
             }
             out_ += "\"" + Stroke(Ink::Whisker) + "/>\n";
         }
@@ -142,14 +162,41 @@ private:
         out_ += "</g>\n</g>\n";
     }
 
-    // The points as discs, or the outliers as rings.
+    // A line through many points: beyond kDetailLimit a point only where it reaches another
+    // pixel than the last one drawn, which keeps the line to the pixel.
+    void Line(const Polyline& line) {
+        if (line.points.empty()) return;
+        const View& v = l_.view;
+        const bool thin = line.points.size() > kDetailLimit;
+        double lastX = NAN, lastY = NAN;
+        std::string points;
+        for (const Point& p : line.points) {
+            const double px = std::floor(v.PixelX(p.x)), py = std::floor(v.PixelY(p.y));
+            if (thin && px == lastX && py == lastY) continue;
+            lastX = px;
+            lastY = py;
+            if (thin) {
+                Cat(points, Near(p.x, origin_.x), ",", Near(p.y, origin_.y), " ");
+            } else {
+                Cat(points, U(p.x), ",", V(p.y), " ");
+            }
+        }
+        points.pop_back();
+        Cat(out_, line.closed ? "<polygon" : "<polyline", " points=\"", points, "\"", Stroke(line.ink),
+            " stroke-linejoin=\"round\"/>\n");
+    }
+
+    // The points as discs, or the outliers as rings; beyond kDetailLimit, one per pixel.
     void Points(bool outliers) {
         const Ink ink = outliers ? Ink::Outlier : Ink::Point;
         std::string body;
         const std::string r = Units(StyleOf(ink).width);
+        const bool thin = f_.points.size() > kDetailLimit;
+        PixelSet seen(l_.plot);
         for (std::size_t i = 0; i < f_.points.size(); ++i) {
             const bool isOutlier = !f_.outlier.empty() && f_.outlier[i];
             if (isOutlier != outliers) continue;
+            if (thin && !seen.Take(l_.view.PixelX(f_.points[i].x), l_.view.PixelY(f_.points[i].y))) continue;
             Cat(body, "<circle cx=\"", U(f_.points[i].x), "\" cy=\"", V(f_.points[i].y), "\" r=\"", r,
                 "\"/>\n");
         }
@@ -179,6 +226,15 @@ private:
         for (const Tick& t : l_.xTicks) Text(t.pixel, l_.xLabelBaseline, t.label);
         out_ += "</g>\n<g fill=\"" + Colour(Ink::Text) + "\" text-anchor=\"end\">\n";
         for (const Tick& t : l_.yTicks) Text(l_.yLabelRight, t.pixel + l_.middleToBaseline, t.label);
+        out_ += "</g>\n";
+    }
+
+    // Texts in the drawing, centred on their points, in the plot area only.
+    void Labels() {
+        if (f_.labels.empty()) return;
+        out_ += "<g clip-path=\"url(#plot-area)\" fill=\"" + Colour(Ink::Frame) + "\" text-anchor=\"middle\">\n";
+        for (const Label& label : f_.labels)
+            Text(l_.view.PixelX(label.at.x), l_.view.PixelY(label.at.y) + l_.middleToBaseline, label.text);
         out_ += "</g>\n";
     }
 
@@ -228,6 +284,7 @@ private:
                     "\" fill=\"" + Colour(Ink::Text) + "\">" +
                     Escaped(e.text) + "</text>\n";
         }
+        if (l_.scaleBarLength == 0) return;
         const double len = l_.scaleBarLength * l_.view.scale;
         const double y = l_.scaleBarY;
         const std::string end = Px(2 * l_.scaleBarEnd);

@@ -173,13 +173,6 @@ private:
     std::vector<double> at_, value_, curvature_;
 };
 
-// The profile in angular order: angle (going up over less than a turn from the first), the
-// deviation, and the point it came from.
-struct Profile {
-    std::vector<double> angle, deviation;
-    std::vector<size_t> index;
-};
-
 // Angles and deviations of the points in input order, in two halves at once on many points.
 void PolarOf(std::span<const Point> points, const Circle& c, std::vector<double>& angle, std::vector<double>& deviation) {
     angle.resize(points.size());
@@ -197,8 +190,10 @@ void PolarOf(std::span<const Point> points, const Circle& c, std::vector<double>
     });
 }
 
+} // namespace
+
 // Points measured round the part come in angular order, either way round: then no sort.
-Profile Ordered(std::span<const Point> points, const Circle& c) {
+AngularProfile ProfileAbout(std::span<const Point> points, const Circle& c) {
     std::vector<double> angle, deviation;
     PolarOf(points, c, angle, deviation);
     const size_t n = points.size();
@@ -213,7 +208,7 @@ Profile Ordered(std::span<const Point> points, const Circle& c) {
         direction = sign;
         turned += d;
     }
-    Profile p;
+    AngularProfile p;
     p.angle.resize(n);
     p.deviation.resize(n);
     p.index.resize(n);
@@ -238,8 +233,6 @@ Profile Ordered(std::span<const Point> points, const Circle& c) {
     return p;
 }
 
-} // namespace
-
 double GaussianTransmission(double k, double cutoff) {
     const double ratio = k / cutoff;
     return std::exp2(-ratio * ratio);
@@ -250,7 +243,7 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
     if (cutoff && !(std::isfinite(*cutoff) && *cutoff > 0)) throw FitError(FitErrc::NotPositive, "filter");
     const size_t n = points.size();
     if (n < 3) throw FitError(FitErrc::FewPoints);
-    Profile p = Ordered(points, circle);
+    const AngularProfile p = ProfileAbout(points, circle);
     const double step = kTurn / static_cast<double>(n);
     double widest = p.angle[0] + kTurn - p.angle[n - 1], narrowest = widest;
     for (size_t j = 1; j < n; ++j) {

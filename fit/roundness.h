@@ -13,6 +13,15 @@
 
 namespace vozedu::fit {
 
+// The radial deviation of points from a circle against their angle about its centre, in
+// angular order: angles going up from the first over less than a turn, and the point each came
+// from. Points in angular order either way round are taken as they come; others are sorted.
+struct AngularProfile {
+    std::vector<double> angle, deviation;
+    std::vector<size_t> index;
+};
+AngularProfile ProfileAbout(std::span<const Point> points, const Circle& circle);
+
 // The cut-offs inspectors usually choose, in UPR.
 inline constexpr double kUsualCutoffs[] = {15, 50, 150, 500, 1500};
 

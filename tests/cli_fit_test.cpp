@@ -2,6 +2,7 @@
 // JSON keys, which scripts rely on.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -296,6 +298,24 @@ TEST(CliFit, FilterAndHarmonicsOfARingProfile) {
     }
     const std::vector<std::string> all = LinesOf(Report("--filter=15 --digits=all", ring).out);
     EXPECT_GT(all[2].size(), std::string("x: 5.0000000").size()) << all[2];
+}
+
+TEST(CliFit, PolarPlotInTheSvgAndTheDrawingInTheInputsCoordinates) {
+    const fs::path dir = fs::temp_directory_path() / ("vozedu-polar-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Result r = Report("--fit=mzc --plot=polar --magnification=500 --svg=" + (dir / "p.svg").string() +
+                                " --dxf=" + (dir / "p.dxf").string(),
+                            RingProfile(720));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream svgFile(dir / "p.svg"), dxfFile(dir / "p.dxf");
+    const std::string svg((std::istreambuf_iterator<char>(svgFile)), std::istreambuf_iterator<char>());
+    const std::string dxf((std::istreambuf_iterator<char>(dxfFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find("<polygon points="), std::string::npos);
+    EXPECT_NE(svg.find("Förstoring ×500"), std::string::npos);
+    EXPECT_NE(svg.find(" µm<"), std::string::npos);
+    EXPECT_EQ(dxf.find("POLYLINE"), std::string::npos);  // the drawing stays the points and circles
+    EXPECT_NE(dxf.find("PUNKTER"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST(CliFit, AnArcIsNoProfileToFilter) {
