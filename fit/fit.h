@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "points/points.h"
+#include "points/points.h"  // relative to this file where it is installed
 
 namespace vozedu::fit {
 

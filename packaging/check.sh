@@ -7,13 +7,18 @@
 #   check.sh files BUILD LIST            cmake --install into a DESTDIR puts exactly LIST there,
 #                                        AppStream finds the desktop entry in it, and each icon
 #                                        has the size of its folder
-#   check.sh deb BUILD LIST              cpack's package: lintian finds no error, the
-#                                        dependencies came from the libraries, it holds LIST
+#   check.sh deb BUILD LIST              cpack's packages: lintian finds no error in any, the
+#                                        dependencies came from the libraries, each holds its
+#                                        files of LIST
+# LIST: a path a line, then the package that holds it when that is not vozedu.
 set -euo pipefail
 # Under pipefail, "printf ... | grep -q" fails whenever grep has its match and exits before
 # printf has written everything: printf dies of SIGPIPE. Text goes to grep -q as a here-string.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The paths of LIST, of the package $2 when given.
+listed() { awk -v p="${2:-}" 'p == "" || ($2 == "" ? "vozedu" : $2) == p { print $1 }' "$1" | LC_ALL=C sort; }
 
 # The files under a folder, one relative path a line, sorted.
 file_list() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
@@ -74,7 +79,7 @@ files)
   dest=$build/packaging/destdir
   rm -rf "$dest"
   DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
-  diff -u "$list" <(file_list "$dest") || fail "cmake --install put other files than $list"
+  diff -u <(listed "$list") <(file_list "$dest") || fail "cmake --install put other files than $list"
   appstream_valid validate-tree "$dest"
   # Each PNG is as large as the folder it lies in says.
   for png in "$dest"/usr/share/icons/hicolor/*x*/apps/*.png; do
@@ -88,21 +93,28 @@ deb)
   rm -rf "$out"
   mkdir -p "$out"
   (cd "$build" && cpack -G DEB -B "$out" >/dev/null) || fail "cpack -G DEB"
-  debs=("$out"/vozedu_*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${debs[*]}"
-  deb=${debs[0]}
-  echo "$deb"
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "Depends: $depends"
-  for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-    [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
+  packages=$(awk '{ print $2 == "" ? "vozedu" : $2 }' "$list" | LC_ALL=C sort -u)
+  made=$(cd "$out" && for d in *.deb; do dpkg-deb -f "$d" Package; done | LC_ALL=C sort)
+  [ "$made" = "$packages" ] || fail "cpack made the packages $(echo $made), not $(echo $packages)"
+  for package in $packages; do
+    debs=("$out"/"$package"_*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${debs[*]}"
+    deb=${debs[0]}
+    echo "$deb"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    dpkg-deb -x "$deb" "$out/root-$package"
+    diff -u <(listed "$list" "$package") <(file_list "$out/root-$package") ||
+      fail "the package $package holds other files than its own of $list"
   done
-  dpkg-deb -x "$deb" "$out/root"
-  diff -u "$list" <(file_list "$out/root") || fail "the package holds other files than $list"
-  # Every tag is printed, the notes too; an error fails the check.
-  tags=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
+  # Every tag is printed, the notes too; an error fails the check. One run for all packages.
+  tags=$(lintian --display-info --pedantic --tag-display-limit 0 "$out"/*.deb 2>&1) || true
   printf '%s\n' "$tags"
   if grep -q '^E: ' <<<"$tags"; then fail "lintian found errors"; fi
+  depends=$(dpkg-deb -f "$out"/vozedu_*.deb Depends)
+  for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    [[ ", $depends," == *", $lib "* ]] || fail "Depends of vozedu lacks $lib: $depends"
+  done
   ;;
 *)
   fail "unknown check $1"

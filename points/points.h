@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "points/table.h"
+#include "table.h"  // beside it, here and where it is installed
 
 namespace vozedu::points {
 
