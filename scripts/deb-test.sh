@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian package into a fresh Debian 12 root and uses it there as a colleague would:
-# builds the package (cpack in build/), bootstraps bookworm into build/deb-test/root, installs the
-# package with apt-get from the Debian mirror, runs vozedu-report on the example lines and starts
-# the window under Xvfb, found by its title. Needs root and the network to Debian's packages;
+# Installs the Debian packages into a fresh Debian 12 root and uses them there as a colleague
+# would: builds the packages (cpack in build/), bootstraps bookworm into build/deb-test/root,
+# installs them with apt-get from the Debian mirror, runs vozedu-report on the example lines,
+# imports the Python module, builds a program against the library by its CMake package and by
+# pkg-config, and starts the window under Xvfb, found by its title. Needs root and the network to Debian's packages;
 # takes minutes, so it is not part of scripts/test.sh.
 #   sudo bash scripts/deb-test.sh
 # DEB_TEST_MIRROR overrides the mirror (default: the one this machine's apt uses);
@@ -24,11 +25,15 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 >/dev/null
 rm -rf "$work/out"
 (cd build && cpack -G DEB -B "$work/out" >/dev/null)
-debs=("$work"/out/vozedu_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${debs[*]}"
+debs=()
+for package in vozedu python3-vozedu libvozedu-fit1 libvozedu-fit-dev; do
+  made=("$work"/out/"$package"_*.deb)
+  [ ${#made[@]} -eq 1 ] && [ -f "${made[0]}" ] || fail "cpack made ${made[*]} for $package"
+  debs+=("${made[0]}")
+done
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-echo "$deb, version $version"
+echo "${debs[*]}, version $version"
 
 # The example lines and their report, from the tests' own fixture.
 c++ -std=c++20 -I. -x c++ -o "$work/example" - <<'EOF'
@@ -81,14 +86,19 @@ mount --bind "$work/archives" "$root/var/cache/apt/archives"
 root_env=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
 in_root() { chroot "$root" "${root_env[@]}" "$@"; }
 
-step "apt-get install ./$(basename "$deb")"
-cp "$deb" "$root/tmp/"
+names=()
+for d in "${debs[@]}"; do
+  cp "$d" "$root/tmp/"
+  names+=("./$(basename "$d")")
+done
+step "apt-get install ${names[*]}"
 in_root apt-get update -qq
-in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./$(basename "$deb")" \
+in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${names[*]}" \
   >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log"; fail "apt-get install"; }
-# Before anything else is installed: the package's own dependencies must be all it needs.
+# Before anything else is installed: the packages' own dependencies must be all they need.
 missing=$(in_root sh -c 'ldd /usr/bin/vozedu /usr/bin/vozedu-report \
-  /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so' | grep 'not found' || true)
+  /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so /usr/lib/x86_64-linux-gnu/libvozedu-fit.so.1 \
+  /usr/lib/python3/dist-packages/vozedu.*.so' | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries missing in the root: $missing"
 
 # --- the front end ---
@@ -101,6 +111,30 @@ in_root vozedu-report /tmp/lines.txt >"$work/report-out.txt" || fail "vozedu-rep
 diff -u "$work/report.txt" "$work/report-out.txt" || fail "the report of the example lines differs"
 in_root sh -c 'vozedu-report < /tmp/lines.txt' | cmp - "$work/report.txt" ||
   fail "the report from standard input differs"
+
+# --- the Python module ---
+step "python3 -c 'import vozedu'"
+cp "$work/report.txt" "$root/tmp/report.txt"
+in_root python3 - <<'EOF' || fail "the Python module"
+import vozedu
+r = vozedu.fit([[0, 10], [10, 0], [0, -10], [-10, 0]], "mzc")
+assert (r.centre, r.radius, r.residuals.tolist()) == ((0, 0), 10, [0, 0, 0, 0]), r.to_dict()
+lines = vozedu.chord_report(open("/tmp/lines.txt").read())
+assert "\n".join(lines) + "\n" == open("/tmp/report.txt").read(), lines
+print(vozedu.__file__, r)
+EOF
+
+# --- the library ---
+step "a program built against libvozedu-fit-dev"
+in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends g++ cmake make pkg-config' \
+  >>"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log"; fail "apt-get install g++ cmake"; }
+rm -rf "$root/tmp/consumer"
+cp -r tests/consumer "$root/tmp/consumer"
+# shellcheck disable=SC2016  # expanded in the root
+in_root sh -ec 'cd /tmp/consumer
+  cmake -S . -B build >/dev/null && cmake --build build >/dev/null && build/consumer
+  g++ -o pc-consumer consumer.cpp $(pkg-config --cflags --libs vozedu-fit) && ./pc-consumer' ||
+  fail "the program against the library"
 
 # --- the window ---
 step "the window under Xvfb"
