@@ -190,7 +190,7 @@ Result Fit(py::handle points, const std::string& method, py::object radius, py::
         py::gil_scoped_release unlocked;
         try {
             result = vozedu::fit::Fit(span, options);
-            object = vozedu::report::FitJsonValue({input, options, result, {o.residuals, o.cadCircleOnly}}, false);
+            object = vozedu::report::FitJsonValue({input, options, result, {o.residuals, o.cadCircleOnly}, {}}, false);
         } catch (const vozedu::fit::FitError& e) {
             error = vozedu::ErrorBoxText(e.what());
         }
