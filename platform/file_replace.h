@@ -14,7 +14,8 @@ namespace vozedu::platform {
 // the process may set them. Should the old file have other names (hard links), they keep the
 // old content, and a line on standard error says so. While the new file is being written,
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE remove it before they end the process as they would have,
-// and going past the size limit of the process (`ulimit -f`) is a write error.
+// and going past the size limit of the process (`ulimit -f`) is a write error. The handlers know
+// one temporary file at a time: two threads must not replace files at once.
 //
 // Anything else that exists under the name, such as a device or a FIFO, is opened and written
 // in place: replacing it would put a plain file where the system keeps a device.
