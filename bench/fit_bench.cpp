@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/fit_report.h"
@@ -99,4 +101,20 @@ BENCHMARK(BM_PointsText) VOZEDU_SIZES;
 
 } // namespace
 
-BENCHMARK_MAIN();
+// fit_bench --write-points=N writes the N points it fits, as pairs of doubles in the machine's
+// byte order, to standard output, for a benchmark in another language to fit the same.
+int main(int argc, char** argv) {
+    constexpr std::string_view kWrite = "--write-points=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(kWrite)) {
+        const auto& points = Points(std::stoll(std::string(argv[1] + kWrite.size())));
+        return std::fwrite(points.data(), sizeof points[0], points.size(), stdout) == points.size() &&
+                       std::fflush(stdout) == 0
+                   ? 0
+                   : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

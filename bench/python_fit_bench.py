@@ -3,9 +3,10 @@
 
     PYTHONPATH=build/python/module /usr/bin/python3 bench/python_fit_bench.py build/bench/fit_bench
 
-The points are made as fit_bench makes its own (radius 250 round grid coordinates, uniform
-noise of +-0.5, in order round the circle), though from NumPy's generator, so that a fit takes
-as many steps. Each call's wall time, median of the runs, is set beside fit_bench's real time.
+The points are fit_bench's own (radius 250 round grid coordinates, uniform noise of +-0.5, in
+order round the circle), which it writes with --write-points=N, so that each fit does the same
+work. Each call's wall time, median of the runs, is set beside fit_bench's real time, median of
+five repetitions.
 """
 
 import json
@@ -22,11 +23,9 @@ N = 10**6
 CASES = {"lsq": {}, "hyper": {}, "kasa": {}, "mcc": {}, "mic": {}, "mzc": {}, "lsq_inliers": {"inliers": 1.0}}
 
 
-def points(n):
-    rng = np.random.default_rng(n)
-    a = 2 * np.pi * np.arange(n) / n
-    r = 250 + rng.uniform(-0.5, 0.5, n)
-    return np.column_stack([674000 + r * np.cos(a), 6580000 + r * np.sin(a)])
+def points(fit_bench, n):
+    raw = subprocess.run([fit_bench, f"--write-points={n}"], capture_output=True, check=True).stdout
+    return np.frombuffer(raw, dtype=np.float64).reshape(n, 2)
 
 
 def python_times(p, runs):
@@ -56,13 +55,13 @@ def bench_times(fit_bench):
 
 
 def main():
-    p = points(N)
+    p = points(sys.argv[1], N)
     python = python_times(p, 21)
-    cpp = bench_times(sys.argv[1]) if len(sys.argv) > 1 else {}
+    cpp = bench_times(sys.argv[1])
     print(f"{'method':12} {'Python ms':>10} {'fit_bench ms':>13} {'ratio':>6}")
     for name, t in python.items():
-        c = cpp.get(name)
-        print(f"{name:12} {t * 1e3:10.1f} {c * 1e3 if c else float('nan'):13.1f} {t / c if c else float('nan'):6.2f}")
+        c = cpp[name]
+        print(f"{name:12} {t * 1e3:10.1f} {c * 1e3:13.1f} {t / c:6.2f}")
 
 
 if __name__ == "__main__":
