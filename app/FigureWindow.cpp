@@ -462,7 +462,7 @@ void FigureWindow::ShowNumbers() {
         if (fit->standardErrors) {
             length(QStringLiteral("s(x)"), fit->standardErrors->x);
             length(QStringLiteral("s(y)"), fit->standardErrors->y);
-            length(QStringLiteral("s(r)"), fit->standardErrors->radius);
+            if (fit->standardErrors->radius) length(QStringLiteral("s(r)"), *fit->standardErrors->radius);
         }
         length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
         length(tr("max avvikelse"), fit->maxDeviation);

@@ -233,6 +233,10 @@ char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, cha
 
 } // namespace
 
+bool ManyLeftOut(const fit::FitResult& result) {
+    return result.inlierDistance && 4 * (result.inliers.size() - PointsUsed(result)) > result.inliers.size();
+}
+
 std::string Number(double value) {
     std::string text;
     Append(text, value);
@@ -282,9 +286,10 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     lines.push_back("Max avstånd Pkt-Cirkel: " + length(f.maxDeviation));
     lines.push_back("Med avstånd Pkt-Cirkel: " + length(f.meanDeviation));
     lines.push_back("RMS avstånd Pkt-Cirkel: " + length(f.rms));
-    // Three points leave no degree of freedom for sigma and the standard errors.
-    const auto defined = [](double v, const std::function<std::string(double)>& text) {
-        return std::isfinite(v) ? text(v) : std::string("odefinierad (3 punkter)");
+    // As many points as parameters leave no degree of freedom for sigma and the standard errors.
+    const std::string undefined = "odefinierad (" + std::to_string(PointsUsed(f)) + " punkter)";
+    const auto defined = [&](double v, const std::function<std::string(double)>& text) {
+        return std::isfinite(v) ? text(v) : undefined;
     };
     const auto standardError = [&d](double v) { return d.StandardError(v); };
     lines.push_back("Sigma: " + defined(f.sigma, length));
@@ -296,7 +301,8 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     if (f.standardErrors) {
         lines.push_back("Medelfel x: " + defined(f.standardErrors->x, standardError));
         lines.push_back("Medelfel y: " + defined(f.standardErrors->y, standardError));
-        lines.push_back("Medelfel r: " + defined(f.standardErrors->radius, standardError));
+        if (f.standardErrors->radius)
+            lines.push_back("Medelfel r: " + defined(*f.standardErrors->radius, standardError));
         lines.push_back("Iterationer: " + std::to_string(f.iterations));
     }
     if (!f.definingPoints.empty()) lines.push_back("Definierande punkter, rad: " + Lines(r, f.definingPoints));
@@ -305,8 +311,14 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         for (size_t i = 0; i < f.inliers.size(); ++i)
             if (!f.inliers[i]) out.push_back(static_cast<int64_t>(i));
         // Points can also be left out by hand, for which no distance is the reason.
-        const std::string why = r.options.inliers ? " (längre bort än " + Number(*r.options.inliers) + ")" : "";
+        const std::optional<double> distance = f.inlierDistance ? f.inlierDistance : r.options.inliers;
+        if (r.options.autoInliers && distance)
+            lines.push_back("Gränsavstånd (auto, 3 × 1.4826 × MAD): " + Number(*distance));
+        const std::string why = distance ? " (längre bort än " + Number(*distance) + ")" : "";
         lines.push_back("Utelämnade punkter" + why + ", rad: " + Lines(r, out));
+        if (ManyLeftOut(f))
+            lines.push_back("Varning: " + std::to_string(out.size()) + " av " + std::to_string(f.inliers.size()) +
+                            " punkter utelämnade, mer än en fjärdedel");
     }
     if (f.filter) {
         lines.push_back("Filter: Gauss, gräns " + Number(*f.filter) + " UPR (vågor per varv)" +
@@ -426,12 +438,14 @@ Json FitJsonValue(const FitReport& r, bool tables) {
     }
     if (r.shape.residuals) j["residuals"] = tables ? Json(std::span<const double>(f.residuals)) : Json(nullptr);
     if (f.standardErrors) {
-        j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)},
-                                {"y", JsonNumber(f.standardErrors->y)},
-                                {"radius", JsonNumber(f.standardErrors->radius)}};
+        j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)}, {"y", JsonNumber(f.standardErrors->y)}};
+        if (f.standardErrors->radius) j["standard_errors"]["radius"] = JsonNumber(*f.standardErrors->radius);
         j["iterations"] = f.iterations;
+        // A fit that does not converge is an error, not a result.
+        j["converged"] = true;
     }
     if (!f.inliers.empty()) j["inliers"] = tables ? Json(f.inliers) : Json(nullptr);
+    if (f.inlierDistance) j["inlier_distance"] = *f.inlierDistance;
     if (!f.definingPoints.empty()) j["defining_points"] = f.definingPoints;
     return j;
 }

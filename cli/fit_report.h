@@ -79,6 +79,9 @@ nlohmann::ordered_json FitJsonValue(const FitReport& report, bool tables);
 // The chord report's lines as JSON: the lines themselves and the numbers they show.
 std::string ChordJson(const std::vector<std::string>& lines);
 
+// More than a quarter of the points left out by the inlier distance: worth a warning.
+bool ManyLeftOut(const fit::FitResult& result);
+
 // The shortest text that reads back to the same double.
 std::string Number(double value);
 // The same never with an exponent, as the drawing line writes it.

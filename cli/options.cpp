@@ -26,6 +26,7 @@ const char kUsage[] =
     "  --radius=R     fit only the centre of a circle of the design radius R (lsq)\n"
     "  --inliers=D    leave out the points farther than D from a robust geometric\n"
     "                   fit, fit METHOD to the rest, and report which were left out\n"
+    "                   (D auto: 3 x 1.4826 x the residuals' median absolute deviation)\n"
     "  --filter=UPR   filter the profile (the radial deviation from the least-squares\n"
     "                   circle against the angle) by the Gaussian filter with a\n"
     "                   cut-off of UPR undulations per revolution (usually 15, 50,\n"
@@ -63,7 +64,8 @@ const char kUsage[] =
     "Exit status:\n"
     " 0  report written\n"
     " 1  the points, R, D or UPR allow no fit (or no filter: the points do not go\n"
-    "    round), or an arithmetic error ended the chord report (message on\n"
+    "    round; or the best fit is a straight line, or the geometric fit did not\n"
+    "    converge), or an arithmetic error ended the chord report (message on\n"
     "    standard error)\n"
     " 2  input not readable, or wrong arguments, or a figure file could not be\n"
     "    written (the report is written; an earlier file of that name stays)\n";
@@ -188,7 +190,11 @@ fit::FitOptions FitOptionsOf(const Options& o) {
     fit::FitOptions options;
     options.method = fit::MethodFromName(o.method.value_or("lsq")).value_or(fit::Method::Lsq);
     if (o.radius) options.radius = Value(*o.radius);
-    if (o.inliers) options.inliers = Value(*o.inliers);
+    if (o.inliers == "auto") {
+        options.autoInliers = true;
+    } else if (o.inliers) {
+        options.inliers = Value(*o.inliers);
+    }
     return options;
 }
 

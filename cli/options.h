@@ -65,7 +65,7 @@ struct UsageError {
 Options ParseArguments(std::span<const std::string_view> args);
 
 // The fit that the options ask for. The values are checked by the fit: one that is not a
-// number becomes NaN, which it refuses.
+// number becomes NaN, which it refuses; --inliers=auto chooses the distance from the residuals.
 fit::FitOptions FitOptionsOf(const Options& o);
 fit::RoundnessOptions RoundnessOptionsOf(const Options& o);
 

@@ -150,6 +150,11 @@ int ReportFit(std::string_view text, const Options& o) {
                                               ? vozedu::figure::Digits::All()
                                               : vozedu::figure::Digits::ForTyped(vozedu::report::MostTypedDecimals(input, text));
     const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}, digits};
+    if (vozedu::report::ManyLeftOut(result)) {
+        const size_t kept = static_cast<size_t>(std::count(result.inliers.begin(), result.inliers.end(), true));
+        std::fprintf(stderr, "%s: warning: %zu of %zu points left out, more than a quarter\n", kProgram.data(),
+                     result.inliers.size() - kept, result.inliers.size());
+    }
     if (o.json) {
         vozedu::cli::Write(vozedu::report::FitJson(report));
     } else {

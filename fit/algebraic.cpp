@@ -20,16 +20,16 @@ Eigen::Matrix4d Matrix(const Moments& m) {
     return a;
 }
 
-Circle FromAlgebraic(const Eigen::Vector4d& p) {
-    const double a = p(0), b = p(1), c = p(2), d = p(3);
+} // namespace
+
+Circle FromAlgebraic(const Algebraic& p) {
+    const double a = p.a, b = p.b, c = p.c, d = p.d;
     if (!(std::abs(a) > 0)) throw FitError(FitErrc::OnOneLine);
     const double x = -b / (2 * a), y = -c / (2 * a);
     const double r2 = (b * b + c * c - 4 * a * d) / (4 * a * a);
     if (!(std::isfinite(x) && std::isfinite(y) && r2 > 0)) throw FitError(FitErrc::OnOneLine);
     return {x, y, std::sqrt(r2)};
 }
-
-} // namespace
 
 MomentSums& MomentSums::operator+=(const MomentSums& o) {
     for (const auto member : {&MomentSums::zz, &MomentSums::zx, &MomentSums::zy, &MomentSums::z, &MomentSums::xx,
@@ -56,16 +56,16 @@ Moments MomentsOf(std::span<const Point> u) {
         .Over(u.size());
 }
 
-Circle KasaCircle(const Moments& mo) {
+Algebraic KasaAlgebraic(const Moments& mo) {
     const Eigen::Matrix4d m = Matrix(mo);
     // With A = 1, (B, C, D) solve the normal equations of z + B x + C y + D = 0.
     const Eigen::Matrix3d n = m.bottomRightCorner<3, 3>();
     const Eigen::Vector3d rhs = -m.block<3, 1>(1, 0);
     const Eigen::Vector3d bcd = n.ldlt().solve(rhs);
-    return FromAlgebraic(Eigen::Vector4d(1, bcd(0), bcd(1), bcd(2)));
+    return {1, bcd(0), bcd(1), bcd(2)};
 }
 
-Circle HyperCircle(const Moments& mo) {
+Algebraic HyperAlgebraic(const Moments& mo) {
     const Eigen::Matrix4d m = Matrix(mo);
     const double z = m(0, 3), x = m(1, 3), y = m(2, 3);
     Eigen::Matrix4d h;
@@ -88,7 +88,10 @@ Circle HyperCircle(const Moments& mo) {
             best = v;
         }
     }
-    return FromAlgebraic(best);
+    return {best(0), best(1), best(2), best(3)};
 }
+
+Circle KasaCircle(const Moments& m) { return FromAlgebraic(KasaAlgebraic(m)); }
+Circle HyperCircle(const Moments& m) { return FromAlgebraic(HyperAlgebraic(m)); }
 
 } // namespace vozedu::fit::detail

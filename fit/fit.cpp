@@ -39,6 +39,11 @@ bool ThreeDistinct(std::span<const Point> points) {
     return false;
 }
 
+bool TwoDistinct(std::span<const Point> points) {
+    return std::any_of(points.begin(), points.end(),
+                       [&](Point p) { return p.x != points[0].x || p.y != points[0].y; });
+}
+
 // On one line when the largest distance across the principal axis is no more than the
 // rounding of the coordinates as typed, or a trillionth of the length along it.
 bool OnOneLine(const detail::Local& local) {
@@ -66,8 +71,8 @@ bool OnOneLine(const detail::Local& local) {
         across = std::max(across, std::abs(-s * (p.x - mx) + c * (p.y - my)));
         along = std::max(along, std::abs(c * (p.x - mx) + s * (p.y - my)));
     }
-    const double rounding = 8 * std::numeric_limits<double>::epsilon() * local.frame.worldMagnitude /
-                            local.frame.Scale();
+    const double rounding =
+        8 * std::numeric_limits<double>::epsilon() * std::ldexp(local.frame.worldMagnitude, -local.frame.exponent);
     return across <= 1e-12 * along + rounding;
 }
 
@@ -76,20 +81,25 @@ void CheckPositive(std::optional<double> value, const char* what) {
         throw FitError(FitErrc::NotPositive, what);
 }
 
-// The statistics from the residuals' sums.
-void SetStatistics(FitResult& result, const detail::ResidualSums& s) {
+// The statistics from the sums of the residuals in the frame, scale (a power of two) times
+// them, taken after the sums so that points at the ends of the range do not overflow them.
+// parameters: the count the fit estimated, which sigma's degrees of freedom leave out.
+void SetStatistics(FitResult& result, const detail::ResidualSums& s, double scale, size_t parameters) {
     const auto n = static_cast<double>(s.n);
-    result.maxDeviation = s.largestAbs;
-    result.rms = std::sqrt(s.sum2 / n);
-    result.sigma = s.n > 3 ? std::sqrt(s.sum2 / (n - 3)) : std::numeric_limits<double>::quiet_NaN();
-    result.meanDeviation = s.sumAbs / n;
-    result.roundness = s.largest - s.smallest;
+    result.maxDeviation = s.largestAbs * scale;
+    result.rms = std::sqrt(s.sum2 / n) * scale;
+    result.sigma = s.n > parameters ? std::sqrt(s.sum2 / (n - static_cast<double>(parameters))) * scale
+                                    : std::numeric_limits<double>::quiet_NaN();
+    result.meanDeviation = s.sumAbs / n * scale;
+    result.roundness = (s.largest - s.smallest) * scale;
     // Adding zero keeps a residual of -0 from showing as a peak of -0.
-    result.ronp = s.largest + 0.0;
-    result.ronv = 0.0 - s.smallest;
+    result.ronp = s.largest * scale + 0.0;
+    result.ronv = 0.0 - s.smallest * scale;
     result.ront = result.roundness;
     result.ronq = result.rms;
 }
+
+size_t Parameters(const FitOptions& options) { return options.radius ? 2 : 3; }
 
 FitResult WithCircle(Method method, const detail::Local& local, const Circle& localCircle) {
     FitResult result;
@@ -99,9 +109,9 @@ FitResult WithCircle(Method method, const detail::Local& local, const Circle& lo
 }
 
 // Residuals of every point, statistics over the points marked used (all when used is empty).
-FitResult Evaluate(Method method, const detail::Local& local, const Circle& localCircle,
+FitResult Evaluate(const FitOptions& options, const detail::Local& local, const Circle& localCircle,
                    const std::vector<bool>& used) {
-    FitResult result = WithCircle(method, local, localCircle);
+    FitResult result = WithCircle(options.method, local, localCircle);
     const double scale = local.frame.Scale();
     const detail::InFrame u = local.Points();
     result.residuals = Table<double>(u.size());
@@ -109,22 +119,21 @@ FitResult Evaluate(Method method, const detail::Local& local, const Circle& loca
         detail::InHalves<detail::ResidualSums>(u.size(), [&](size_t first, size_t count) {
             detail::ResidualSums t;
             for (size_t i = first; i < first + count; ++i) {
-                const double d = Residual(localCircle, u[i]) * scale;
-                result.residuals[i] = d;
+                const double d = Residual(localCircle, u[i]);
+                result.residuals[i] = d * scale;
                 if (used.empty() || used[i]) t.Add(d);
             }
             return t;
         });
-    SetStatistics(result, s);
+    SetStatistics(result, s, scale, Parameters(options));
     return result;
 }
 
 // (J^T J)^-1 has no unit, since J holds derivatives of distances by lengths.
-void SetStandardErrors(FitResult& result, const detail::Geometric& g) {
-    const double s2 = result.sigma * result.sigma;
-    result.standardErrors = StandardErrors{std::sqrt(s2 * g.covariance[0][0]),
-                                           std::sqrt(s2 * g.covariance[1][1]),
-                                           std::sqrt(s2 * g.covariance[2][2])};
+void SetStandardErrors(FitResult& result, const detail::Geometric& g, bool fixedRadius) {
+    const auto error = [&](int i) { return result.sigma * std::sqrt(g.covariance[i][i]); };
+    result.standardErrors = StandardErrors{error(0), error(1), std::nullopt};
+    if (!fixedRadius) result.standardErrors->radius = error(2);
     result.iterations = g.iterations;
 }
 
@@ -168,23 +177,23 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         const detail::Moments m = moments();
         // Fitting all the points, the fit's own residuals and their sums are the result's.
         detail::Geometric g =
-            options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale)
-                           : detail::GeometricFit(u, detail::HyperCircle(m), false, used.empty() ? scale : 0);
+            options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale, options.maxIterations)
+                           : detail::GeometricFit(u, m, options.maxIterations, used.empty() ? scale : 0);
         FitResult result;
         if (g.residuals.empty()) {
-            result = Evaluate(options.method, local, g.circle, used);
+            result = Evaluate(options, local, g.circle, used);
         } else {
             result = WithCircle(options.method, local, g.circle);
             result.residuals = std::move(g.residuals);
-            SetStatistics(result, g.sums.Scaled(scale));
+            SetStatistics(result, g.sums, scale, Parameters(options));
         }
-        SetStandardErrors(result, g);
+        SetStandardErrors(result, g, options.radius.has_value());
         return result;
     }
     case Method::Hyper:
-        return Evaluate(options.method, local, detail::HyperCircle(moments()), used);
+        return Evaluate(options, local, detail::HyperCircle(moments()), used);
     case Method::Kasa:
-        return Evaluate(options.method, local, detail::KasaCircle(moments()), used);
+        return Evaluate(options, local, detail::KasaCircle(moments()), used);
     case Method::Mcc:
     case Method::Mic:
     case Method::Mzc: {
@@ -192,7 +201,7 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(table)
                                       : options.method == Method::Mic ? detail::MaximumInscribed(table)
                                                                       : detail::MinimumZone(table);
-        FitResult result = Evaluate(options.method, local, ref.circle, used);
+        FitResult result = Evaluate(options, local, ref.circle, used);
         SetReference(result, ref, local, indexOf);
         return result;
     }
@@ -217,8 +226,6 @@ std::vector<bool> Within(std::span<const Point> u, const Circle& c, double dista
     return in;
 }
 
-// RANSAC over three-point circles, with the number of draws that finds an all-inlier triple
-// with probability 0.999 at the best inlier share seen so far.
 bool TwoPointCircle(Point a, Point b, double radius, bool left, Circle& out) {
     const double dx = b.x - a.x, dy = b.y - a.y, d2 = dx * dx + dy * dy;
     if (!(d2 > 0) || d2 > 4 * radius * radius) return false;
@@ -227,15 +234,55 @@ bool TwoPointCircle(Point a, Point b, double radius, bool left, Circle& out) {
     return true;
 }
 
+double Median(std::vector<double>& v) {
+    const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    if (v.size() % 2 == 1) return *middle;
+    return (*middle + *std::max_element(v.begin(), middle)) / 2;
+}
+
+// The points' residuals from c, every step-th point's.
+std::vector<double> ResidualsFrom(std::span<const Point> u, const Circle& c, size_t step = 1) {
+    std::vector<double> e;
+    e.reserve(u.size() / step + 1);
+    for (size_t i = 0; i < u.size(); i += step) e.push_back(Residual(c, u[i]));
+    return e;
+}
+
+// 1.4826 makes the median absolute deviation the standard deviation of normal residuals; three
+// of them hold 99.7 % of such points. The rounding of the residuals bounds it from below, so
+// that points on the circle to the last digit are not left out for their last bit.
+double AutomaticDistance(std::span<const Point> u, const Circle& c) {
+    std::vector<double> e = ResidualsFrom(u, c);
+    const double median = Median(e);
+    for (double& v : e) v = std::abs(v - median);
+    const double rounding = 64 * std::numeric_limits<double>::epsilon() *
+                            (std::abs(c.x) + std::abs(c.y) + std::abs(c.r) + 1);
+    return std::max(3 * 1.4826 * Median(e), rounding);
+}
+
+// The circles drawn from three points, or two with a radius, with a fixed seed. With a
+// distance, RANSAC: the circle with the most points within it, drawn until an all-inlier
+// sample has been found with probability 0.999 at the best share seen so far. Without one
+// (distance 0), least median: the circle of the least median absolute residual, over at most
+// kMedianPoints points spread evenly, drawn as if half the points were inliers.
 // radius 0: the candidates' own radii.
+constexpr int kMaxDraws = 2000;
+
 Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
     detail::Random random(0x766f7a656475);  // "vozedu"
     const uint64_t n = u.size();
     Circle best;
     size_t bestCount = 0;
     double bestSum = std::numeric_limits<double>::infinity();
-    constexpr int kMaxDraws = 2000;
-    int needed = kMaxDraws;
+    constexpr size_t kMedianPoints = size_t{1} << 16;
+    const size_t medianStep = (u.size() + kMedianPoints - 1) / kMedianPoints;
+    const auto draws = [](double share) {
+        const double miss = 1 - share * share * share;
+        if (miss <= 0) return 0;
+        return std::min<int>(kMaxDraws, static_cast<int>(std::ceil(std::log(1e-3) / std::log(miss))) + 16);
+    };
+    int needed = distance > 0 ? kMaxDraws : draws(0.5);
     for (int draw = 0; draw < needed; ++draw) {
         const uint64_t i = random.Below(n), j = random.Below(n), k = random.Below(n);
         Circle c;
@@ -243,6 +290,17 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
             // Two points fix a circle of the given radius, on either side of them.
             if (!TwoPointCircle(u[i], u[j], radius, k % 2 == 0, c)) continue;
         } else if (i == j || j == k || i == k || !detail::Circumcircle(u[i], u[j], u[k], c)) {
+            continue;
+        }
+        if (distance == 0) {
+            std::vector<double> e = ResidualsFrom(u, c, medianStep);
+            for (double& v : e) v = std::abs(v);
+            const double median = Median(e);
+            if (median < bestSum) {
+                best = c;
+                bestSum = median;
+                bestCount = 3;
+            }
             continue;
         }
         size_t count = 0;
@@ -258,19 +316,20 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
             best = c;
             bestCount = count;
             bestSum = sum;
-            const double share = static_cast<double>(count) / static_cast<double>(n);
-            const double miss = 1 - share * share * share;
-            if (miss <= 0) break;
-            needed = std::min<int>(kMaxDraws, static_cast<int>(std::ceil(std::log(1e-3) / std::log(miss))) + 16);
+            needed = draws(static_cast<double>(count) / static_cast<double>(n));
         }
     }
     if (bestCount < 3) throw FitError(FitErrc::FewInlierPoints);
     return best;
 }
 
-std::vector<bool> ChooseInliers(const detail::Local& local, double distance, double radius) {
+// distance 0: chosen from the residuals, with the set. Returns the distance used.
+double ChooseInliers(const detail::Local& local, double distance, double radius, int maxIterations,
+                     std::vector<bool>& used) {
+    const bool automatic = distance == 0;
     const Circle start = BestCandidate(local.u, distance, radius);
-    std::vector<bool> used = Within(local.u, start, distance);
+    if (automatic) distance = AutomaticDistance(local.u, start);
+    used = Within(local.u, start, distance);
     for (int round = 0; round < 100; ++round) {
         CheckInliers(local, used);
         std::vector<Point> chosen;
@@ -278,14 +337,29 @@ std::vector<bool> ChooseInliers(const detail::Local& local, double distance, dou
             if (used[i]) chosen.push_back(local.u[i]);
         const detail::Moments m = detail::MomentsOf(chosen);
         const detail::InFrame inFrame(chosen);
-        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(inFrame, m, radius)
-                                               : detail::GeometricFit(inFrame, detail::HyperCircle(m), false);
+        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(inFrame, m, radius, maxIterations)
+                                               : detail::GeometricFit(inFrame, m, maxIterations);
+        if (automatic) distance = AutomaticDistance(local.u, g.circle);
         std::vector<bool> next = Within(local.u, g.circle, distance);
         if (next == used) break;
         used = std::move(next);
     }
     CheckInliers(local, used);
-    return used;
+    return distance;
+}
+
+// Where a result is beyond the range of doubles, the frame's own numbers were not.
+void CheckRepresentable(const FitResult& r) {
+    const auto finite = [](double v) { return std::isfinite(v); };
+    bool ok = finite(r.circle.x) && finite(r.circle.y) && finite(r.circle.r) && finite(r.rms) &&
+              finite(r.maxDeviation) && finite(r.meanDeviation) && finite(r.roundness) &&
+              finite(r.innerRadius.value_or(0)) && finite(r.outerRadius.value_or(0)) && !std::isinf(r.sigma);
+    if (r.standardErrors)
+        ok = ok && !std::isinf(r.standardErrors->x) && !std::isinf(r.standardErrors->y) &&
+             !std::isinf(r.standardErrors->radius.value_or(0));
+    // The largest deviation covers every residual unless some points were left out.
+    if (ok && !r.inliers.empty()) ok = std::all_of(r.residuals.begin(), r.residuals.end(), finite);
+    if (!ok) throw FitError(FitErrc::TooFarApart);
 }
 
 } // namespace
@@ -302,16 +376,6 @@ ResidualSums& ResidualSums::operator+=(const ResidualSums& o) {
     return *this;
 }
 
-ResidualSums ResidualSums::Scaled(double powerOfTwo) const {
-    ResidualSums s = *this;
-    s.sum2 *= powerOfTwo * powerOfTwo;
-    s.sumAbs *= powerOfTwo;
-    s.largest *= powerOfTwo;
-    s.smallest *= powerOfTwo;
-    s.largestAbs *= powerOfTwo;
-    return s;
-}
-
 double Frame::Scale() const { return std::ldexp(1.0, exponent); }
 
 
@@ -323,10 +387,28 @@ Circle Frame::ToWorld(const Circle& c) const {
 InFrame::InFrame(std::span<const Point> world, const Frame& f)
     : points(world), x0(f.x0), y0(f.y0), factor(std::ldexp(1.0, -f.exponent)) {}
 
-Local Prepare(std::span<const Point> points, bool withTable) {
-    if (!ThreeDistinct(points)) {
+namespace {
+
+// The exponents beyond which the quick move into the frame, (p - origin) times 2^-exponent,
+// could overflow: in the difference, or in the factor, which for subnormal points is beyond
+// the largest double.
+constexpr int kQuickExponents = 1000;
+
+// The move into the frame for every finite point: the difference halved first where it could
+// overflow, which is exact at that size, and the factor applied by ldexp.
+Point IntoFrameCarefully(Point p, const Frame& f) {
+    const auto one = [&](double v, double origin) {
+        return f.exponent > 0 ? std::ldexp(v / 2 - origin / 2, 1 - f.exponent) : std::ldexp(v - origin, -f.exponent);
+    };
+    return {one(p.x, f.x0), one(p.y, f.y0)};
+}
+
+} // namespace
+
+Local Prepare(std::span<const Point> points, bool withTable, bool twoPointsOrLine) {
+    if (twoPointsOrLine ? !TwoDistinct(points) || points.size() < 2 : !ThreeDistinct(points)) {
         if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError(FitErrc::NotFinite);
-        throw FitError(FitErrc::FewPoints);
+        throw FitError(twoPointsOrLine ? FitErrc::FewPointsForMcc : FitErrc::FewPoints);
     }
     Local local;
     struct Extent {
@@ -342,39 +424,57 @@ Local Prepare(std::span<const Point> points, bool withTable) {
             return *this;
         }
     };
-    const Extent e = InHalves<Extent>(points.size(), [&](size_t first, size_t count) {
-        Extent t;
-        for (const Point p : points.subspan(first, count)) {
-            t.sx += p.x;
-            t.sy += p.y;
-            t.minX = std::min(t.minX, p.x);
-            t.maxX = std::max(t.maxX, p.x);
-            t.minY = std::min(t.minY, p.y);
-            t.maxY = std::max(t.maxY, p.y);
-        }
-        return t;
-    });
-    if (!std::isfinite(e.sx + e.sy + e.minX + e.maxX + e.minY + e.maxY))
-        throw FitError(FitErrc::NotFinite);
+    // The sums scaled by a power of two, when points near the largest double overflow them.
+    const auto extent = [&](double scale) {
+        return InHalves<Extent>(points.size(), [&](size_t first, size_t count) {
+            Extent t;
+            for (const Point p : points.subspan(first, count)) {
+                t.sx += p.x * scale;
+                t.sy += p.y * scale;
+                t.minX = std::min(t.minX, p.x);
+                t.maxX = std::max(t.maxX, p.x);
+                t.minY = std::min(t.minY, p.y);
+                t.maxY = std::max(t.maxY, p.y);
+            }
+            return t;
+        });
+    };
+    double sumScale = 1;
+    Extent e = extent(sumScale);
+    if (!std::isfinite(e.sx + e.sy + e.minX + e.maxX + e.minY + e.maxY)) {
+        if (!std::all_of(points.begin(), points.end(), Finite)) throw FitError(FitErrc::NotFinite);
+        sumScale = std::ldexp(1.0, -64);
+        e = extent(sumScale);
+    }
     const double n = static_cast<double>(points.size());
     Frame& f = local.frame;
     f.worldMagnitude = std::max({-e.minX, e.maxX, -e.minY, e.maxY});
-    f.x0 = e.sx / n;
-    f.y0 = e.sy / n;
-    std::frexp(std::max({e.maxX - f.x0, f.x0 - e.minX, e.maxY - f.y0, f.y0 - e.minY}), &f.exponent);
+    f.x0 = e.sx / n / sumScale;
+    f.y0 = e.sy / n / sumScale;
+    double reach = std::max({e.maxX - f.x0, f.x0 - e.minX, e.maxY - f.y0, f.y0 - e.minY});
+    int halved = 0;
+    if (!std::isfinite(reach)) {
+        reach = std::max({e.maxX / 2 - f.x0 / 2, f.x0 / 2 - e.minX / 2, e.maxY / 2 - f.y0 / 2, f.y0 / 2 - e.minY / 2});
+        halved = 1;
+    }
+    std::frexp(reach, &f.exponent);
+    // 2^exponent, the frame's unit, must itself be a double.
+    f.exponent = std::min(f.exponent + halved, std::numeric_limits<double>::max_exponent - 1);
     local.world = points;
-    if (withTable) local.u = Table<Point>(points.size());
+    const bool careful = std::abs(f.exponent) > kQuickExponents;
+    if (withTable || careful) local.u = Table<Point>(points.size());
     const InFrame u(points, f);
     const MomentSums sums = InHalves<MomentSums>(points.size(), [&](size_t first, size_t count) {
         MomentSums t;
         for (size_t i = first; i < first + count; ++i) {
-            const Point q = u[i];
-            if (withTable) local.u[i] = q;
+            const Point q = careful ? IntoFrameCarefully(points[i], f) : u[i];
+            if (withTable || careful) local.u[i] = q;
             t.Add(q);
         }
         return t;
     });
     local.moments = sums.Over(points.size());
+    if (twoPointsOrLine) return local;
     // The covariance's eigenvalues settle the clear cases at once; their rounding is about
     // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.
     const auto& m = local.moments.m;
@@ -423,6 +523,11 @@ std::string EnglishText(FitErrc code, std::string_view param) {
     case FitErrc::NotRound:
         return "The points do not go round their centre (a gap of more than an eighth of a turn): "
                "no closed profile to filter or to take harmonics of";
+    case FitErrc::StraightLine: return "The best fit is a straight line: the points show no curvature";
+    case FitErrc::NotConverged: return "The geometric fit did not converge";
+    case FitErrc::TooFarApart: return "The points are too far apart to fit in double precision";
+    case FitErrc::RadiusTooLarge: return "The radius is too large for these points to be fitted in double precision";
+    case FitErrc::FewPointsForMcc: return "Fewer than two distinct points";
     }
     return "Unknown error";
 }
@@ -446,50 +551,61 @@ double Residual(const Circle& c, const Point& p) {
 
 FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness) {
     CheckPositive(options.radius, "radius");
-    CheckPositive(options.inliers, "inliers");
+    if (!options.autoInliers) CheckPositive(options.inliers, "inliers");
     CheckPositive(roundness.filter, "filter");
     if (options.radius && options.method != Method::Lsq)
         throw FitError(FitErrc::FixedRadiusNeedsLsq);
+    const bool robust = options.autoInliers || options.inliers;
     const bool reference = options.method == Method::Mcc || options.method == Method::Mic || options.method == Method::Mzc;
-    const detail::Local local = detail::Prepare(points, reference || options.inliers);
+    const bool profiled = roundness.filter || roundness.harmonics > 0;
+    const detail::Local local =
+        detail::Prepare(points, reference || robust, options.method == Method::Mcc && !robust && !profiled);
     const double scale = local.frame.Scale();
+    // The points lie within about 1 of the frame's origin: a circle 2^30 times as large keeps
+    // fewer than seven digits of them in its residuals, and soon none.
+    if (options.radius && !(*options.radius / scale <= std::ldexp(1.0, 30))) throw FitError(FitErrc::RadiusTooLarge);
     std::vector<bool> used;
-    if (options.inliers) used = ChooseInliers(local, *options.inliers / scale, options.radius.value_or(0) / scale);
-    if (!roundness.filter && roundness.harmonics <= 0) {
-        FitResult result = FitLocal(local, options, used);
-        result.inliers = std::move(used);
-        return result;
-    }
-
-    // The profile is about the least-squares circle of the points the method fits.
-    const FitOptions lsq{Method::Lsq, {}, {}};
-    FitResult result = FitLocal(local, lsq, used);
-    std::vector<Point> chosen;
-    std::vector<size_t> indexOf;
-    for (size_t i = 0; i < used.size(); ++i)
-        if (used[i]) {
-            chosen.push_back(points[i]);
-            indexOf.push_back(i);
-        }
-    const std::span<const Point> profile = used.empty() ? points : std::span<const Point>(chosen);
-    ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics);
-    if (roundness.filter) {
-        Table<Point> filtered(points.size());
-        if (used.empty()) {
-            filtered = std::move(analysis.filtered);
-        } else {
-            std::copy(points.begin(), points.end(), filtered.begin());
-            for (size_t j = 0; j < indexOf.size(); ++j) filtered[indexOf[j]] = analysis.filtered[j];
-        }
-        result = FitLocal(detail::Prepare(filtered, reference || options.inliers), options, used);
-        result.filtered = std::move(filtered);
-        result.filter = roundness.filter;
-        result.resampled = analysis.resampled;
-    } else if (options.method != Method::Lsq || options.radius) {
+    std::optional<double> distance;
+    if (robust)
+        distance = scale * ChooseInliers(local, options.autoInliers ? 0 : *options.inliers / scale,
+                                         options.radius.value_or(0) / scale, options.maxIterations, used);
+    FitResult result;
+    if (!profiled) {
         result = FitLocal(local, options, used);
+    } else {
+        // The profile is about the least-squares circle of the points the method fits.
+        FitOptions lsq{Method::Lsq, {}, {}};
+        lsq.maxIterations = options.maxIterations;
+        result = FitLocal(local, lsq, used);
+        std::vector<Point> chosen;
+        std::vector<size_t> indexOf;
+        for (size_t i = 0; i < used.size(); ++i)
+            if (used[i]) {
+                chosen.push_back(points[i]);
+                indexOf.push_back(i);
+            }
+        const std::span<const Point> profile = used.empty() ? points : std::span<const Point>(chosen);
+        ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics);
+        if (roundness.filter) {
+            Table<Point> filtered(points.size());
+            if (used.empty()) {
+                filtered = std::move(analysis.filtered);
+            } else {
+                std::copy(points.begin(), points.end(), filtered.begin());
+                for (size_t j = 0; j < indexOf.size(); ++j) filtered[indexOf[j]] = analysis.filtered[j];
+            }
+            result = FitLocal(detail::Prepare(filtered, reference || robust), options, used);
+            result.filtered = std::move(filtered);
+            result.filter = roundness.filter;
+            result.resampled = analysis.resampled;
+        } else if (options.method != Method::Lsq || options.radius) {
+            result = FitLocal(local, options, used);
+        }
+        result.harmonics = std::move(analysis.harmonics);
     }
-    result.harmonics = std::move(analysis.harmonics);
     result.inliers = std::move(used);
+    result.inlierDistance = distance;
+    CheckRepresentable(result);
     return result;
 }
 

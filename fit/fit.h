@@ -40,6 +40,11 @@ enum class FitErrc {
     FixedRadiusNeedsLsq,
     NotFoundExactly,      // param: the method, "mic" or "mzc"
     NotRound,             // a gap of more than an eighth of a turn: no closed profile to filter
+    StraightLine,         // the least sum of squares is a straight line's
+    NotConverged,         // the geometric fit reached its iteration cap
+    TooFarApart,          // a result beyond the range of double precision
+    RadiusTooLarge,       // a fixed radius whose residuals would keep no digits
+    FewPointsForMcc,      // fewer than two distinct points
 };
 
 class FitError : public std::runtime_error {
@@ -64,7 +69,7 @@ std::optional<Method> MethodFromName(std::string_view name);
 struct StandardErrors {
     double x = 0;
     double y = 0;
-    double radius = 0;
+    std::optional<double> radius;  // none where the radius was given, not fitted
 };
 
 // Undulation upr of a profile's radial deviation: amplitude cos(upr theta - phase), theta
@@ -85,7 +90,7 @@ struct FitResult {
 
     Table<double> residuals;        // distance to the centre minus the radius, in input order
     double rms = 0;                 // sqrt(sum of squares / n)
-    double sigma = 0;               // sqrt(sum of squares / (n - 3))
+    double sigma = 0;               // sqrt(sum of squares / (n - parameters)): 3, 2 for a fixed radius
     double maxDeviation = 0;        // largest absolute residual
     double meanDeviation = 0;       // mean absolute residual
     double roundness = 0;           // largest minus smallest residual; mzc: the zone width
@@ -108,6 +113,7 @@ struct FitResult {
     int iterations = 0;                            // lsq and fixed radius
 
     std::vector<bool> inliers;            // with an inlier distance: which points the fit used
+    std::optional<double> inlierDistance; // with an inlier distance: the one used
     std::vector<int64_t> definingPoints;  // mcc, mic, mzc: indexes into the points, from 0
 };
 
@@ -115,6 +121,8 @@ struct FitOptions {
     Method method = Method::Lsq;
     std::optional<double> radius;   // a design radius: only the centre is fitted
     std::optional<double> inliers;  // robust fit: points further than this are left out
+    bool autoInliers = false;       // robust fit: the distance from the residuals' spread
+    int maxIterations = 200;        // the geometric fit's steps from each start
 };
 
 // What an inspector asks of the profile about the least-squares circle (of the inliers).
@@ -128,8 +136,11 @@ struct RoundnessOptions {
 // With an inlier distance the points are first chosen by the robust geometric fit (three-point
 // candidates with a fixed seed, then lsq, or the fixed-radius fit, on the points within the
 // distance until that set no longer changes); the method then fits the chosen points, and the
-// statistics are over them, while residuals and inliers cover every point. With a filter the
-// method fits the filtered profile of the (chosen) points; the harmonics are of that profile.
+// statistics are over them, while residuals and inliers cover every point. With autoInliers
+// the distance is 3 x 1.4826 x the median absolute deviation of every point's residual from the
+// robust fit, chosen again with the set until the set stands (starting from the three-point
+// circle of least median residual). With a filter the method fits the filtered profile of the
+// (chosen) points; the harmonics are of that profile.
 FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness = {});
 
 // The methods one by one. Each checks the points (FitError when degenerate) and returns the

@@ -1,11 +1,20 @@
 // The geometric fits: the circle, or the centre of a circle of given radius, that minimises the
 // sum of squared orthogonal distances, by Levenberg-Marquardt with Marquardt's scaling of the
-// damping. The Hyper fit starts it, close enough on short arcs that the plain parametrisation
-// by centre and radius converges.
+// damping.
+//
+// The free circle is sought from two algebraic starts, Hyper and Kasa, and the least sum of
+// squares taken. From each, the centre and radius are refined directly, which gives their last
+// digits; a run that heads for a straight line instead (its radius growing without bound) goes
+// on in Chernov and Lesort's parameters A, D, theta of A (x^2 + y^2) + B x + C y + D = 0, with
+// B = E cos theta, C = E sin theta, E^2 = 1 + 4 A D, in which a line (A = 0) is an ordinary
+// point: the run passes through it to a circle on the other side, or stops at the line when
+// that is the least sum. Each run stops when a Gauss-Newton step moves its parameters by no more
+// than a few units in their last place, or than the rounding of the residuals lets them be known.
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <Eigen/Dense>
@@ -16,10 +25,16 @@ namespace vozedu::fit::detail {
 
 namespace {
 
+using Vector = Eigen::Vector3d;
+using Matrix = Eigen::Matrix3d;
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 struct Sums {
     ResidualSums residuals;  // their sum of squares is the cost
-    Eigen::Matrix3d jtj = Eigen::Matrix3d::Zero();
-    Eigen::Vector3d jtr = Eigen::Vector3d::Zero();
+    Matrix jtj = Matrix::Zero();
+    Vector jtr = Vector::Zero();
 
     double Cost() const { return residuals.sum2; }
     Sums& operator+=(const Sums& other) {
@@ -30,37 +45,54 @@ struct Sums {
     }
 };
 
+Sums Infinite() {
+    Sums s;
+    s.residuals.sum2 = kInfinity;
+    return s;
+}
+
+// One point's residual and its derivatives added to the normal equations' running sums.
+struct Accumulator {
+    double j00 = 0, j01 = 0, j02 = 0, j11 = 0, j12 = 0, j22 = 0, g0 = 0, g1 = 0, g2 = 0;
+
+    void Add(double a, double b, double c, double e) {
+        j00 += a * a;
+        j01 += a * b;
+        j02 += a * c;
+        j11 += b * b;
+        j12 += b * c;
+        j22 += c * c;
+        g0 += a * e;
+        g1 += b * e;
+        g2 += c * e;
+    }
+    void Into(Sums& s) const {
+        s.jtj << j00, j01, j02, j01, j11, j12, j02, j12, j22;
+        s.jtr << g0, g1, g2;
+    }
+};
+
 template <bool kKeep>
 Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double scale) {
     return InHalves<Sums>(points.size(), [&](size_t first, size_t count) {
-        double xx = 0, xy = 0, xr = 0, yy = 0, yr = 0, rr = 0, gx = 0, gy = 0, gr = 0;
+        Accumulator a;
         Sums s;
         for (size_t i = first; i < first + count; ++i) {
             const Point p = points[i];
             const double dx = p.x - c.x, dy = p.y - c.y;
             const double d = std::sqrt(dx * dx + dy * dy);
             const double e = d - c.r;
-            if constexpr (kKeep) residuals[i] = e * scale;
-            // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
-            const double inv = d > 0 ? 1 / d : 0;
-            const double jx = -dx * inv, jy = -dy * inv;
             if constexpr (kKeep) {
+                residuals[i] = e * scale;
                 s.residuals.Add(e);
             } else {
                 s.residuals.sum2 += e * e;
             }
-            xx += jx * jx;
-            xy += jx * jy;
-            xr -= jx;
-            yy += jy * jy;
-            yr -= jy;
-            rr += 1;
-            gx += jx * e;
-            gy += jy * e;
-            gr -= e;
+            // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
+            const double inv = d > 0 ? 1 / d : 0;
+            a.Add(-dx * inv, -dy * inv, -1, e);
         }
-        s.jtj << xx, xy, xr, xy, yy, yr, xr, yr, rr;
-        s.jtr << gx, gy, gr;
+        a.Into(s);
         return s;
     });
 }
@@ -73,62 +105,354 @@ Sums Evaluate(const InFrame& points, const Circle& c, double* residuals = nullpt
     return Evaluate<true>(points, c, residuals, scale);
 }
 
-constexpr int kMaxIterations = 200;
+// ---- the parameters A, D, theta ----
 
-} // namespace
+struct Through {
+    double a = 0, d = 0, theta = 0;
 
-Geometric GeometricFit(const InFrame& u, Circle start, bool fixedRadius, double residualScale) {
-    const int k = fixedRadius ? 2 : 3;
-    Circle c = start;
-    // The residuals at c and at the circle tried next, which change places as a step is taken.
-    // The start's are not kept: it is seldom the solution, and then the caller makes them.
-    Table<double> residuals, tried;
-    Sums s = Evaluate(u, c);
+    double E2() const { return 1 + 4 * a * d; }
+    Vector AsVector() const { return {a, d, theta}; }
+    static Through Of(const Vector& v) { return {v(0), v(1), v(2)}; }
+};
+
+// Scaled so that B^2 + C^2 - 4 A D = 1; none when the equation holds no real circle or line.
+std::optional<Through> Normalised(const Algebraic& p) {
+    const double n = p.b * p.b + p.c * p.c - 4 * p.a * p.d;
+    if (!(n > 0) || !std::isfinite(n)) return std::nullopt;
+    const double s = 1 / std::sqrt(n);
+    return Through{p.a * s, p.d * s, std::atan2(p.c, p.b)};
+}
+
+Through ThroughOf(const Circle& c) {
+    // A (x^2 + y^2 - r^2) at the origin, with the difference of squares factored so that a
+    // circle passing near the origin keeps its digits.
+    const double rho = std::hypot(c.x, c.y);
+    return {1 / (2 * c.r), (rho - c.r) * (rho + c.r) / (2 * c.r), std::atan2(-c.y, -c.x)};
+}
+
+std::optional<Circle> CircleOf(const Through& t) {
+    const double e = std::sqrt(std::max(t.E2(), 0.0));
+    const double x = -e * std::cos(t.theta) / (2 * t.a), y = -e * std::sin(t.theta) / (2 * t.a);
+    const double r = 1 / (2 * std::abs(t.a));
+    if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(r))) return std::nullopt;
+    return Circle{x, y, r};
+}
+
+// The distance of a point from the circle is d = 2 P / (1 + Q), P = A z + B x + C y + D,
+// Q = sqrt(1 + 4 A P), z = x^2 + y^2, signed by A; its derivatives follow from dd/dP = 1 / Q
+// and dd/dA = -d^2 / Q at fixed P.
+Sums EvaluateThrough(const InFrame& points, const Through& t) {
+    const double e2 = t.E2();
+    if (!(e2 > 0) || !std::isfinite(e2)) return Infinite();
+    const double e = std::sqrt(e2), b = e * std::cos(t.theta), c = e * std::sin(t.theta);
+    return InHalves<Sums>(points.size(), [&](size_t first, size_t count) {
+        Accumulator acc;
+        Sums s;
+        for (size_t i = first; i < first + count; ++i) {
+            const Point p = points[i];
+            const double z = p.x * p.x + p.y * p.y;
+            const double pp = t.a * z + b * p.x + c * p.y + t.d;
+            const double q = std::sqrt(std::max(0.0, 1 + 4 * t.a * pp));
+            const double d = 2 * pp / (1 + q);
+            const double w = (b * p.x + c * p.y) / e2;  // (x cos theta + y sin theta) / E
+            const double inv = q > 0 ? 1 / q : 0;
+            s.residuals.sum2 += d * d;
+            acc.Add((z + 2 * t.d * w - d * d) * inv, (1 + 2 * t.a * w) * inv, (b * p.y - c * p.x) * inv, d);
+        }
+        acc.Into(s);
+        return s;
+    });
+}
+
+// ---- Levenberg-Marquardt ----
+
+enum class Outcome { Converged, OutOfSteps, Stuck, Away };
+
+// Minimises from p, where at holds the sums, until the Gauss-Newton step is within the model's
+// tolerance. model.Try(p) evaluates at p, keeping what it needs should p be taken, and
+// model.Accept() takes the p tried last; model.Tolerance(p, cov) is how far a step may move each
+// parameter and still count as none; model.Away(p) tells a run that has left the model's reach;
+// model.CostRounding(p, cost) is how far the rounding of the residuals can move the cost.
+// steps counts every step tried, up to maxSteps.
+template <class Model>
+Outcome Minimise(Model& model, Vector& p, Sums& at, int& steps, int maxSteps) {
     double lambda = 1e-6;
-    Geometric g;
-    while (g.iterations < kMaxIterations) {
-        ++g.iterations;
-        Eigen::Matrix3d a = s.jtj;
-        a.diagonal() *= 1 + lambda;
-        Eigen::Vector3d step = Eigen::Vector3d::Zero();
-        step.head(k) = a.topLeftCorner(k, k).ldlt().solve(-s.jtr.head(k));
-        // What the linear model promises: once that is lost in the rounding of the sum of
-        // squares, the minimum is reached (and a million points round it at about 1e-13).
-        const double promised = -(2 * step.dot(s.jtr) + step.dot(s.jtj * step));
-        if (!(promised > 1e-14 * s.Cost())) break;
-        const Circle next{c.x + step(0), c.y + step(1), c.r + step(2)};
-        const double size = std::max({std::abs(c.x), std::abs(c.y), std::abs(c.r), 1.0});
-        const bool small = step.lpNorm<Eigen::Infinity>() <= 1e-13 * size;
-        if (residualScale != 0 && tried.empty()) tried = Table<double>(u.size());
-        const Sums t = Evaluate(u, next, tried.data(), residualScale);
-        if (t.Cost() <= s.Cost()) {
-            c = next;
-            s = t;
-            std::swap(residuals, tried);
+    double lastUnjudged = kInfinity;
+    for (;;) {
+        const Eigen::LDLT<Matrix> ldlt(at.jtj);
+        const Vector gaussNewton = ldlt.solve(-at.jtr);
+        const Vector tolerance = model.Tolerance(p, ldlt.solve(Matrix::Identity()));
+        const double beyond = (gaussNewton.array().abs() / tolerance.array()).maxCoeff();
+        if (beyond <= 1) {
+            // Points on the circle to their last digit: the last step may still reach residuals
+            // of none at all, where the cost tells it apart (a pass that a noisy set is spared).
+            if (beyond > 0 && at.Cost() <= 64 * model.CostRounding(p, at.Cost())) {
+                const Sums t = model.Try(p + gaussNewton);
+                if (t.Cost() < at.Cost()) {
+                    model.Accept();
+                    p += gaussNewton;
+                    at = t;
+                }
+            }
+            return Outcome::Converged;
+        }
+        if (model.Away(p)) return Outcome::Away;
+        if (steps >= maxSteps) return Outcome::OutOfSteps;
+        ++steps;
+        const auto promised = [&](const Vector& step) { return -(2 * step.dot(at.jtr) + step.dot(at.jtj * step)); };
+        if (!(promised(gaussNewton) > 64 * model.CostRounding(p, at.Cost()))) {
+            // The cost cannot tell a step this small from its own rounding, so the model is
+            // trusted while its steps shrink; once they do not, they are rounding too.
+            if (!(beyond < lastUnjudged)) return Outcome::Converged;
+            lastUnjudged = beyond;
+            const Sums t = model.Try(p + gaussNewton);
+            if (!std::isfinite(t.Cost())) return Outcome::Stuck;
+            model.Accept();
+            p += gaussNewton;
+            at = t;
+            continue;
+        }
+        Matrix damped = at.jtj;
+        damped.diagonal() *= 1 + lambda;
+        const Vector step = damped.ldlt().solve(-at.jtr);
+        const Sums t = model.Try(p + step);
+        if (t.Cost() <= at.Cost()) {
+            model.Accept();
+            p += step;
+            at = t;
             lambda = std::max(lambda / 10, 1e-12);
-            if (small) break;
         } else {
-            // Near the minimum rounding alone can refuse a vanishing step: that is the end.
-            if (small) break;
             lambda *= 10;
-            if (lambda > 1e16) break;
+            if (lambda > 1e16) return Outcome::Stuck;
         }
     }
-    g.circle = c;
-    g.circle.r = std::abs(c.r);
-    // A negative radius is the same circle, but not the same residuals.
-    if (c.r >= 0 && !residuals.empty()) {
-        g.residuals = std::move(residuals);
-        g.sums = s.residuals;
+}
+
+// Each residual is rounded by about an ulp of the size of the coordinates it is made from, which
+// moves the sum of their squares by twice that times the sum of their magnitudes, at most
+// sqrt(n cost).
+double CostRounding(size_t n, double size, double cost) {
+    return 2 * kEpsilon * size * std::sqrt(static_cast<double>(n) * cost) + kEpsilon * cost;
+}
+
+// A step within a few units in the last place of the largest parameter, or within what the
+// rounding of the residuals (about an ulp of that size each) leaves uncertain in it.
+Vector RoundingTolerance(double size, const Matrix& cov) {
+    const double ulp = std::nextafter(size, kInfinity) - size;
+    Vector t;
+    for (int i = 0; i < 3; ++i) t(i) = 4 * ulp + 4 * kEpsilon * size * std::sqrt(std::max(cov(i, i), 0.0));
+    return t;
+}
+
+// The normal equations with parameter i held: its equation made trivial, so that its step is
+// zero.
+Sums Holding(Sums s, int i) {
+    s.jtj.row(i).setZero();
+    s.jtj.col(i).setZero();
+    s.jtj(i, i) = 1;
+    s.jtr(i) = 0;
+    return s;
+}
+
+// The centre and radius as parameters; with a fixed radius only the centre moves.
+class CentreRadius {
+public:
+    CentreRadius(const InFrame& u, bool fixedRadius, double residualScale, double far)
+        : u_(u), fixed_(fixedRadius), scale_(residualScale), far_(far) {}
+
+    Sums Try(const Vector& p) {
+        if (scale_ != 0 && tried_.empty()) tried_ = Table<double>(u_.size());
+        Sums s = Evaluate(u_, CircleAt(p), scale_ != 0 ? tried_.data() : nullptr, scale_);
+        triedKept_ = scale_ != 0;
+        return Free(s);
     }
-    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
-    cov.topLeftCorner(k, k) = s.jtj.topLeftCorner(k, k).inverse();
+    Sums Start(const Circle& c) { return Free(Evaluate(u_, c)); }
+    void Accept() {
+        std::swap(kept_, tried_);
+        haveKept_ = triedKept_;
+    }
+    static double Size(const Vector& p) { return std::max({std::abs(p(0)), std::abs(p(1)), std::abs(p(2)), 1.0}); }
+    Vector Tolerance(const Vector& p, const Matrix& cov) const { return RoundingTolerance(Size(p), cov); }
+    double CostRounding(const Vector& p, double cost) const { return detail::CostRounding(u_.size(), Size(p), cost); }
+    bool Away(const Vector& p) const { return !(std::abs(p(2)) <= far_); }
+
+    // The residuals of the circle last taken, if kept.
+    Table<double> TakeResiduals() { return haveKept_ ? std::move(kept_) : Table<double>(); }
+    static Circle CircleAt(const Vector& p) { return {p(0), p(1), p(2)}; }
+
+private:
+    Sums Free(const Sums& s) const { return fixed_ ? Holding(s, 2) : s; }
+
+    const InFrame& u_;
+    bool fixed_;
+    double scale_;
+    double far_;
+    Table<double> kept_, tried_;
+    bool haveKept_ = false, triedKept_ = false;
+};
+
+// With a fixed radius, A is held: then D and theta place a large circle as well as a line,
+// where the centre's coordinates are ill-conditioned, as its residuals are nearly linear in them.
+class ThroughModel {
+public:
+    explicit ThroughModel(const InFrame& u, bool fixedRadius = false) : u_(u), fixed_(fixedRadius) {}
+    Sums Try(const Vector& p) const {
+        const Sums s = EvaluateThrough(u_, Through::Of(p));
+        return fixed_ ? Holding(s, 0) : s;
+    }
+    void Accept() const {}
+    // A free run only finds the way to the solution, whose centre and radius are refined
+    // afterwards; with a fixed radius it is the solution, to the last digits of D and theta.
+    Vector Tolerance(const Vector& p, const Matrix& cov) const {
+        if (fixed_) return RoundingTolerance(std::max({1.0, std::abs(p(1)), std::abs(p(2))}), cov);
+        return 1e-10 * (Vector::Ones() + p.cwiseAbs());
+    }
+    bool Away(const Vector&) const { return false; }
+    // P's terms are of the size of A, B, C and D in the frame where the points lie within 1.
+    double CostRounding(const Vector& p, double cost) const {
+        return detail::CostRounding(u_.size(), 1 + std::abs(p(0)) + std::abs(p(1)), cost);
+    }
+
+private:
+    const InFrame& u_;
+    bool fixed_;
+};
+
+// The centre-and-radius refinement holds its digits up to this radius, in the frame where the
+// points lie within about 1 of the origin; a run beyond it, or longer than kDirectSteps, is
+// taken to be heading for a line.
+constexpr double kFarRadius = 1e8;
+constexpr int kDirectSteps = 30;
+// A fixed radius beyond this, in that frame, is fitted in D and theta.
+constexpr double kNearRadius = 4;
+
+struct Run {
+    Circle circle;
+    Sums sums;
+    bool converged = false;
+    bool line = false;  // the least sum is a straight line's
+    bool direct = false;  // converged without passing through A, D, theta
+    Table<double> residuals;
+};
+
+// The centre and radius refined from c; Run::converged unless the steps ran out or it left.
+Run Refine(const InFrame& u, const Circle& c, int& steps, int maxSteps, double far, double residualScale) {
+    CentreRadius model(u, false, residualScale, far);
+    Vector p(c.x, c.y, c.r);
+    Run run;
+    run.sums = model.Start(c);
+    run.converged = Minimise(model, p, run.sums, steps, maxSteps) == Outcome::Converged;
+    run.circle = CentreRadius::CircleAt(p);
+    run.residuals = model.TakeResiduals();
+    return run;
+}
+
+Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, double residualScale) {
+    const std::optional<Through> through = Normalised(start);
+    if (!through) return {};
+    Through t = *through;
+    if (const std::optional<Circle> c = CircleOf(t); c && c->r <= kFarRadius) {
+        Run run = Refine(u, *c, steps, std::min(maxSteps, steps + kDirectSteps), kFarRadius, residualScale);
+        if (run.converged) {
+            run.direct = true;
+            return run;
+        }
+        t = ThroughOf(run.circle);
+    }
+    ThroughModel model(u);
+    Vector p = t.AsVector();
+    Sums at = EvaluateThrough(u, t);
+    const Outcome outcome = Minimise(model, p, at, steps, maxSteps);
+    t = Through::Of(p);
+    if (outcome == Outcome::Converged) {
+        const Sums line = EvaluateThrough(u, {0, t.d, t.theta});
+        if (line.Cost() <= at.Cost() * (1 + 64 * kEpsilon)) {
+            // At a line the sum's slope in A vanishes whether the line is its least or a saddle
+            // between circles on either side: a run from a bend either way that ends lower,
+            // beyond the rounding, goes on from there. Otherwise the least is the line's.
+            const double lower = line.Cost() - 64 * model.CostRounding(p, line.Cost());
+            bool bent = false;
+            for (const double bend : {1e-3, -1e-3}) {
+                Vector q(bend, t.d, t.theta);
+                Sums there = EvaluateThrough(u, Through::Of(q));
+                if (Minimise(model, q, there, steps, maxSteps) == Outcome::Converged && there.Cost() < lower &&
+                    (!bent || there.Cost() < at.Cost())) {
+                    bent = true;
+                    p = q;
+                    at = there;
+                }
+            }
+            if (!bent) {
+                Run run;
+                run.sums = line;
+                run.converged = true;
+                run.line = true;
+                return run;
+            }
+            t = Through::Of(p);
+        }
+    }
+    const std::optional<Circle> c = CircleOf(t);
+    if (!c) return {};
+    return Refine(u, *c, steps, maxSteps, kInfinity, residualScale);
+}
+
+// (c - m)^T J^T J (c - m): how much the linear model at m says c costs more.
+double ModelDistance(const Run& at, const Circle& c) {
+    const Vector v(c.x - at.circle.x, c.y - at.circle.y, c.r - at.circle.r);
+    return v.dot(at.sums.jtj * v);
+}
+
+Geometric Result(Run run, int steps, bool fixedRadius) {
+    if (!run.converged) throw FitError(FitErrc::NotConverged);
+    if (run.line) throw FitError(FitErrc::StraightLine);
+    Geometric g;
+    g.iterations = steps;
+    g.circle = run.circle;
+    g.circle.r = std::abs(run.circle.r);
+    // A negative radius is the same circle, but not the same residuals.
+    if (run.circle.r >= 0 && !run.residuals.empty()) {
+        g.residuals = std::move(run.residuals);
+        g.sums = run.sums.residuals;
+    }
+    const int k = fixedRadius ? 2 : 3;
+    Matrix cov = Matrix::Zero();
+    cov.topLeftCorner(k, k) = run.sums.jtj.topLeftCorner(k, k).inverse();
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) g.covariance[i][j] = cov(i, j);
     return g;
 }
 
-Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius) {
+} // namespace
+
+Geometric GeometricFit(const InFrame& u, const Moments& m, int maxIterations, double residualScale) {
+    int steps = 0;
+    const Algebraic hyper = HyperAlgebraic(m), kasa = KasaAlgebraic(m);
+    Run best = RunFrom(u, hyper, steps, maxIterations, residualScale);
+    // A second start that lies within a millionth of the radius of the first run's solution,
+    // where the cost is its quadratic model to that part, or nearer that solution by the model
+    // than the first start did, leads there too: on clean data, the usual case, it is not run.
+    bool second = true;
+    if (best.converged && best.direct) {
+        const std::optional<Circle> h = CircleOf(Normalised(hyper).value_or(Through{}));
+        const std::optional<Circle> k = CircleOf(Normalised(kasa).value_or(Through{}));
+        const auto near = [&](const Circle& c) {
+            const Circle& m = best.circle;
+            return std::max({std::abs(c.x - m.x), std::abs(c.y - m.y), std::abs(c.r - m.r)}) <=
+                   1e-6 * std::max(std::abs(m.r), 1.0);
+        };
+        second = !(k && (near(*k) || (h && ModelDistance(best, *k) <= ModelDistance(best, *h))));
+    }
+    if (second) {
+        // Its residuals are not kept: where it wins, which is seldom, the caller makes them.
+        Run other = RunFrom(u, kasa, steps, steps + maxIterations, 0);
+        const bool better = other.converged && (!best.converged || other.sums.Cost() < best.sums.Cost());
+        if (better) best = std::move(other);
+    }
+    return Result(std::move(best), steps, false);
+}
+
+Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius, int maxIterations) {
     const Circle hyper = HyperCircle(m);
     // The points' centroid is m's last row; the starts lie at the given radius from it,
     // towards the Hyper centre and away from it, and at the Hyper centre itself.
@@ -147,17 +471,32 @@ Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius) {
                              {cx - radius * ux, cy - radius * uy, radius},
                              {cx - radius * uy, cy + radius * ux, radius},
                              {cx + radius * uy, cy - radius * ux, radius}};
-    Geometric best;
-    double bestCost = std::numeric_limits<double>::infinity();
+    Run best;
+    best.sums = Infinite();
+    int steps = 0;
     for (const Circle& start : starts) {
-        Geometric g = GeometricFit(u, start, true);
-        const double cost = Evaluate(u, g.circle).Cost();
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = std::move(g);
+        CentreRadius model(u, true, 0, kInfinity);
+        Vector p(start.x, start.y, start.r);
+        Run run;
+        run.sums = model.Start(start);
+        const int before = steps;
+        if (radius <= kNearRadius) {
+            run.converged = Minimise(model, p, run.sums, steps, before + maxIterations) == Outcome::Converged;
+            run.circle = CentreRadius::CircleAt(p);
+        } else {
+            ThroughModel through(u, true);
+            Vector t = ThroughOf(start).AsVector();
+            Sums at = through.Try(t);
+            run.converged = Minimise(through, t, at, steps, before + maxIterations) == Outcome::Converged;
+            const std::optional<Circle> c = CircleOf(Through::Of(t));
+            if (!c) continue;
+            run.circle = {c->x, c->y, radius};
+            // The standard errors are those of the centre's coordinates.
+            run.sums = model.Start(run.circle);
         }
+        if (run.sums.Cost() < best.sums.Cost()) best = std::move(run);
     }
-    return best;
+    return Result(std::move(best), steps, true);
 }
 
 } // namespace vozedu::fit::detail

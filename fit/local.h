@@ -71,8 +71,7 @@ struct MomentSums {
     Moments Over(size_t n) const;
 };
 
-// What a fit's statistics need of its residuals, summed point by point. Scaled by a power of
-// two, the sums are exactly those of the residuals scaled by it.
+// What a fit's statistics need of its residuals, summed point by point, in the frame.
 struct ResidualSums {
     double sum2 = 0, sumAbs = 0;
     double largest = -std::numeric_limits<double>::infinity(), smallest = std::numeric_limits<double>::infinity();
@@ -88,7 +87,6 @@ struct ResidualSums {
         largestAbs = std::max(largestAbs, std::abs(d));
     }
     ResidualSums& operator+=(const ResidualSums& o);
-    ResidualSums Scaled(double powerOfTwo) const;
 };
 
 // Points as a pass over them sees them in the local frame: moved there as each is read, which
@@ -116,31 +114,41 @@ struct Local {
 
 // Checks the points (FitError: non-finite, fewer than three distinct, all on one line) and
 // finds their local frame; withTable makes the table u, which the reference circles and the
-// choice of inliers need, as they look at the points in no set order.
-Local Prepare(std::span<const Point> points, bool withTable);
+// choice of inliers need, as they look at the points in no set order. twoPointsOrLine lets two
+// distinct points, or points on one line, pass. Points whose frame is beyond the quick move
+// into it (near the ends of the range of doubles) get the table too.
+Local Prepare(std::span<const Point> points, bool withTable, bool twoPointsOrLine = false);
 
 Moments MomentsOf(std::span<const Point> u);
 
+// The circle A (x^2 + y^2) + B x + C y + D = 0, which is a straight line where A is 0.
+struct Algebraic {
+    double a = 0, b = 0, c = 0, d = 0;
+};
+Algebraic KasaAlgebraic(const Moments& m);
+Algebraic HyperAlgebraic(const Moments& m);
+Circle FromAlgebraic(const Algebraic& p);  // FitError when it is no circle
 Circle KasaCircle(const Moments& m);
 Circle HyperCircle(const Moments& m);
 
-// A Levenberg-Marquardt minimisation of the sum of squared orthogonal distances, from start;
-// with fixedRadius only the centre moves. covariance is (J^T J)^-1 at the solution, radius row
-// and column zero when the radius is fixed.
+// The geometric fit: the circle, or with a fixed radius the centre, that minimises the sum of
+// squared orthogonal distances. FitError when the least sum is that of a straight line, or when
+// maxIterations steps do not reach a solution. covariance is (J^T J)^-1 at the solution, radius
+// row and column zero when the radius is fixed.
 // With a residual scale (a power of two), each point's residual from the pass that found the
 // solution is kept, times that scale, with the residuals' sums (unscaled): as Residual computes
 // them for circle, so the caller needs no pass of its own.
 struct Geometric {
     Circle circle;
     double covariance[3][3] = {};
-    int iterations = 0;
+    int iterations = 0;       // the steps taken, over every start
     Table<double> residuals;  // of circle, in input order; empty unless asked for and kept
     ResidualSums sums;        // of the residuals, where they are kept
 };
-Geometric GeometricFit(const InFrame& u, Circle start, bool fixedRadius, double residualScale = 0);
+Geometric GeometricFit(const InFrame& u, const Moments& m, int maxIterations, double residualScale = 0);
 // The fixed-radius fit from the best of a few starts round the Hyper centre, since with a
 // radius that is not the points' own there may be a minimum on either side of them.
-Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius);
+Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius, int maxIterations);
 
 // The ISO reference circles; defining are indexes into u. For mzc inner and outer are the
 // zone's radii and circle.r their mean; otherwise inner = outer = circle.r.

@@ -60,15 +60,16 @@ TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
         std::set<std::string> extra;
     };
     const std::vector<Case> cases = {
-        {"--fit=lsq", {"standard_errors", "iterations"}},
-        {"--radius=10", {"standard_errors", "iterations"}},
+        {"--fit=lsq", {"standard_errors", "iterations", "converged"}},
+        {"--radius=10", {"standard_errors", "iterations", "converged"}},
         {"--fit=hyper", {}},
         {"--fit=kasa", {}},
         {"--fit=mcc", {"defining_points"}},
         {"--fit=mic", {"defining_points"}},
         {"--fit=mzc", {"defining_points", "inner_radius", "outer_radius"}},
-        {"--fit=lsq --inliers=0.5", {"standard_errors", "iterations", "inliers"}},
-        {"--fit mzc --inliers 0.5", {"defining_points", "inner_radius", "outer_radius", "inliers"}},
+        {"--fit=lsq --inliers=0.5", {"standard_errors", "iterations", "converged", "inliers", "inlier_distance"}},
+        {"--fit mzc --inliers 0.5", {"defining_points", "inner_radius", "outer_radius", "inliers", "inlier_distance"}},
+        {"--inliers=auto", {"standard_errors", "iterations", "converged", "inliers", "inlier_distance"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -86,7 +87,17 @@ TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
         EXPECT_NEAR(j["radius"].get<double>(), 10, 1e-6);
         EXPECT_EQ(j["residuals"].size(), 8u);
         if (j.contains("standard_errors")) {
-            EXPECT_EQ(Keys(j["standard_errors"]), (std::set<std::string>{"x", "y", "radius"}));
+            // A radius that was given has no standard error.
+            const bool fixed = c.args.find("--radius") != std::string::npos;
+            const std::set<std::string> keys =
+                fixed ? std::set<std::string>{"x", "y"} : std::set<std::string>{"x", "y", "radius"};
+            EXPECT_EQ(Keys(j["standard_errors"]), keys);
+            EXPECT_EQ(j["converged"], true);
+        }
+        if (j.contains("inlier_distance")) {
+            const double given = c.args.find("auto") == std::string::npos ? 0.5 : 0;
+            if (given > 0) EXPECT_EQ(j["inlier_distance"].get<double>(), given);
+            else EXPECT_GT(j["inlier_distance"].get<double>(), 0);
         }
         if (j.contains("inliers")) {
             EXPECT_EQ(j["inliers"], std::vector<bool>(8, true));
@@ -356,17 +367,26 @@ TEST(CliFit, MinimumZoneDrawsBothCirclesInPlainDecimals) {
 }
 
 TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "Fewer than three distinct points."},
-        {"1 1\n2 2\n", "Fewer than three distinct points."},
-        {"1 1\n1 1\n2 2\n", "Fewer than three distinct points."},
-        {"0 0\n1 1\n2 2\n3 3\n", "All points lie on one line."},
-        {"heading\n# only words\n", "Fewer than three distinct points."},
+    // The minimum circumscribed circle is defined for two distinct points or more.
+    const struct {
+        std::string input, message, mccMessage;  // mccMessage empty: mcc fits them
+    } cases[] = {
+        {"", "Fewer than three distinct points.", "Fewer than two distinct points."},
+        {"1 1\n2 2\n", "Fewer than three distinct points.", ""},
+        {"1 1\n1 1\n2 2\n", "Fewer than three distinct points.", ""},
+        {"0 0\n1 1\n2 2\n3 3\n", "All points lie on one line.", ""},
+        {"heading\n# only words\n", "Fewer than three distinct points.", "Fewer than two distinct points."},
+        {"4 4\n4 4\n", "Fewer than three distinct points.", "Fewer than two distinct points."},
     };
     for (const std::string method : {"lsq", "mzc", "mic", "mcc", "hyper", "kasa"})
-        for (const auto& [input, message] : cases) {
-            const Result r = Report("--fit=" + method, input);
-            EXPECT_EQ(r.status, 1) << method << " " << input;
+        for (const auto& c : cases) {
+            const std::string& message = method == "mcc" ? c.mccMessage : c.message;
+            const Result r = Report("--fit=" + method, c.input);
+            if (message.empty()) {
+                EXPECT_EQ(r.status, 0) << method << " " << c.input << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << method << " " << c.input;
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, "vozedu-report: " + message + "\n");
         }

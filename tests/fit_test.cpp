@@ -324,7 +324,7 @@ TEST(Fits, StandardErrorsMatchTheScatter) {
     };
     EXPECT_NEAR(last.standardErrors->x / sd(xs), 1, 0.3);
     EXPECT_NEAR(last.standardErrors->y / sd(ys), 1, 0.3);
-    EXPECT_NEAR(last.standardErrors->radius / sd(rs), 1, 0.3);
+    EXPECT_NEAR(*last.standardErrors->radius / sd(rs), 1, 0.3);
 }
 
 // ---- geometric fit: the global minimum on hard cases ----
@@ -398,6 +398,144 @@ TEST(Fits, ShortArcWithoutNoiseIsRecoveredExactly) {
         EXPECT_NEAR(f.circle.y, -50, 1e-6);
         EXPECT_NEAR(f.circle.r, 1000, 1e-6);
     }
+}
+
+// Published least-squares circles, known to about 1e-15: the fit must give their last digits.
+TEST(Fits, PublishedReferenceFitsToTheLastDigits) {
+    const struct {
+        const char* name;
+        std::vector<Point> points;
+        Circle circle;
+    } cases[] = {
+        {"Gander, Golub and Strebel (1994)", kGanderGolubStrebel, {4.739782410906074, 2.9835326992924753, 4.71422603779211}},
+        {"Maisonobe's five points", {{30, 68}, {50, -6}, {110, -20}, {35, 15}, {45, 97}},
+         {96.07590209601095, 48.135167894714, 69.96016175359975}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FitResult f = Fit(c.points, {Method::Lsq, {}, {}});
+        EXPECT_NEAR(f.circle.x, c.circle.x, 1e-12 * std::abs(c.circle.x));
+        EXPECT_NEAR(f.circle.y, c.circle.y, 1e-12 * std::abs(c.circle.y));
+        EXPECT_NEAR(f.circle.r, c.circle.r, 1e-12 * c.circle.r);
+    }
+}
+
+// Least sum of squares over circles centred on the y axis, by their curvature k = 1 / (c - m)
+// with m the points' mean height, each with its best radius; a fine scan, then golden-section
+// refinement round the best. For points symmetric about the axis that is every circle.
+std::pair<double, double> BestOnTheAxis(const std::vector<Point>& pts) {
+    double m = 0;
+    for (const Point p : pts) m += p.y / static_cast<double>(pts.size());
+    const auto cost = [&](double k) {
+        const double c = m + 1 / k;
+        double mean = 0;
+        for (const Point p : pts) mean += Distance(p, 0, c) / static_cast<double>(pts.size());
+        return SumOfSquares(pts, {0, c, mean});
+    };
+    double bestK = 0, best = std::numeric_limits<double>::infinity();
+    for (int i = -20000; i <= 20000; ++i) {
+        if (i == 0) continue;
+        const double k = std::copysign(std::pow(10.0, -7 + 7 * std::abs(i) / 20000.0), i);
+        if (const double v = cost(k); v < best) {
+            best = v;
+            bestK = k;
+        }
+    }
+    double lo = bestK * 0.999, hi = bestK * 1.001;
+    for (int i = 0; i < 200; ++i) {
+        const double a = hi - (hi - lo) * 0.618033988749895, b = lo + (hi - lo) * 0.618033988749895;
+        (cost(a) < cost(b) ? hi : lo) = cost(a) < cost(b) ? b : a;
+    }
+    return {std::min(best, cost((lo + hi) / 2)), m + 2 / (lo + hi)};
+}
+
+// Five nearly collinear points, symmetric about the y axis: both algebraic circles bulge one
+// way, while the least sum of squares is a circle bulging the other, beyond the straight line
+// that a run from either start heads for.
+TEST(Fits, HardCaseFindsTheMinimumOnTheOtherSideOfTheLine) {
+    const std::vector<Point> pts = {{-14, -0.4}, {-4, -1.25}, {0, 1}, {4, -1.25}, {14, -0.4}};
+    const double mean = -0.46;
+    const FitResult hyper = Fit(pts, {Method::Hyper, {}, {}}), kasa = Fit(pts, {Method::Kasa, {}, {}});
+    ASSERT_GT(hyper.circle.y, mean);
+    ASSERT_GT(kasa.circle.y, mean);
+    const auto [best, centre] = BestOnTheAxis(pts);
+    ASSERT_LT(centre, mean);
+    const FitResult f = Fit(pts, {Method::Lsq, {}, {}});
+    EXPECT_LT(f.circle.y, mean);
+    EXPECT_NEAR(f.circle.x, 0, 1e-9 * f.circle.r);
+    // The valley is flat along the axis: the same minimum, to what its sum of squares shows.
+    EXPECT_NEAR(f.circle.y, centre, 1e-4 * std::abs(centre));
+    EXPECT_LE(SumOfSquares(pts, f.circle), best * (1 + 1e-12));
+    EXPECT_LE(f.iterations, 200);
+}
+
+// Points whose least sum of squares is a straight line's: turned by a half turn about their
+// middle they are the same points, and any circle's curvature only adds to the line's sum.
+TEST(Fits, StraightLineInfimumIsAnError) {
+    const std::vector<std::vector<Point>> cases = {
+        {{-2, -0.1}, {-1, 0.1}, {0, 0}, {1, -0.1}, {2, 0.1}},
+        {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}},
+    };
+    for (const auto& pts : cases) {
+        // No circle within a wide net does better than the best line, whose sum of squares is
+        // the smaller eigenvalue of the points' scatter.
+        const auto n = static_cast<double>(pts.size());
+        double mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0;
+        for (const Point p : pts) {
+            mx += p.x / n;
+            my += p.y / n;
+        }
+        for (const Point p : pts) {
+            sxx += (p.x - mx) * (p.x - mx);
+            syy += (p.y - my) * (p.y - my);
+            sxy += (p.x - mx) * (p.y - my);
+        }
+        const double line = (sxx + syy) / 2 - std::hypot((sxx - syy) / 2, sxy);
+        // Centres on a grid, each with its best radius (a search that walks off to far centres
+        // would only meet the rounding of their huge distances).
+        for (int i = -120; i <= 120; ++i)
+            for (int j = -120; j <= 120; ++j) {
+                const double x = mx + i * 0.5, y = my + j * 0.5;
+                double r = 0;
+                for (const Point p : pts) r += Distance(p, x, y) / n;
+                ASSERT_GE(SumOfSquares(pts, {x, y, r}), line) << x << " " << y;
+            }
+        try {
+            Fit(pts, {Method::Lsq, {}, {}});
+            ADD_FAILURE() << "no error";
+        } catch (const FitError& e) {
+            EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::StraightLine);
+            EXPECT_STREQ(e.what(), "The best fit is a straight line: the points show no curvature");
+        }
+    }
+}
+
+// A short arc with noise: the fit reaches the least sum of squares that a net of centres finds.
+TEST(Fits, ShortNoisyArcReachesTheGlobalMinimum) {
+    for (const unsigned seed : {1u, 2u}) {
+        std::mt19937_64 rng(seed);
+        const std::vector<Point> pts = NoisyCircle(rng, 12, 0, 0, 10, 0.01, 1, 10 * M_PI / 180);
+        const FitResult f = Fit(pts, {Method::Lsq, {}, {}});
+        EXPECT_LE(SumOfSquares(pts, f.circle), BestByNet(pts, 40) * (1 + 1e-9)) << seed;
+    }
+}
+
+TEST(Fits, IterationCapReachedIsAnError) {
+    FitOptions options{Method::Lsq, {}, {}};
+    options.maxIterations = 1;
+    for (const std::optional<double> radius : {std::optional<double>(), std::optional<double>(4.0)}) {
+        options.radius = radius;
+        try {
+            Fit(kGanderGolubStrebel, options);
+            ADD_FAILURE() << "no error";
+        } catch (const FitError& e) {
+            EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::NotConverged);
+            EXPECT_STREQ(e.what(), "The geometric fit did not converge");
+        }
+    }
+    options.radius.reset();
+    options.maxIterations = 200;
+    EXPECT_LT(Fit(kGanderGolubStrebel, options).iterations, 200);
 }
 
 // ---- grid coordinates ----
@@ -587,7 +725,7 @@ TEST(Fits, FixedRadiusFindsTheBestCentre) {
         const FitResult f = Fit(pts, {Method::Lsq, r, {}});
         EXPECT_EQ(f.circle.r, r);
         ASSERT_TRUE(f.standardErrors);
-        EXPECT_EQ(f.standardErrors->radius, 0);
+        EXPECT_FALSE(f.standardErrors->radius.has_value());  // given, not fitted
         double best = 1e300;
         for (int i = -60; i <= 60; ++i)
             for (int j = -60; j <= 60; ++j) {
