@@ -422,6 +422,11 @@ QString FigureWindow::ProblemText(const FitProblem& p) const {
                                 : tr("Minsta zonen kunde inte bestämmas exakt för dessa punkter");
     case FitErrc::NotRound:
         return tr("Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil");
+    case FitErrc::StraightLine: return tr("Bästa anpassningen är en rät linje: punkterna visar ingen krökning");
+    case FitErrc::NotConverged: return tr("Den geometriska anpassningen konvergerade inte");
+    case FitErrc::TooFarApart: return tr("Punkterna ligger för långt isär för att anpassas med dubbel precision");
+    case FitErrc::RadiusTooLarge: return tr("Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision");
+    case FitErrc::FewPointsForMcc: return tr("Färre än två skilda punkter");
     }
     return tr("Okänt fel");
 }

@@ -366,6 +366,56 @@ TEST(CliFit, MinimumZoneDrawsBothCirclesInPlainDecimals) {
         << cad;
 }
 
+// A fit that has no circle to give, a straight line or a scale beyond doubles, is one message
+// and status 1, with nothing on standard output.
+TEST(CliFit, NoCircleIsAnErrorWithNothingWritten) {
+    const struct {
+        std::string args, input, message;
+    } cases[] = {
+        {"--fit=lsq", "-2 -0.1\n-1 0.1\n0 0\n1 -0.1\n2 0.1\n",
+         "The best fit is a straight line: the points show no curvature."},
+        {"--fit=lsq --json", "0 0\n1 1\n2 0\n3 1\n4 0\n5 1\n",
+         "The best fit is a straight line: the points show no curvature."},
+        {"--radius=1e160", kGrid, "The radius is too large for these points to be fitted in double precision."},
+        {"--fit=lsq", "-1.7e308 0\n1.7e308 0\n0 1e308\n", "The points are too far apart to fit in double precision."},
+    };
+    for (const auto& c : cases) {
+        const Result r = Report(c.args, c.input);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(r.err, "vozedu-report: " + c.message + "\n") << c.args;
+    }
+}
+
+// The text of a fixed radius has no standard error of it; the automatic distance has its line;
+// more than a quarter left out is said in the text and on standard error.
+TEST(CliFit, TextSaysWhatWasFittedAndWhatWasLeftOut) {
+    const Result fixed = Report("--radius=10", kGrid);
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_NE(fixed.out.find("Medelfel y: "), std::string::npos);
+    EXPECT_EQ(fixed.out.find("Medelfel r"), std::string::npos) << fixed.out;
+
+    const std::string stray = kGrid + "674060 6580140\n";
+    const Result automatic = Report("--inliers=auto", stray);
+    ASSERT_EQ(automatic.status, 0) << automatic.err;
+    EXPECT_NE(automatic.out.find("Gränsavstånd (auto, 3 × 1.4826 × MAD): "), std::string::npos) << automatic.out;
+    EXPECT_NE(automatic.out.find("), rad: 11\n"), std::string::npos) << automatic.out;
+    EXPECT_EQ(automatic.err, "");
+
+    // Three strays of eleven points are more than a quarter, two of ten are not.
+    std::string far = kGrid + "674060 6580140\n674020 6580100\n";
+    const Result many = Report("--inliers=0.5", far + "674070 6580160\n");
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_NE(many.out.find("Varning: 3 av 11 punkter utelämnade, mer än en fjärdedel\n"), std::string::npos) << many.out;
+    EXPECT_EQ(many.err, "vozedu-report: warning: 3 of 11 points left out, more than a quarter\n");
+    const Result json = Report("--inliers=0.5 --json", far + "674070 6580160\n");
+    EXPECT_EQ(json.err, many.err);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["inlier_distance"], 0.5);
+    const Result few = Report("--inliers=0.5", far);
+    EXPECT_EQ(few.err, "");
+    EXPECT_EQ(few.out.find("Varning"), std::string::npos);
+}
+
 TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
     // The minimum circumscribed circle is defined for two distinct points or more.
     const struct {

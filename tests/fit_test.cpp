@@ -763,6 +763,186 @@ TEST(Fits, PlantedOutliersAreLeftOut) {
     EXPECT_EQ(std::count(fixed.inliers.begin(), fixed.inliers.end(), false), 7);
 }
 
+// Noise bounded by 0.03, uniform: its median absolute deviation is 0.015, which puts the
+// distance at 3 x 1.4826 x 0.015 = 0.0667, beyond every point of the circle but the planted ones.
+TEST(Fits, AutomaticInlierDistanceFindsThePlantedOutliers) {
+    std::mt19937_64 rng(8);
+    std::uniform_real_distribution<double> noise(-0.03, 0.03);
+    std::vector<Point> pts;
+    for (int i = 0; i < 400; ++i) {
+        const double a = 2 * M_PI * i / 400, r = 50 + noise(rng);
+        pts.push_back({1000 + r * std::cos(a), 2000 + r * std::sin(a)});
+    }
+    std::vector<size_t> planted;
+    for (size_t i = 7; i < pts.size(); i += 37) {
+        planted.push_back(i);
+        const double a = 2 * M_PI * static_cast<double>(i) / 400, off = i % 2 == 0 ? 1.5 : -2.5;
+        pts[i] = {pts[i].x + off * std::cos(a), pts[i].y + off * std::sin(a)};
+    }
+    for (const std::optional<double> radius : {std::optional<double>(), std::optional<double>(50.0)}) {
+        FitOptions options{Method::Lsq, radius, {}};
+        options.autoInliers = true;
+        const FitResult f = Fit(pts, options);
+        ASSERT_EQ(f.inliers.size(), pts.size());
+        for (size_t i = 0; i < pts.size(); ++i)
+            EXPECT_EQ(f.inliers[i], std::find(planted.begin(), planted.end(), i) == planted.end()) << i;
+        ASSERT_TRUE(f.inlierDistance);
+        EXPECT_NEAR(*f.inlierDistance, 3 * 1.4826 * 0.015, 0.01);
+        EXPECT_NEAR(f.circle.x, 1000, 0.01);
+        EXPECT_NEAR(f.circle.y, 2000, 0.01);
+    }
+    // A given distance is reported as given.
+    EXPECT_EQ(Fit(pts, {Method::Lsq, {}, 0.5}).inlierDistance, 0.5);
+}
+
+// The fixed radius fits two parameters: sigma over n - 2, and no standard error of the radius.
+TEST(Fits, FixedRadiusHasTwoDegreesOfFreedomLess) {
+    std::mt19937_64 rng(12);
+    const std::vector<Point> pts = NoisyCircle(rng, 6, 3, 4, 5, 0.2);
+    const FitResult f = Fit(pts, {Method::Lsq, 5.0, {}});
+    double s2 = 0;
+    for (const Point p : pts) s2 += std::pow(Distance(p, f.circle.x, f.circle.y) - 5, 2);
+    EXPECT_NEAR(f.sigma, std::sqrt(s2 / 4), 1e-12);
+    ASSERT_TRUE(f.standardErrors);
+    EXPECT_FALSE(f.standardErrors->radius);
+    EXPECT_GT(f.standardErrors->x, 0);
+    // Three points leave one degree of freedom.
+    const FitResult three = Fit(std::vector<Point>(pts.begin(), pts.begin() + 3), {Method::Lsq, 5.0, {}});
+    EXPECT_TRUE(std::isfinite(three.sigma));
+}
+
+// 2000 noisy copies of one arc: the spread of the fitted values matches the reported standard
+// errors, and the mean of sigma^2 the noise's variance, within 10 %. Ten points, so that n - 2
+// and n - 3 differ by more than that.
+TEST(Fits, SigmaAndStandardErrorsMatchAMonteCarloRun) {
+    constexpr int kCopies = 2000, kPoints = 10;
+    constexpr double kNoise = 0.05;
+    struct Method_ {
+        const char* name;
+        FitOptions options;
+        bool standardErrors;
+    };
+    const Method_ methods[] = {
+        {"lsq", {Method::Lsq, {}, {}}, true},
+        {"fixed radius", {Method::Lsq, 10.0, {}}, true},
+        {"hyper", {Method::Hyper, {}, {}}, false},
+    };
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        std::mt19937_64 rng(21);
+        std::normal_distribution<double> noise(0, kNoise);
+        std::vector<double> xs, ys, rs;
+        double sigma2 = 0, sex2 = 0, sey2 = 0, ser2 = 0;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            std::vector<Point> pts;
+            for (int i = 0; i < kPoints; ++i) {
+                const double a = i * (2 * M_PI / 3) / (kPoints - 1), r = 10 + noise(rng);
+                pts.push_back({r * std::cos(a), r * std::sin(a)});
+            }
+            const FitResult f = Fit(pts, m.options);
+            xs.push_back(f.circle.x);
+            ys.push_back(f.circle.y);
+            rs.push_back(f.circle.r);
+            sigma2 += f.sigma * f.sigma / kCopies;
+            if (m.standardErrors) {
+                sex2 += f.standardErrors->x * f.standardErrors->x / kCopies;
+                sey2 += f.standardErrors->y * f.standardErrors->y / kCopies;
+                if (f.standardErrors->radius) ser2 += *f.standardErrors->radius * *f.standardErrors->radius / kCopies;
+            }
+        }
+        const auto variance = [](const std::vector<double>& v) {
+            double mean = 0, s = 0;
+            for (const double x : v) mean += x / static_cast<double>(v.size());
+            for (const double x : v) s += (x - mean) * (x - mean);
+            return s / static_cast<double>(v.size() - 1);
+        };
+        EXPECT_NEAR(sigma2 / (kNoise * kNoise), 1, 0.1);
+        if (!m.standardErrors) continue;
+        EXPECT_NEAR(std::sqrt(sex2 / variance(xs)), 1, 0.1);
+        EXPECT_NEAR(std::sqrt(sey2 / variance(ys)), 1, 0.1);
+        if (!m.options.radius) {
+            EXPECT_NEAR(std::sqrt(ser2 / variance(rs)), 1, 0.1);
+        }
+    }
+}
+
+// The minimum circumscribed circle of two points is the one on them as diameter, and of points
+// on a line the one on its two extremes.
+TEST(Fits, MinimumCircumscribedOfTwoOrCollinearPoints) {
+    const struct {
+        std::vector<Point> points;
+        Circle circle;
+        std::vector<int64_t> defining;
+    } cases[] = {
+        {{{1, 2}, {7, 10}}, {4, 6, 5}, {0, 1}},
+        {{{1, 2}, {7, 10}, {1, 2}}, {4, 6, 5}, {0, 1}},
+        {{{0, 0}, {3, 4}, {-3, -4}, {1.5, 2}}, {0, 0, 5}, {1, 2}},
+        {{{674042.5, 6580123.25}, {674052.5, 6580123.25}, {674046.5, 6580123.25}}, {674047.5, 6580123.25, 5}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        const FitResult f = Fit(c.points, {Method::Mcc, {}, {}});
+        EXPECT_NEAR(f.circle.x, c.circle.x, 1e-12 * std::abs(c.circle.x) + 1e-12);
+        EXPECT_NEAR(f.circle.y, c.circle.y, 1e-12 * std::abs(c.circle.y) + 1e-12);
+        EXPECT_NEAR(f.circle.r, c.circle.r, 1e-12 * c.circle.r);
+        EXPECT_EQ(f.definingPoints, c.defining);
+        EXPECT_LE(*std::max_element(f.residuals.begin(), f.residuals.end()), 0.0);
+    }
+    try {
+        Fit(std::vector<Point>{{1, 1}, {1, 1}}, {Method::Mcc, {}, {}});
+        ADD_FAILURE() << "no error";
+    } catch (const FitError& e) {
+        EXPECT_STREQ(e.what(), "Fewer than two distinct points");
+    }
+}
+
+// Every finite input is centred and scaled without overflow: points near the largest double,
+// and a square of subnormal side. A result beyond doubles, or a radius whose residuals would
+// keep no digits, is an error that says so.
+TEST(Fits, ScaleCoversEveryFiniteInput) {
+    const double big = 1e308, tiny = 1e-309;
+    const std::vector<Point> square = {{big, big}, {1.5 * big, big}, {big, 1.5 * big}, {1.5 * big, 1.5 * big}};
+    const std::vector<Point> small = {{0, 0}, {tiny, 0}, {0, tiny}, {tiny, tiny}};
+    for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
+        SCOPED_TRACE(vozedu::fit::MethodName(m));
+        const FitResult f = Fit(square, {m, {}, {}});
+        EXPECT_NEAR(f.circle.x, 1.25 * big, 1e-12 * big);
+        EXPECT_NEAR(f.circle.y, 1.25 * big, 1e-12 * big);
+        EXPECT_NEAR(f.circle.r, std::sqrt(0.125) * big, 1e-12 * big);
+        EXPECT_TRUE(std::isfinite(f.rms));
+        // Subnormal coordinates hold fewer digits: here about ten.
+        const FitResult g = Fit(small, {m, {}, {}});
+        EXPECT_NEAR(g.circle.x, tiny / 2, 1e-10 * tiny);
+        EXPECT_NEAR(g.circle.r, std::sqrt(0.5) * tiny, 1e-10 * tiny);
+    }
+    // The largest doubles, on a circle whose radius is still one.
+    const double top = std::numeric_limits<double>::max();
+    const FitResult f = Fit(std::vector<Point>{{-top, 0}, {top, 0}, {0, top}, {0, -top}}, {Method::Lsq, {}, {}});
+    EXPECT_NEAR(f.circle.r, top, 1e-12 * top);
+    const struct {
+        std::vector<Point> points;
+        FitOptions options;
+        vozedu::fit::FitErrc code;
+    } errors[] = {
+        {{{-top, 0}, {top, 0}, {0, big}}, {Method::Lsq, {}, {}}, vozedu::fit::FitErrc::TooFarApart},
+        {kGanderGolubStrebel, {Method::Lsq, 1e160, {}}, vozedu::fit::FitErrc::RadiusTooLarge},
+        {kGanderGolubStrebel, {Method::Lsq, 1e12, {}}, vozedu::fit::FitErrc::RadiusTooLarge},
+    };
+    for (const auto& e : errors) {
+        try {
+            Fit(e.points, e.options);
+            ADD_FAILURE() << "no error";
+        } catch (const FitError& error) {
+            EXPECT_EQ(error.Code(), e.code) << error.what();
+        }
+    }
+    // Their minimum circumscribed circle is still a double: the one on the first two.
+    EXPECT_EQ(Fit(std::vector<Point>{{-top, 0}, {top, 0}, {0, big}}, {Method::Mcc, {}, {}}).circle.r, top);
+    // A large radius that the points still resolve is fitted.
+    const FitResult far = Fit(kGanderGolubStrebel, {Method::Lsq, 1e8, {}});
+    EXPECT_EQ(far.circle.r, 1e8);
+    EXPECT_LT(far.roundness, 3);
+}
+
 // ---- degenerate input ----
 
 TEST(Fits, DegenerateInputIsRefused) {

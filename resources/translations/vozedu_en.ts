@@ -158,6 +158,26 @@
         <translation>The minimum zone could not be found exactly for these points</translation>
     </message>
     <message>
+        <source>Bästa anpassningen är en rät linje: punkterna visar ingen krökning</source>
+        <translation>The best fit is a straight line: the points show no curvature</translation>
+    </message>
+    <message>
+        <source>Den geometriska anpassningen konvergerade inte</source>
+        <translation>The geometric fit did not converge</translation>
+    </message>
+    <message>
+        <source>Punkterna ligger för långt isär för att anpassas med dubbel precision</source>
+        <translation>The points are too far apart to fit in double precision</translation>
+    </message>
+    <message>
+        <source>Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision</source>
+        <translation>The radius is too large for these points to be fitted in double precision</translation>
+    </message>
+    <message>
+        <source>Färre än två skilda punkter</source>
+        <translation>Fewer than two distinct points</translation>
+    </message>
+    <message>
         <source>Okänt fel</source>
         <translation>Unknown error</translation>
     </message>

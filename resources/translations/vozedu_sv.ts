@@ -158,6 +158,26 @@
         <translation>Minsta zonen kunde inte bestämmas exakt för dessa punkter</translation>
     </message>
     <message>
+        <source>Bästa anpassningen är en rät linje: punkterna visar ingen krökning</source>
+        <translation>Bästa anpassningen är en rät linje: punkterna visar ingen krökning</translation>
+    </message>
+    <message>
+        <source>Den geometriska anpassningen konvergerade inte</source>
+        <translation>Den geometriska anpassningen konvergerade inte</translation>
+    </message>
+    <message>
+        <source>Punkterna ligger för långt isär för att anpassas med dubbel precision</source>
+        <translation>Punkterna ligger för långt isär för att anpassas med dubbel precision</translation>
+    </message>
+    <message>
+        <source>Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision</source>
+        <translation>Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision</translation>
+    </message>
+    <message>
+        <source>Färre än två skilda punkter</source>
+        <translation>Färre än två skilda punkter</translation>
+    </message>
+    <message>
         <source>Okänt fel</source>
         <translation>Okänt fel</translation>
     </message>
