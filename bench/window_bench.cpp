@@ -79,20 +79,33 @@ void BM_CalculateFreshText(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateFreshText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Calculate pressed again and again on the lines the input box holds, the output box emptied
+// between presses.
+void PressAgain(benchmark::State& state, TFcirc& w) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Mut->clear();
+        Settle();
+        state.ResumeTiming();
+        w.Bok->click();
+        Settle();
+    }
+    if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
+}
+
+// A file of n points, as PointLines writes them, in the temporary folder.
+std::filesystem::path PointFile(const char* name, int n) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+    std::ofstream(file, std::ios::binary) << PointLines(n).toStdString();
+    return file;
+}
+
 // The same text pressed again: the box's layout is still there.
 void BM_CalculateAgain(benchmark::State& state) {
     const auto w = ShownWindow();
     w->Min->setPlainText(PointLines(static_cast<int>(state.range(0))));
     w->Bok->click();
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->Mut->clear();
-        Settle();
-        state.ResumeTiming();
-        w->Bok->click();
-        Settle();
-    }
-    if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
+    PressAgain(state, *w);
 }
 BENCHMARK(BM_CalculateAgain)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -133,8 +146,7 @@ BENCHMARK(BM_LineListFreshText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 void BM_LoadFile(benchmark::State& state) {
     const auto w = ShownWindow();
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "vozedu_window_bench_points.txt";
-    std::ofstream(file, std::ios::binary) << PointLines(static_cast<int>(state.range(0))).toStdString();
+        PointFile("vozedu_window_bench_points.txt", static_cast<int>(state.range(0)));
     const QString example = w->Min->toPlainText();
     for (auto _ : state) {
         state.PauseTiming();
@@ -152,20 +164,11 @@ BENCHMARK(BM_LoadFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 void BM_CalculateLoadedFile(benchmark::State& state) {
     const auto w = ShownWindow();
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "vozedu_window_bench_loaded.txt";
-    std::ofstream(file, std::ios::binary) << PointLines(static_cast<int>(state.range(0))).toStdString();
+        PointFile("vozedu_window_bench_loaded.txt", static_cast<int>(state.range(0)));
     vozedu::platform::LoadTextBox(*w->Min, file.string());
     std::filesystem::remove(file);
     Settle();
-    for (auto _ : state) {
-        state.PauseTiming();
-        w->Mut->clear();
-        Settle();
-        state.ResumeTiming();
-        w->Bok->click();
-        Settle();
-    }
-    if (!g_error.isEmpty()) state.SkipWithError(g_error.toStdString().c_str());
+    PressAgain(state, *w);
 }
 BENCHMARK(BM_CalculateLoadedFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
