@@ -34,7 +34,8 @@ window=""
 start_window() {
   build/app/vozedu "$@" >/dev/null 2>&1 &
   pids+=($!)
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vozedu v' | head -1)
+  window=$(timeout 600 xdotool search --sync --onlyvisible --name '^Vozedu v' | head -1 || true)
+  if [ -z "$window" ]; then echo "window-latency: the window did not appear" >&2; exit 1; fi
   eval "$(xdotool getwindowgeometry --shell "$window")"
   input_x=$(( 60 * WIDTH / 309 )); input_y=$(( 62 * HEIGHT / 501 ))
   button_x=$(( (230 + 37) * WIDTH / 309 )); button_y=$(( (185 + 12) * HEIGHT / 501 ))
