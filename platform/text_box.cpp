@@ -200,8 +200,11 @@ void LoadTextBox(QPlainTextEdit& box, const std::string& name) {
     // The text, its copy in the box and the box's blocks.
     EnsureRoom(utf8.size() * 8);
     const QString text = BoxText(utf8);
-    // The same text, as the box gives its own: separators as line breaks.
-    if (QString(text).replace(QChar::LineSeparator, u'\n') != box.toPlainText()) {
+    // The same text, as the box gives its own: separators as line breaks. Texts of different
+    // lengths differ without a look at them.
+    const QTextDocument* doc = box.document();
+    if (doc->characterCount() - 1 != text.size() ||
+        QString(text).replace(QChar::LineSeparator, u'\n') != box.toPlainText()) {
         box.setPlainText(text);
     }
 }

@@ -22,9 +22,9 @@ class QTextBlock;
 
 namespace vozedu::platform {
 
-// Most characters a text box takes from a file. Far above any list of points anyone types, and
-// low enough that the box still scrolls and edits at a usable speed when it is full.
-inline constexpr std::size_t TextBoxCapacity = std::size_t{1} << 24;
+// Most characters a text box takes from a file: a file of three million points, and low enough
+// that the box still scrolls and edits at a usable speed when it is full.
+inline constexpr std::size_t TextBoxCapacity = std::size_t{1} << 26;
 
 // A displayed line is handed out with at most this many characters; the rest is cut off.
 inline constexpr int32_t TextBoxLineLength = 4096;
