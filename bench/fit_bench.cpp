@@ -87,6 +87,19 @@ void BM_PointsText(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 
+// The fit with the profile filtered at 50 UPR and its first 50 harmonics: against BM_Fit of the
+// same method, what the inspector's options cost.
+void BM_FilterHarmonics(benchmark::State& state, Method method) {
+    const auto& pts = Points(state.range(0));
+    const vozedu::fit::FitOptions options{method, {}, {}};
+    const vozedu::fit::RoundnessOptions roundness{50, 50};
+    vozedu::fit::FitResult result;
+    for (auto _ : state) {
+        result = vozedu::fit::Fit(pts, options, roundness);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
 #define VOZEDU_SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Fit, lsq, Method::Lsq, false) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_Fit, hyper, Method::Hyper, false) VOZEDU_SIZES;
@@ -96,6 +109,8 @@ BENCHMARK_CAPTURE(BM_Fit, mic, Method::Mic, false) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_Fit, mzc, Method::Mzc, false) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_Fit, lsq_inliers, Method::Lsq, true) VOZEDU_SIZES;
 BENCHMARK(BM_FixedRadius) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_FilterHarmonics, lsq, Method::Lsq) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_FilterHarmonics, mzc, Method::Mzc) VOZEDU_SIZES;
 BENCHMARK(BM_Read) VOZEDU_SIZES;
 BENCHMARK(BM_PointsText) VOZEDU_SIZES;
 

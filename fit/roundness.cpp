@@ -36,16 +36,13 @@ uint64_t LargestPrimeFactor(uint64_t n) {
     return std::max(largest, n);
 }
 
-// The discrete Fourier transform X_k = sum_j x_j e^(-2 pi i jk/n), unscaled.
-std::vector<Complex> Transform(const std::vector<Complex>& x) {
+// The discrete Fourier transform X_k = sum_j x_j e^(-2 pi i jk/n), unscaled, by Bluestein's
+// chirp, for lengths with a large prime factor.
+std::vector<Complex> ChirpTransform(const std::vector<Complex>& x) {
     const size_t n = x.size();
     Eigen::FFT<double> fft;
     fft.SetFlag(Eigen::FFT<double>::Unscaled);
     std::vector<Complex> out;
-    if (n < 64 || LargestPrimeFactor(n) <= kLargestDirectFactor) {
-        fft.fwd(out, x);
-        return out;
-    }
     // jk = (j^2 + k^2 - (k - j)^2) / 2: the transform is a convolution with the chirp
     // w_m = e^(i pi m^2 / n). m^2 is taken modulo 2n in integers, so that the angle of the
     // chirp is exact whatever the length.
@@ -72,15 +69,49 @@ std::vector<Complex> Transform(const std::vector<Complex>& x) {
     return out;
 }
 
-// x from its transform, for a real x.
-std::vector<double> RealInverse(std::vector<Complex> spectrum) {
-    for (Complex& c : spectrum) c = std::conj(c);
-    const std::vector<Complex> t = Transform(spectrum);
-    std::vector<double> x(t.size());
-    const double inverse = 1.0 / static_cast<double>(t.size());
-    for (size_t j = 0; j < t.size(); ++j) x[j] = t[j].real() * inverse;
-    return x;
-}
+// The transform of n real samples, of which the first n/2 + 1 coefficients say all: one plan
+// for both ways, and on a length kissfft splits well, its real transform of half the work.
+class RealSpectrum {
+public:
+    explicit RealSpectrum(size_t n) : n_(n), direct_(n < 64 || LargestPrimeFactor(n) <= kLargestDirectFactor) {
+        fft_.SetFlag(Eigen::FFT<double>::Unscaled);
+        fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    }
+
+    std::vector<Complex> Forward(const std::vector<double>& x) {
+        std::vector<Complex> half(n_ / 2 + 1);
+        if (direct_) {
+            fft_.fwd(half.data(), x.data(), static_cast<Eigen::Index>(n_));
+        } else {
+            const std::vector<Complex> full = ChirpTransform(std::vector<Complex>(x.begin(), x.end()));
+            std::copy_n(full.begin(), half.size(), half.begin());
+        }
+        return half;
+    }
+
+    // The real samples of a spectrum given by its first n/2 + 1 coefficients.
+    std::vector<double> Inverse(const std::vector<Complex>& half) {
+        std::vector<double> x(n_);
+        const double inverse = 1.0 / static_cast<double>(n_);
+        if (direct_) {
+            fft_.inv(x.data(), half.data(), static_cast<Eigen::Index>(n_));
+            for (double& v : x) v *= inverse;
+            return x;
+        }
+        // The inverse is the conjugate of the transform of the conjugate.
+        std::vector<Complex> full(n_);
+        for (size_t k = 0; k < half.size(); ++k) full[k] = std::conj(half[k]);
+        for (size_t k = half.size(); k < n_; ++k) full[k] = half[n_ - k];
+        const std::vector<Complex> t = ChirpTransform(full);
+        for (size_t j = 0; j < n_; ++j) x[j] = t[j].real() * inverse;
+        return x;
+    }
+
+private:
+    size_t n_;
+    bool direct_;
+    Eigen::FFT<double> fft_;
+};
 
 // A periodic cubic spline (period one turn) through knots at increasing angles, all within one
 // turn: continuous to its second derivative, also across the seam.
@@ -209,10 +240,25 @@ AngularProfile ProfileAbout(std::span<const Point> points, const Circle& c) {
         turned += d;
     }
     AngularProfile p;
+    const bool round = monotone && std::abs(std::abs(turned) - kTurn) < 1e-6;
+    if (round && direction > 0) {
+        // The common case, taken over as it is: angles unwrapped from the first point on.
+        double previous = angle[0];
+        for (size_t i = 1; i < n; ++i) {
+            const double here = angle[i];
+            angle[i] = angle[i - 1] + wrapped(here - previous);
+            previous = here;
+        }
+        p.angle = std::move(angle);
+        p.deviation = std::move(deviation);
+        p.index.resize(n);
+        for (size_t i = 0; i < n; ++i) p.index[i] = i;
+        return p;
+    }
     p.angle.resize(n);
     p.deviation.resize(n);
     p.index.resize(n);
-    if (monotone && std::abs(std::abs(turned) - kTurn) < 1e-6) {
+    if (round) {
         // Unwrapped from the first point on, so that the angles go up over less than a turn.
         double a = angle[direction > 0 ? 0 : n - 1];
         for (size_t j = 0; j < n; ++j) {
@@ -255,8 +301,7 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
 
     ProfileAnalysis result;
     result.resampled = widest > 1.01 * step || narrowest < 0.99 * step;
-    std::vector<double> samples;
-    std::optional<PeriodicSpline> spline;
+    std::vector<double> resampled;
     if (result.resampled) {
         // Points at one angle (a point typed twice) are one knot, at their mean deviation.
         std::vector<double> at, value;
@@ -268,16 +313,16 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
             value.push_back(sum / static_cast<double>(k - j));
             j = k;
         }
-        samples = PeriodicSpline(std::move(at), std::move(value)).AtSteps(p.angle[0], step, n);
-    } else {
-        samples = p.deviation;
+        resampled = PeriodicSpline(std::move(at), std::move(value)).AtSteps(p.angle[0], step, n);
     }
+    const std::vector<double>& samples = result.resampled ? resampled : p.deviation;
 
-    std::vector<Complex> spectrum = Transform(std::vector<Complex>(samples.begin(), samples.end()));
+    RealSpectrum transform(n);
+    std::vector<Complex> spectrum = transform.Forward(samples);
     if (cutoff) {
-        for (size_t k = 1; k < n; ++k)
-            spectrum[k] *= GaussianTransmission(static_cast<double>(std::min(k, n - k)), *cutoff);
-        std::vector<double> smooth = RealInverse(spectrum);
+        for (size_t k = 1; k < spectrum.size(); ++k)
+            spectrum[k] *= GaussianTransmission(static_cast<double>(k), *cutoff);
+        std::vector<double> smooth = transform.Inverse(spectrum);
         // Back at the points' own angles: on equal steps they are the samples; otherwise the
         // spline through the filtered steps is read there.
         if (result.resampled) {
