@@ -84,7 +84,12 @@ int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& sour
 int FinishChordFigures(std::string_view text, const Options& o, const std::vector<std::string>& lines) {
     if (!o.svg && !o.dxf) return Finish();
     const std::optional<vozedu::fit::Circle> chord = vozedu::figure::ChordCircleOfReport(lines);
-    const vozedu::points::PointSet input = vozedu::points::ReadPoints(text);
+    // The chord report reads "x y" lines, and so does its figure.
+    vozedu::points::ReadOptions plain;
+    plain.delimiter = vozedu::points::Delimiter::Blank;
+    plain.decimal = vozedu::points::DecimalMark::Point;
+    plain.columns = {vozedu::points::Column::X, vozedu::points::Column::Y};
+    const vozedu::points::PointSet input = vozedu::points::ReadPoints(text, plain);
     return FinishWithFigures(o, {input.points, chord, nullptr, chord ? "" : "Ingen cirkel: färre än tre rader."});
 }
 
@@ -133,7 +138,13 @@ int ReportChordsJson(std::string_view text, const Options& o) {
 }
 
 int ReportFit(std::string_view text, const Options& o) {
-    const vozedu::points::PointSet input = vozedu::points::ReadPoints(text);
+    vozedu::points::PointSet input;
+    try {
+        input = vozedu::points::ReadPoints(text);
+    } catch (const vozedu::points::ReadError& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
+        return kExitCannotRead;
+    }
     const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
     const vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
     // The drawing line's points are made while the fit runs.

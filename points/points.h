@@ -1,9 +1,12 @@
 #pragma once
 // The points of a measurement text, read as doubles, in input order, with where each stands in
-// the text. No toolkit; the fits of fit/ and the figure of figure/ take them from here.
+// the text, their names and, for points in space, their heights. No toolkit; the fits of fit/
+// and the figure of figure/ take them from here.
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +19,12 @@ struct Point {
     double y = 0;
 };
 
-// The points of a text, in input order. A line that is not two numbers separated by blanks or
-// tabs (an empty line, a heading, a "#" comment) is skipped and counted, never read as 0.
 // Where a point's two numbers stand in the text it was read from, for a writer that wants them
 // in their shortest form, the one to_chars writes. Where a field holds that form, with perhaps
 // trailing zeros of its fraction behind it, its length says how much of the field that is;
 // where it does not, the length is 0. So it is too past the first 4 GB of a text, or for a y
-// field more than 64 KB after its x: eight bytes a point are worth more than such texts.
+// field more than 64 KB after its x or before it: eight bytes a point are worth more than such
+// texts.
 struct TypedPoint {
     uint32_t x = 0;       // the offset of x's field in the text
     uint16_t y = 0;       // y's field starts this many bytes after x's
@@ -30,13 +32,53 @@ struct TypedPoint {
     uint8_t yLength = 0;
 };
 
+// How the fields of a line are separated: Blank, a run of blanks or tabs; Tab, each tab.
+enum class Delimiter { Auto, Blank, Tab, Comma, Semicolon };
+enum class DecimalMark { Auto, Point, Comma };
+// What a field is. E and N are east and north, read into x (across) and y (up); H, a height,
+// and Z both give z; Ignore is read as nothing.
+enum class Column { Ignore, Name, X, Y, Z, E, N, H };
+// Pairs of angle and radius about the origin: Degrees and Radians counterclockwise from the x
+// axis, Gon clockwise from north (x east, y north), as surveyors count it.
+enum class Polar { None, Degrees, Radians, Gon };
+enum class Unit { None, Metre, Millimetre, Micrometre, Inch };
+// x and y of the points are as in the file, or east and north.
+enum class Axes { XY, EN };
+
+struct ReadOptions {
+    Delimiter delimiter = Delimiter::Auto;  // Auto: found from the first lines
+    DecimalMark decimal = DecimalMark::Auto;
+    std::vector<Column> columns;  // in file order; empty: from a header, else from the fields
+    Polar polar = Polar::None;
+    bool ignoreZ = false;  // a third coordinate is read as nothing
+    Unit unit = Unit::None;  // only carried to the set, for what labels its numbers
+};
+
+// Options that contradict each other or the file (four numbers and no columns, polar pairs
+// with a third coordinate, a column list without x or y): one line, for exit status 2.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct PointSet {
     Table<Point> points;
     int64_t skippedLines = 0;
     Table<TypedPoint> typed;  // typed[i]: where point i's numbers stand in the text
+    Table<double> z;          // each point's third coordinate, or empty: points in the plane
+    Axes axes = Axes::XY;
+    Unit unit = Unit::None;
+    // The most decimals among the coordinates as typed (3 for "674042.500"); 0 without any.
+    int decimals = 0;
 
     // The input line (from 0) that point i came from.
     int64_t LineOf(size_t i) const;
+    // Point i's name: its name field, or else its line number from 1. UTF-8.
+    std::string Name(size_t i) const;
+    bool HasNameColumn() const { return !nameEnds.empty(); }
+    // The first `most` skipped lines, numbered from 1, in input order.
+    std::vector<int64_t> SkippedLineNumbers(size_t most) const;
+    std::string firstSkipped;  // the first skipped line's text (UTF-8), where one was
 
     // Where lines were skipped, in input order: from point `point` on, `lines` lines in all
     // lie skipped before each point. A table of line numbers would be 8 bytes a point, for
@@ -46,11 +88,23 @@ struct PointSet {
         int64_t lines = 0;
     };
     std::vector<Skips> skips;
+
+    // The names of a name column, one after the other in UTF-8; name i ends at nameEnds[i].
+    std::string names;
+    std::vector<uint64_t> nameEnds;
 };
 
 // Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and
-// CR LF each end a line. Any bytes are safe; a number is read with every digit (from_chars),
-// a leading "+" allowed, and one that is not finite (inf, nan, 1e999) makes its line skipped.
-PointSet ReadPoints(std::string_view text);
+// CR LF each end a line; a UTF-8 byte-order mark at the start is skipped. Any bytes are safe; a
+// number is read with every digit (from_chars), a leading "+" allowed, and one that is not
+// finite (inf, nan, 1e999) makes its line skipped, as does a line whose fields are not those of
+// the points: an empty line, a "#" comment, a heading. The dialect (delimiter, decimal mark,
+// columns) is what the options say, or else found from the first lines. ReadError for options
+// that allow no reading.
+PointSet ReadPoints(std::string_view text, const ReadOptions& options = {});
+
+// ReadError unless the columns name x and y (for polar points at least a radius, and no z),
+// each once.
+void CheckColumns(const std::vector<Column>& columns, Polar polar);
 
 } // namespace vozedu::points

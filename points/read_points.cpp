@@ -1,11 +1,15 @@
-// Points from text as doubles, every digit kept. Lines are split as for the chord report; a
-// line is a point only when it holds exactly two numbers, so a heading, a comment or a line
-// with a point number in front is skipped and counted rather than read as zeros.
+// Points from text as doubles, every digit kept. Lines are split as for the chord report. The
+// text's dialect (what separates its fields, its decimal mark, what each field is) is found once
+// from its first lines; the plain "x y" of most files is then read by a quick path of its own,
+// every other dialect by a general one. A line that is not a point of the dialect (a heading, a
+// comment, a line with a point number in front of an "x y") is skipped and counted rather than
+// read as zeros.
 //
 // The text is read field by field in one pass, without cutting it into lines first: at a
 // million points the splitting and the number reading are most of a run.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,10 +17,13 @@
 #include <future>
 #include <iterator>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/second_thread.h"
+#include "platform/text_files.h"
 #include "points/decimal.h"
 #include "points/points.h"
 
@@ -32,9 +39,99 @@ bool LineEnd(char c) { return c == '\r' || c == '\n'; }
 // comes back in a register.
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
-// A decimal number in the C locale's form, a leading "+" allowed; no infinity, no NaN.
-double Number(std::string_view field) {
+// How many decimals a number in from_chars's form shows: the digits after its point, less its
+// exponent. Only for the forms the quick path leaves to from_chars.
+int DecimalsOf(std::string_view field) {
+    const size_t point = field.find_first_of(".,");
+    const size_t exponent = field.find_first_of("eE");
+    int64_t decimals = 0;
+    if (point != field.npos) decimals = static_cast<int64_t>(std::min(exponent, field.size()) - point - 1);
+    if (exponent != field.npos) {
+        int64_t power = 0;
+        const char* from = field.data() + exponent + 1;
+        if (from != field.data() + field.size() && *from == '+') ++from;
+        std::from_chars(from, field.data() + field.size(), power);
+        decimals -= std::clamp<int64_t>(power, -400, 400);
+    }
+    return static_cast<int>(std::clamp<int64_t>(decimals, 0, 400));
+}
+
+// Past this many bytes a field's digits are cut to what decides its double.
+constexpr size_t kLongField = 1024;
+
+// A long decimal "[-]digits[.digits][e[+-]digits]" as a short one of the same double: its first
+// 800 significant digits, and a 1 after them where any later digit is not 0. A double's value
+// is decided by fewer (a midpoint between two has at most 767), and the 1 keeps a field that
+// lies past a midpoint past it. Anything else is no number (an empty text).
+std::string ShortenedNumber(std::string_view field, char mark) {
+    size_t i = 0;
+    std::string out;
+    if (i < field.size() && field[i] == '-') out += field[i++];
+    int64_t exponent = 0;  // of the last digit kept
+    bool any = false, sticky = false, point = false;
+    std::string digits;
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == mark && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        any = true;
+        if (digits.empty() && c == '0') {
+            exponent -= point;  // a leading zero after the point
+            continue;
+        }
+        if (digits.size() < 800) {
+            digits += c;
+            exponent -= point;
+        } else {
+            sticky = sticky || c != '0';
+            exponent += !point;
+        }
+    }
+    if (!any) return {};
+    if (i < field.size()) {
+        if ((field[i] != 'e' && field[i] != 'E') || i + 1 == field.size()) return {};
+        ++i;
+        const bool negative = field[i] == '-';
+        if (field[i] == '-' || field[i] == '+') ++i;
+        if (i == field.size()) return {};
+        int64_t power = 0;
+        for (; i < field.size(); ++i) {
+            if (field[i] < '0' || field[i] > '9') return {};
+            power = std::min<int64_t>(power * 10 + (field[i] - '0'), int64_t{1} << 40);
+        }
+        exponent += negative ? -power : power;
+    }
+    if (digits.empty()) digits = "0";
+    if (sticky) {
+        digits += '1';
+        --exponent;
+    }
+    out += digits;
+    out += 'e';
+    out += std::to_string(std::clamp<int64_t>(exponent, -100000, 100000));
+    return out;
+}
+
+// A decimal number in the C locale's form, a leading "+" allowed; no infinity, no NaN. With a
+// decimal comma, the comma stands for the point, and a point makes it no number.
+double Number(std::string_view field, char mark = '.') {
     if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
+    if (mark == ',' && field.find('.') != field.npos) return kNoNumber;
+    std::string swapped;
+    if (field.size() > kLongField) {
+        swapped = ShortenedNumber(field, mark);
+        if (swapped.empty()) return kNoNumber;
+        field = swapped;
+        mark = '.';
+    }
+    if (mark == ',') {
+        swapped.assign(field);
+        std::replace(swapped.begin(), swapped.end(), ',', '.');
+        field = swapped;
+    }
     double value = 0;
     const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return kNoNumber;
@@ -56,9 +153,11 @@ bool Before(const char* p, const char* end) {
     return kGuarded || p != end;
 }
 
+// At most twenty digits: a longer run is no plain decimal, and scanning it to its end here
+// would be one more pass over a field that may be gigabytes long.
 template <bool kGuarded>
 Digits DigitsAt(const char* p, const char* end, uint64_t value) {
-    for (; Before<kGuarded>(p, end); ++p) {
+    for (const char* const most = p + 20; Before<kGuarded>(p, end) && p != most; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};  // others wrap high
         if (digit > 9) break;
         value = value * 10 + digit;
@@ -73,8 +172,9 @@ Digits DigitsAt(const char* p, const char* end, uint64_t value) {
 // typed (a few decimals, at most fifteen digits) are all of this form.
 struct PlainDecimal {
     double value = 0;
-    uint32_t length = 0;    // of the decimal, 0 when the field does not start with one
-    uint32_t shortest = 0;  // see ShortestLength; the two lengths keep the struct in registers
+    uint16_t length = 0;    // of the decimal, 0 when the field does not start with one
+    uint16_t fraction = 0;  // its decimals
+    uint32_t shortest = 0;  // see ShortestLength; the lengths keep the struct in registers
 };
 
 // How much of a plain decimal, its sign, whole digits and fraction (point and all) given, is
@@ -111,25 +211,32 @@ int ShortestLength(bool negative, const char* whole, int wholeDigits, int fracti
     return negative + fixedLength;
 }
 
+// mark: the decimal mark, '.' or ','; only a decimal point's text is to_chars's form. The
+// counts are of at most twenty digits, whatever the length of the run: a longer one is left to
+// from_chars, which reads a field of any length.
 template <bool kGuarded>
-PlainDecimal PlainDecimalAt(const char* p, const char* end) {
+PlainDecimal PlainDecimalAt(const char* p, const char* end, char mark = '.') {
     const bool negative = Before<kGuarded>(p, end) && *p == '-';
     p += negative;
     const Digits whole = DigitsAt<kGuarded>(p, end, 0);
     Digits all = whole;
-    int count = static_cast<int>(whole.end - p), fraction = 0;
-    if (count == 0) return {};
-    if (Before<kGuarded>(whole.end, end) && *whole.end == '.') {
+    const auto wholeCount = static_cast<size_t>(whole.end - p);
+    size_t fraction = 0;
+    if (wholeCount == 0) return {};
+    if (Before<kGuarded>(whole.end, end) && *whole.end == mark) {
         all = DigitsAt<kGuarded>(whole.end + 1, end, whole.value);
-        fraction = static_cast<int>(all.end - whole.end - 1);
+        fraction = static_cast<size_t>(all.end - whole.end - 1);
         if (fraction == 0) return {};
-        count += fraction;
     }
     // Past nineteen digits the integer may have wrapped round; such a number is from_chars's.
-    if (count > 19 || all.value > (uint64_t{1} << 53)) return {};
+    if (wholeCount + fraction > 19 || all.value > (uint64_t{1} << 53)) return {};
+    const int count = static_cast<int>(wholeCount + fraction);
     const double magnitude = static_cast<double>(all.value) / kExactPowersOfTen[fraction];
-    return {negative ? -magnitude : magnitude, static_cast<uint32_t>(all.end - p + negative),
-            static_cast<uint32_t>(ShortestLength(negative, p, count - fraction, fraction))};
+    const int shortest = mark == '.' ? ShortestLength(negative, p, count - static_cast<int>(fraction),
+                                                      static_cast<int>(fraction))
+                                     : 0;
+    return {negative ? -magnitude : magnitude, static_cast<uint16_t>(all.end - p + negative),
+            static_cast<uint16_t>(fraction), static_cast<uint32_t>(shortest)};
 }
 
 template <bool kGuarded>
@@ -137,11 +244,22 @@ bool FieldEnds(const char* p, const char* end) {
     return !Before<kGuarded>(p, end) || Blank(*p) || LineEnd(*p);
 }
 
-// A field's number (kNoNumber when it is none) and how much of the field is its shortest form.
+// A field's number (kNoNumber when it is none), how much of the field is its shortest form,
+// and how many decimals it shows.
 struct Field {
     double value = kNoNumber;
     int shortest = 0;
+    int decimals = 0;
 };
+
+// A whole field's number, with the decimal mark given.
+Field FieldOf(std::string_view field, char mark) {
+    const char* const end = field.data() + field.size();
+    if (const PlainDecimal plain = PlainDecimalAt<false>(field.data(), end, mark); plain.length != 0 && plain.length == field.size())
+        return {plain.value, static_cast<int>(plain.shortest), plain.fraction};
+    const double value = Number(field, mark);
+    return {value, 0, std::isnan(value) ? 0 : DecimalsOf(field)};
+}
 
 // The field that starts at p, up to the next blank or line end.
 template <bool kGuarded>
@@ -149,11 +267,11 @@ Field FieldAt(const char*& p, const char* end) {
     if (const PlainDecimal plain = PlainDecimalAt<kGuarded>(p, end);
         plain.length != 0 && FieldEnds<kGuarded>(p + plain.length, end)) {
         p += plain.length;
-        return {plain.value, static_cast<int>(plain.shortest)};
+        return {plain.value, static_cast<int>(plain.shortest), plain.fraction};
     }
     const char* start = p;
     while (!FieldEnds<kGuarded>(p, end)) ++p;
-    return {Number(std::string_view(start, static_cast<size_t>(p - start))), 0};
+    return FieldOf(std::string_view(start, static_cast<size_t>(p - start)), '.');
 }
 
 template <bool kGuarded>
@@ -162,62 +280,258 @@ const char* SkipBlanks(const char* p, const char* end) {
     return p;
 }
 
-// The line that starts at p: its point, if it is exactly two numbers, where they stand, and
-// where the next line starts (after CR, LF or CR LF).
-struct Line {
-    Point point{kNoNumber, kNoNumber};
-    const char* x = nullptr;
-    const char* y = nullptr;
-    uint8_t xLength = 0;
-    uint8_t yLength = 0;
-    const char* next = nullptr;
-    bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
-};
-
 template <bool kGuarded>
-Line LineAt(const char* p, const char* end) {
-    Line line;
-    // The line's next field, where it has one: where it stands, its number, its shortest form.
-    const auto field = [&](const char*& at, double& value, uint8_t& shortest) {
-        p = SkipBlanks<kGuarded>(p, end);
-        if (!Before<kGuarded>(p, end) || LineEnd(*p)) return;
-        at = p;
-        const Field f = FieldAt<kGuarded>(p, end);
-        value = f.value;
-        shortest = static_cast<uint8_t>(f.shortest);
-    };
-    field(line.x, line.point.x, line.xLength);
-    field(line.y, line.point.y, line.yLength);
-    p = SkipBlanks<kGuarded>(p, end);
-    if (Before<kGuarded>(p, end) && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
-    while (Before<kGuarded>(p, end) && !LineEnd(*p)) ++p;  // the rest of a line that is no point
+const char* NextLine(const char* p, const char* end) {
+    while (Before<kGuarded>(p, end) && !LineEnd(*p)) ++p;
     if (p != end) p += (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
-    line.next = p;
-    return line;
+    return p;
 }
 
-// Where a point's numbers stand, offset being that of text's start in the whole text.
-TypedPoint Typed(const Line& line, std::string_view text, uint64_t offset) {
+// Where a point's numbers stand, offset being that of the text's start in the whole text; a
+// length 0 where a number's text cannot be copied.
+TypedPoint Typed(const char* textStart, uint64_t offset, const char* x, const char* y, uint8_t xLength,
+                 uint8_t yLength) {
     TypedPoint typed;
-    const uint64_t x = offset + static_cast<uint64_t>(line.x - text.data());
-    const auto y = static_cast<uint64_t>(line.y - line.x);
-    if (x > std::numeric_limits<uint32_t>::max()) return typed;
-    typed.x = static_cast<uint32_t>(x);
-    typed.xLength = line.xLength;
-    if (y <= std::numeric_limits<uint16_t>::max()) {
-        typed.y = static_cast<uint16_t>(y);
-        typed.yLength = line.yLength;
+    const uint64_t at = offset + static_cast<uint64_t>(x - textStart);
+    if (at > std::numeric_limits<uint32_t>::max()) return typed;
+    typed.x = static_cast<uint32_t>(at);
+    typed.xLength = xLength;
+    if (y >= x && static_cast<uint64_t>(y - x) <= std::numeric_limits<uint16_t>::max()) {
+        typed.y = static_cast<uint16_t>(y - x);
+        typed.yLength = yLength;
     }
     return typed;
 }
+
+// Where the points of one stretch of the text go: each table from the stretch's first point on.
+struct Sink {
+    Point* points = nullptr;
+    TypedPoint* typed = nullptr;
+    double* z = nullptr;  // none for points in the plane
+};
 
 // What one stretch of whole lines held, its lines and points counted from its start.
 struct Part {
     size_t points = 0;
     int64_t skipped = 0;
     int64_t lines = 0;
+    int decimals = 0;
     std::vector<PointSet::Skips> skips;
+    std::string names;  // of a name column, as in PointSet
+    std::vector<uint64_t> nameEnds;
 };
+
+// ---- the plain dialect: two numbers separated by blanks or tabs ----
+
+// The line that starts at p: its point, if it is exactly two numbers, where they stand, and
+// where the next line starts (after CR, LF or CR LF).
+struct PlainLine {
+    Point point{kNoNumber, kNoNumber};
+    const char* x = nullptr;
+    const char* y = nullptr;
+    uint8_t xLength = 0;
+    uint8_t yLength = 0;
+    int decimals = 0;
+    const char* next = nullptr;
+    bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
+    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, Part&) const {
+        sink.points[i].x = point.x;
+        sink.points[i].y = point.y;
+        sink.typed[i] = Typed(textStart, offset, x, y, xLength, yLength);
+    }
+};
+
+struct PlainReader {
+    template <bool kGuarded>
+    PlainLine At(const char* p, const char* end) const {
+        PlainLine line;
+        // The line's next field, where it has one: where it stands, its number, its shortest form.
+        const auto field = [&](const char*& at, double& value, uint8_t& shortest) {
+            p = SkipBlanks<kGuarded>(p, end);
+            if (!Before<kGuarded>(p, end) || LineEnd(*p)) return;
+            at = p;
+            const Field f = FieldAt<kGuarded>(p, end);
+            value = f.value;
+            shortest = static_cast<uint8_t>(f.shortest);
+            line.decimals = std::max(line.decimals, f.decimals);
+        };
+        field(line.x, line.point.x, line.xLength);
+        field(line.y, line.point.y, line.yLength);
+        p = SkipBlanks<kGuarded>(p, end);
+        if (Before<kGuarded>(p, end) && !LineEnd(*p)) line.point.x = kNoNumber;  // a third field: no point
+        line.next = NextLine<kGuarded>(p, end);
+        return line;
+    }
+};
+
+// ---- the general dialect: fields by a delimiter, quoted fields, named columns ----
+
+// A field of a line: its text, without the blanks round it and, when quoted, without the quotes
+// (a doubled quote inside still doubled).
+struct RawField {
+    std::string_view text;
+    bool quoted = false;
+};
+
+// The fields of one line, up to the most a dialect reads; more make the line no point.
+constexpr size_t kMostFields = 16;
+struct Fields {
+    std::array<RawField, kMostFields> field;
+    size_t count = 0;
+    bool tooMany = false;
+};
+
+// The fields of the line from p, and where the next line starts. A quoted field runs to its
+// closing quote (RFC 4180), a delimiter or a blank inside it included, but not past the line.
+template <bool kGuarded>
+Fields SplitLine(const char*& p, const char* end, Delimiter delimiter) {
+    Fields fields;
+    const char separator = delimiter == Delimiter::Comma ? ',' : delimiter == Delimiter::Semicolon ? ';' : '\t';
+    const auto isSeparator = [&](char c) { return delimiter == Delimiter::Blank ? Blank(c) : c == separator; };
+    const auto isPadding = [&](char c) { return c == ' ' || (c == '\t' && delimiter != Delimiter::Tab); };
+    while (true) {
+        while (Before<kGuarded>(p, end) && isPadding(*p)) ++p;
+        const bool lineEnds = !Before<kGuarded>(p, end) || LineEnd(*p);
+        if (lineEnds && (delimiter == Delimiter::Blank || fields.count == 0)) break;
+        RawField f;
+        const char* start = p;
+        if (!lineEnds && *p == '"') {
+            ++p;
+            start = p;
+            while (Before<kGuarded>(p, end) && !LineEnd(*p)) {
+                if (*p == '"') {
+                    if (Before<kGuarded>(p + 1, end) && p[1] == '"') {
+                        p += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++p;
+            }
+            f = {std::string_view(start, static_cast<size_t>(p - start)), true};
+            if (Before<kGuarded>(p, end) && *p == '"') ++p;
+            while (Before<kGuarded>(p, end) && !LineEnd(*p) && !isSeparator(*p)) ++p;  // junk after the quote
+        } else {
+            while (Before<kGuarded>(p, end) && !LineEnd(*p) && !isSeparator(*p)) ++p;
+            const char* last = p;
+            while (last != start && isPadding(last[-1])) --last;
+            f = {std::string_view(start, static_cast<size_t>(last - start)), false};
+        }
+        if (fields.count < kMostFields) {
+            fields.field[fields.count++] = f;
+        } else {
+            fields.tooMany = true;
+        }
+        if (!Before<kGuarded>(p, end) || LineEnd(*p)) break;
+        if (delimiter != Delimiter::Blank) ++p;  // past the one separator; blanks are skipped above
+        if (delimiter != Delimiter::Blank && (!Before<kGuarded>(p, end) || LineEnd(*p))) {
+            // A separator at the end of the line leaves an empty last field.
+            if (fields.count < kMostFields) fields.field[fields.count++] = {};
+            break;
+        }
+    }
+    // Empty fields at the end, as some exports leave them, are not fields of the point.
+    while (fields.count > 0 && fields.field[fields.count - 1].text.empty() && !fields.field[fields.count - 1].quoted)
+        --fields.count;
+    p = NextLine<kGuarded>(p, end);
+    return fields;
+}
+
+// What a coordinate field goes to.
+enum Role : uint8_t { kNone, kX, kY, kZ, kName };
+
+Role RoleOf(Column c, bool ignoreZ) {
+    switch (c) {
+    case Column::X:
+    case Column::E: return kX;
+    case Column::Y:
+    case Column::N: return kY;
+    case Column::Z:
+    case Column::H: return ignoreZ ? kNone : kZ;
+    case Column::Name: return kName;
+    case Column::Ignore: return kNone;
+    }
+    return kNone;
+}
+
+struct GeneralLine {
+    Point point{kNoNumber, kNoNumber};
+    double z = 0;
+    const char* x = nullptr;
+    const char* y = nullptr;
+    uint8_t xLength = 0;
+    uint8_t yLength = 0;
+    int decimals = 0;
+    RawField name;
+    bool hasName = false;
+    bool hasZ = false;
+    const char* next = nullptr;
+    bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y) && !std::isnan(z); }
+    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, Part& part) const {
+        sink.points[i] = point;
+        sink.typed[i] = x && y ? Typed(textStart, offset, x, y, xLength, yLength) : TypedPoint{};
+        if (sink.z) sink.z[i] = z;
+        if (hasName) {
+            if (!name.quoted) {
+                part.names += name.text;
+            } else {
+                for (size_t k = 0; k < name.text.size(); ++k) {
+                    part.names += name.text[k];
+                    k += name.text[k] == '"';  // a doubled quote is one
+                }
+            }
+            part.nameEnds.push_back(part.names.size());
+        }
+    }
+};
+
+struct GeneralReader {
+    Delimiter delimiter = Delimiter::Blank;
+    char mark = '.';
+    std::vector<Role> roles;  // one per field
+    bool hasName = false;
+    bool hasZ = false;
+    bool profile = false;  // one coordinate, the radius, read into x
+
+    template <bool kGuarded>
+    GeneralLine At(const char* p, const char* end) const {
+        GeneralLine line;
+        line.hasName = hasName;
+        line.hasZ = hasZ;
+        const Fields fields = SplitLine<kGuarded>(p, end, delimiter);
+        line.next = p;
+        if (fields.count != roles.size() || fields.tooMany) return line;
+        double x = kNoNumber, y = profile ? 0 : kNoNumber, z = hasZ ? kNoNumber : 0;
+        for (size_t j = 0; j < roles.size(); ++j) {
+            const RawField& f = fields.field[j];
+            if (roles[j] == kNone) continue;
+            if (roles[j] == kName) {
+                line.name = f;
+                continue;
+            }
+            const Field number = f.quoted ? Field{} : FieldOf(f.text, mark);
+            if (std::isnan(number.value)) return line;
+            line.decimals = std::max(line.decimals, number.decimals);
+            const auto shortest = static_cast<uint8_t>(number.shortest);
+            if (roles[j] == kX) {
+                x = number.value;
+                line.x = f.text.data();
+                line.xLength = shortest;
+            } else if (roles[j] == kY) {
+                y = number.value;
+                line.y = f.text.data();
+                line.yLength = shortest;
+            } else {
+                z = number.value;
+            }
+        }
+        line.point = {x, y};
+        line.z = z;
+        return line;
+    }
+};
+
+// ---- reading a text with a dialect's reader, in halves where it is big ----
 
 // How many lines a text has at most, and whether it holds a zero byte (where the text ends).
 struct Lines {
@@ -244,27 +558,29 @@ Lines CountLines(std::string_view text) {
     return {breaks + (text.empty() || !LineEnd(text.back())), zeros != 0};
 }
 
-// The lines of text, its points written to points and typed from index 0 on; offset is that of
-// text in the whole text. Each thread writes only its own stretch of the tables, and the
-// tables are apart by their whole first stretch, so the two share no cache line but where one
-// stretch ends.
-Part ReadLines(std::string_view text, uint64_t offset, Point* points, TypedPoint* typed) {
+// The lines of text, its points written to sink from index 0 on; offset is that of text in
+// the whole text. Each thread writes only its own stretch of the tables, and the tables are
+// apart by their whole first stretch, so the two share no cache line but where one stretch
+// ends.
+template <class Reader>
+Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, const Sink& sink) {
     // The counts are locals until the end, and each coordinate is stored on its own: kept in
     // the part, or the point stored whole from the line, they went through memory on every
     // line, and reloading the point's two halves as one stalled the reading for a third of its
     // time.
+    Part part;
     size_t count = 0;
     int64_t skipped = 0, lines = 0, skippedBefore = 0;
+    int decimals = 0;
     std::vector<PointSet::Skips> skips;
-    const auto take = [&](const Line& line) {
+    const auto take = [&](const auto& line) {
         if (line.IsPoint()) {
             if (skipped != skippedBefore) {
                 skips.push_back({count, skipped});
                 skippedBefore = skipped;
             }
-            points[count].x = line.point.x;
-            points[count].y = line.point.y;
-            typed[count] = Typed(line, text, offset);
+            line.Store(count, sink, text.data(), offset, part);
+            decimals = std::max(decimals, line.decimals);
             ++count;
         } else {
             ++skipped;
@@ -276,50 +592,62 @@ Part ReadLines(std::string_view text, uint64_t offset, Point* points, TypedPoint
     const size_t lastEnd = text.find_last_of("\r\n");
     const char* p = text.data();
     const char* const guarded = lastEnd == text.npos ? p : p + lastEnd + 1;
-    while (p != guarded) p = take(LineAt<true>(p, guarded));
+    while (p != guarded) p = take(reader.template At<true>(p, guarded));
     const char* const end = text.data() + text.size();
-    while (p != end) p = take(LineAt<false>(p, end));
-    return {count, skipped, lines, std::move(skips)};
+    while (p != end) p = take(reader.template At<false>(p, end));
+    part.points = count;
+    part.skipped = skipped;
+    part.lines = lines;
+    part.decimals = decimals;
+    part.skips = std::move(skips);
+    return part;
 }
 
 // Below this a second thread costs more than it saves.
 constexpr size_t kBytesWorthAThread = size_t{1} << 20;
 
 // The tables of a set of at most `most` points.
-PointSet WithRoomFor(size_t most) {
+PointSet WithRoomFor(size_t most, bool withZ) {
     PointSet set;
     set.points = Table<Point>(most);
     set.typed = Table<TypedPoint>(most);
+    if (withZ) set.z = Table<double>(most);
     return set;
 }
 
-PointSet ReadWhole(std::string_view text) {
+Sink SinkOf(PointSet& set, size_t from) {
+    return {set.points.data() + from, set.typed.data() + from, set.z.empty() ? nullptr : set.z.data() + from};
+}
+
+void Shorten(PointSet& set, size_t points) {
+    set.points.Shorten(points);
+    set.typed.Shorten(points);
+    set.z.Shorten(points);
+}
+
+template <class Reader>
+PointSet ReadWhole(const Reader& reader, std::string_view text, uint64_t offset, bool withZ) {
     text = text.substr(0, text.find('\0'));
-    PointSet set = WithRoomFor(CountLines(text).most);
-    Part part = ReadLines(text, 0, set.points.data(), set.typed.data());
-    set.points.Shorten(part.points);
-    set.typed.Shorten(part.points);
+    PointSet set = WithRoomFor(CountLines(text).most, withZ);
+    Part part = ReadLines(reader, text, offset, SinkOf(set, 0));
+    Shorten(set, part.points);
     set.skippedLines = part.skipped;
+    set.decimals = part.decimals;
     set.skips = std::move(part.skips);
+    set.names = std::move(part.names);
+    set.nameEnds = std::move(part.nameEnds);
     return set;
 }
 
-} // namespace
-
-int64_t PointSet::LineOf(size_t i) const {
-    const auto after = std::upper_bound(skips.begin(), skips.end(), i,
-                                        [](size_t point, const Skips& s) { return point < s.point; });
-    return static_cast<int64_t>(i) + (after == skips.begin() ? 0 : std::prev(after)->lines);
-}
-
-PointSet ReadPoints(std::string_view text) {
+template <class Reader>
+PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, bool withZ) {
     // A big text is read in two halves at once. The cut is made after a line feed, which always
     // ends a line (alone or as the end of a CR LF), so each half holds whole lines and the two
     // read on their own give what the whole would. Each half counts its own lines, and looks for
     // a zero byte on the way: one in the first half ends the text there, and it is read again
     // alone; in the second, that half ends at it.
     const size_t cut = text.size() >= kBytesWorthAThread ? text.find('\n', text.size() / 2) : text.npos;
-    if (cut == text.npos || cut + 1 == text.size()) return ReadWhole(text);
+    if (cut == text.npos || cut + 1 == text.size()) return ReadWhole(reader, text, offset, withZ);
     const std::string_view firstHalf = text.substr(0, cut + 1);
     std::string_view secondHalf = text.substr(cut + 1);
 
@@ -337,25 +665,25 @@ PointSet ReadPoints(std::string_view text) {
         secondLines.set_value(lines.most);
         if (!tablesMade.get()) return;
         if (lines.zero) secondHalf = secondHalf.substr(0, secondHalf.find('\0'));
-        second = ReadLines(secondHalf, cut + 1, set.points.data() + firstMost, set.typed.data() + firstMost);
+        second = ReadLines(reader, secondHalf, offset + cut + 1, SinkOf(set, firstMost));
     });
-    if (!helper.Started()) return ReadWhole(text);
+    if (!helper.Started()) return ReadWhole(reader, text, offset, withZ);
     const Lines firstLines = CountLines(firstHalf);
     if (firstLines.zero) {
         tables.set_value(false);
         helper.Wait();
-        return ReadWhole(text);
+        return ReadWhole(reader, text, offset, withZ);
     }
     firstMost = firstLines.most;
     try {
-        set = WithRoomFor(firstMost + secondCounted.get());
+        set = WithRoomFor(firstMost + secondCounted.get(), withZ);
     } catch (...) {
         tables.set_value(false);
         helper.Wait();
         throw;
     }
     tables.set_value(true);
-    Part first = ReadLines(firstHalf, 0, set.points.data(), set.typed.data());
+    Part first = ReadLines(reader, firstHalf, offset, SinkOf(set, 0));
     helper.Wait();
 
     // Where the first half skipped lines, or counted a CR LF as two, the second's points move
@@ -363,10 +691,11 @@ PointSet ReadPoints(std::string_view text) {
     if (first.points != firstMost && second.points != 0) {
         std::memmove(set.points.data() + first.points, set.points.data() + firstMost, second.points * sizeof(Point));
         std::memmove(set.typed.data() + first.points, set.typed.data() + firstMost, second.points * sizeof(TypedPoint));
+        if (withZ) std::memmove(set.z.data() + first.points, set.z.data() + firstMost, second.points * sizeof(double));
     }
-    set.points.Shorten(first.points + second.points);
-    set.typed.Shorten(first.points + second.points);
+    Shorten(set, first.points + second.points);
     set.skippedLines = first.skipped + second.skipped;
+    set.decimals = std::max(first.decimals, second.decimals);
     set.skips = std::move(first.skips);
     // The second half's skips, counted from its own start, follow the first half's points and
     // skipped lines.
@@ -374,6 +703,371 @@ PointSet ReadPoints(std::string_view text) {
     if (first.skipped != (set.skips.empty() ? 0 : set.skips.back().lines) && !secondStartsWithSkip)
         set.skips.push_back({first.points, first.skipped});
     for (const PointSet::Skips s : second.skips) set.skips.push_back({first.points + s.point, first.skipped + s.lines});
+    set.names = std::move(first.names);
+    set.nameEnds = std::move(first.nameEnds);
+    const uint64_t namesBefore = set.names.size();
+    set.names += second.names;
+    for (const uint64_t e : second.nameEnds) set.nameEnds.push_back(namesBefore + e);
+    return set;
+}
+
+// ---- the dialect ----
+
+// A header word or a field as the header table compares it: lower case, å ä ö (in UTF-8 or in
+// Windows-1252) as a a o.
+std::string Folded(std::string_view word) {
+    std::string out;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c == 0xC3 && i + 1 < word.size()) {
+            const auto d = static_cast<unsigned char>(word[i + 1]);
+            if (d == 0xA5 || d == 0xA4 || d == 0x85 || d == 0x84) {
+                out += 'a';
+                ++i;
+                continue;
+            }
+            if (d == 0xB6 || d == 0x96) {
+                out += 'o';
+                ++i;
+                continue;
+            }
+        }
+        if (c == 0xE5 || c == 0xE4 || c == 0xC5 || c == 0xC4) {
+            out += 'a';
+        } else if (c == 0xF6 || c == 0xD6) {
+            out += 'o';
+        } else {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return out;
+}
+
+std::optional<Column> HeaderColumn(std::string_view word) {
+    static const std::array<std::pair<std::string_view, Column>, 22> kWords = {{
+        {"e", Column::E},       {"easting", Column::E},   {"ost", Column::E},     {"n", Column::N},
+        {"northing", Column::N}, {"norr", Column::N},     {"x", Column::X},       {"y", Column::Y},
+        {"z", Column::Z},       {"h", Column::H},         {"hojd", Column::H},    {"elevation", Column::H},
+        {"pkt", Column::Name},  {"pktnr", Column::Name},  {"punkt", Column::Name}, {"id", Column::Name},
+        {"name", Column::Name}, {"namn", Column::Name},   {"point", Column::Name}, {"east", Column::E},
+        {"north", Column::N},   {"height", Column::H},
+    }};
+    const std::string folded = Folded(word);
+    for (const auto& [w, c] : kWords)
+        if (w == folded) return c;
+    return std::nullopt;
+}
+
+// The first lines a dialect is found from: neither empty nor a comment.
+constexpr size_t kSampleLines = 64;
+constexpr size_t kSampleBytes = size_t{1} << 16;
+
+bool IsCommentOrEmpty(std::string_view line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first == line.npos || line[first] == '#';
+}
+
+std::vector<std::string_view> SampleLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    const char* p = text.data();
+    const char* const end = p + std::min(text.size(), kSampleBytes);
+    while (p != end && lines.size() < kSampleLines) {
+        const char* start = p;
+        while (p != end && !LineEnd(*p)) ++p;
+        const std::string_view line(start, static_cast<size_t>(p - start));
+        if (!IsCommentOrEmpty(line)) lines.push_back(line);
+        p = NextLine<false>(p, end);
+    }
+    return lines;
+}
+
+Fields FieldsOf(std::string_view line, Delimiter d) {
+    const char* p = line.data();
+    return SplitLine<false>(p, line.data() + line.size(), d);
+}
+
+bool IsNumber(const RawField& f, char mark) { return !f.quoted && !std::isnan(FieldOf(f.text, mark).value); }
+
+// How a delimiter splits the sample: the count of numbers that most lines give, on how many, and
+// in how many fields.
+struct Split {
+    Delimiter delimiter = Delimiter::Blank;
+    char mark = '.';
+    size_t numbers = 0;
+    size_t lines = 0;
+    size_t fields = 0;
+};
+
+char MarkFor(const std::vector<std::string_view>& sample, Delimiter d, DecimalMark asked) {
+    if (asked == DecimalMark::Point || d == Delimiter::Comma) return '.';
+    if (asked == DecimalMark::Comma) return ',';
+    size_t point = 0, comma = 0;
+    for (const std::string_view line : sample) {
+        const Fields f = FieldsOf(line, d);
+        for (size_t j = 0; j < f.count; ++j) {
+            const std::string_view t = f.field[j].text;
+            if (t.find(',') != t.npos && IsNumber(f.field[j], ',')) ++comma;
+            if (t.find('.') != t.npos && IsNumber(f.field[j], '.')) ++point;
+        }
+    }
+    return comma > point ? ',' : '.';
+}
+
+// A line counts with its numbers where it looks like a point: numbers, perhaps a name in front.
+// Fewer than `least` numbers are no point (one is, for a profile of radii).
+Split SplitOf(const std::vector<std::string_view>& sample, Delimiter d, DecimalMark asked, size_t least) {
+    Split s{d, MarkFor(sample, d, asked)};
+    std::array<size_t, kMostFields + 1> linesWith{}, fieldsWith{};
+    for (const std::string_view line : sample) {
+        const Fields f = FieldsOf(line, d);
+        size_t numbers = 0;
+        for (size_t j = 0; j < f.count; ++j) numbers += IsNumber(f.field[j], s.mark);
+        if (numbers == 0 || f.tooMany || numbers + 1 < f.count || (numbers < f.count && IsNumber(f.field[0], s.mark)))
+            continue;
+        ++linesWith[numbers];
+        fieldsWith[numbers] = std::max(fieldsWith[numbers], f.count);
+    }
+    for (size_t n = least; n <= kMostFields; ++n)
+        if (linesWith[n] > s.lines || (linesWith[n] == s.lines && linesWith[n] > 0 && n > s.numbers)) {
+            s.numbers = n;
+            s.lines = linesWith[n];
+            s.fields = fieldsWith[n];
+        }
+    return s;
+}
+
+bool AllHaveTabs(const std::vector<std::string_view>& sample) {
+    return std::all_of(sample.begin(), sample.end(), [](std::string_view l) { return l.find('\t') != l.npos; });
+}
+
+Split ChooseSplit(const std::vector<std::string_view>& sample, const ReadOptions& o) {
+    const size_t least = o.polar == Polar::None ? 2 : 1;
+    if (o.delimiter != Delimiter::Auto) return SplitOf(sample, o.delimiter, o.decimal, least);
+    // The split that gives the same count of numbers on most lines; on a tie, the more numbers,
+    // then the fewer fields (a decimal comma between blanks also splits at commas, into more).
+    Split best = SplitOf(sample, Delimiter::Blank, o.decimal, least);
+    for (const Delimiter d : {Delimiter::Semicolon, Delimiter::Comma}) {
+        if (d == Delimiter::Comma && o.decimal == DecimalMark::Comma) continue;
+        const Split s = SplitOf(sample, d, o.decimal, least);
+        if (s.lines > best.lines || (s.lines == best.lines && (s.numbers > best.numbers ||
+                                                               (s.numbers == best.numbers && s.fields < best.fields))))
+            best = s;
+    }
+    // Tabs between fields that hold blanks, as a spreadsheet's cells do: the blanks are not
+    // separators.
+    if (best.delimiter == Delimiter::Blank && AllHaveTabs(sample)) {
+        const Split tab = SplitOf(sample, Delimiter::Tab, o.decimal, least);
+        if (tab.lines > best.lines || (tab.lines == best.lines && tab.lines > 0 && tab.fields < best.fields))
+            best = tab;
+    }
+    return best;
+}
+
+// The columns a header names, or none when it does not name both coordinates. Words it does not
+// know are columns read as nothing.
+std::vector<Column> HeaderColumns(const Fields& header, const ReadOptions& o) {
+    std::vector<Column> columns;
+    for (size_t j = 0; j < header.count; ++j)
+        columns.push_back(HeaderColumn(header.field[j].text).value_or(Column::Ignore));
+    try {
+        CheckColumns(columns, o.polar);
+    } catch (const ReadError&) {
+        return {};
+    }
+    return columns;
+}
+
+// The columns of the sample's fields by their kinds: numbers, perhaps a name in front.
+std::vector<Column> InferredColumns(const std::vector<std::string_view>& sample, const Split& split,
+                                    const ReadOptions& o) {
+    // The most frequent pattern of the lines that give the split's count of numbers.
+    std::vector<std::pair<std::vector<bool>, size_t>> patterns;
+    for (const std::string_view line : sample) {
+        const Fields f = FieldsOf(line, split.delimiter);
+        std::vector<bool> isNumber;
+        for (size_t j = 0; j < f.count; ++j) isNumber.push_back(IsNumber(f.field[j], split.mark));
+        if (static_cast<size_t>(std::count(isNumber.begin(), isNumber.end(), true)) != split.numbers) continue;
+        const auto known = std::find_if(patterns.begin(), patterns.end(), [&](const auto& p) { return p.first == isNumber; });
+        if (known == patterns.end()) {
+            patterns.push_back({isNumber, 1});
+        } else {
+            ++known->second;
+        }
+    }
+    if (patterns.empty()) return {};
+    const std::vector<bool>& kinds =
+        std::max_element(patterns.begin(), patterns.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    const bool named = !kinds.front() && std::all_of(kinds.begin() + 1, kinds.end(), [](bool b) { return b; });
+    if (!named && !std::all_of(kinds.begin(), kinds.end(), [](bool b) { return b; })) return {};
+    const size_t numbers = split.numbers;
+    if (o.polar != Polar::None && numbers > 2)
+        throw ReadError("--polar reads angle and radius, but the lines hold " + std::to_string(numbers) +
+                        " numbers; see --columns");
+    if (o.polar == Polar::None && numbers == 1) return {};
+    if (numbers > 3)
+        throw ReadError("the lines hold " + std::to_string(numbers) +
+                        " numbers, which could be several things; say which with --columns (e.g. --columns=name,n,e,h)");
+    std::vector<Column> columns;
+    if (named) columns.push_back(Column::Name);
+    const Column order[] = {Column::X, Column::Y, Column::Z};
+    for (size_t k = 0; k < numbers; ++k) columns.push_back(order[k]);
+    return columns;
+}
+
+struct Dialect {
+    Split split;
+    std::vector<Column> columns;  // empty: the plain dialect
+};
+
+Dialect FindDialect(std::string_view text, const ReadOptions& o) {
+    const std::vector<std::string_view> sample = SampleLines(text);
+    Dialect dialect;
+    dialect.split = ChooseSplit(sample, o);
+    if (!o.columns.empty()) {
+        CheckColumns(o.columns, o.polar);
+        dialect.columns = o.columns;
+        return dialect;
+    }
+    if (sample.empty()) return dialect;
+    const Fields first = FieldsOf(sample.front(), dialect.split.delimiter);
+    bool allNumbers = first.count > 0;
+    for (size_t j = 0; j < first.count; ++j) allNumbers = allNumbers && IsNumber(first.field[j], dialect.split.mark);
+    // A heading with other fields than the points' ("Punkt N E" over "x y" lines) names nothing.
+    if (!allNumbers && (first.count == dialect.split.fields || dialect.split.fields == 0))
+        dialect.columns = HeaderColumns(first, o);
+    if (dialect.columns.empty()) dialect.columns = InferredColumns(sample, dialect.split, o);
+    return dialect;
+}
+
+bool IsPlain(const Dialect& d, const ReadOptions& o) {
+    const bool xy = d.columns.empty() || d.columns == std::vector<Column>{Column::X, Column::Y} ||
+                    d.columns == std::vector<Column>{Column::E, Column::N};
+    return xy && o.polar == Polar::None && (d.columns.empty() || (d.split.delimiter == Delimiter::Blank &&
+                                                                  d.split.mark == '.'));
+}
+
+// Angle and radius (in x and y) as x and y; a profile (the radius alone, in x) at equal angles
+// over one turn from 0.
+void FromPolar(PointSet& set, Polar polar, bool profile) {
+    const double unit = polar == Polar::Degrees ? std::numbers::pi / 180 : polar == Polar::Gon ? std::numbers::pi / 200 : 1;
+    const auto n = static_cast<double>(set.points.size());
+    for (size_t i = 0; i < set.points.size(); ++i) {
+        Point& p = set.points[i];
+        const double r = profile ? p.x : p.y;
+        const double a = profile ? 2 * std::numbers::pi * static_cast<double>(i) / n : p.x * unit;
+        p = polar == Polar::Gon ? Point{r * std::sin(a), r * std::cos(a)} : Point{r * std::cos(a), r * std::sin(a)};
+        set.typed[i].xLength = 0;
+        set.typed[i].yLength = 0;
+    }
+}
+
+// The text of line `line` (from 0).
+std::string_view LineText(std::string_view text, int64_t line) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int64_t i = 0; i < line && p != end; ++i) p = NextLine<false>(p, end);
+    const char* start = p;
+    while (p != end && !LineEnd(*p)) ++p;
+    return {start, static_cast<size_t>(p - start)};
+}
+
+} // namespace
+
+void CheckColumns(const std::vector<Column>& columns, Polar polar) {
+    bool x = false, y = false, z = false, name = false;
+    for (const Column c : columns) {
+        const Role role = RoleOf(c, false);
+        bool& seen = role == kX ? x : role == kY ? y : role == kZ ? z : name;
+        if (role == kNone) continue;
+        if (seen)
+            throw ReadError(std::string("--columns names ") +
+                            (role == kX ? "x (or e)" : role == kY ? "y (or n)" : role == kZ ? "z (or h)" : "name") +
+                            " twice");
+        seen = true;
+    }
+    if (polar != Polar::None) {
+        if (z) throw ReadError("--polar reads angle and radius, not three coordinates");
+        if (!x && !y) throw ReadError("--columns names no radius for --polar");
+        return;
+    }
+    if (!x || !y) throw ReadError(std::string("--columns names no ") + (x ? "y (or n)" : "x (or e)"));
+}
+
+int64_t PointSet::LineOf(size_t i) const {
+    const auto after = std::upper_bound(skips.begin(), skips.end(), i,
+                                        [](size_t point, const Skips& s) { return point < s.point; });
+    return static_cast<int64_t>(i) + (after == skips.begin() ? 0 : std::prev(after)->lines);
+}
+
+std::string PointSet::Name(size_t i) const {
+    const uint64_t from = i == 0 || i > nameEnds.size() ? 0 : nameEnds[i - 1];
+    if (i >= nameEnds.size() || nameEnds[i] == from) return std::to_string(LineOf(i) + 1);
+    return platform::DecodeText(std::string_view(names).substr(from, nameEnds[i] - from));
+}
+
+std::vector<int64_t> PointSet::SkippedLineNumbers(size_t most) const {
+    std::vector<int64_t> out;
+    int64_t before = 0;
+    const auto add = [&](uint64_t point, int64_t upTo) {
+        for (int64_t k = before; k < upTo && out.size() < most; ++k) out.push_back(static_cast<int64_t>(point) + k + 1);
+        before = upTo;
+    };
+    for (const Skips& s : skips) add(s.point, s.lines);
+    add(points.size(), skippedLines);
+    return out;
+}
+
+PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
+    text = text.substr(0, text.find('\0'));
+    uint64_t offset = 0;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+        offset = 3;
+    }
+    const Dialect dialect = FindDialect(text, options);
+    PointSet set;
+    bool profile = false;
+    if (IsPlain(dialect, options)) {
+        set = ReadWith(PlainReader{}, text, offset, false);
+    } else {
+        GeneralReader reader;
+        reader.delimiter = dialect.split.delimiter;
+        reader.mark = dialect.split.mark;
+        size_t coordinates = 0;
+        for (const Column c : dialect.columns) {
+            const Role role = RoleOf(c, options.ignoreZ);
+            reader.roles.push_back(role);
+            reader.hasName = reader.hasName || role == kName;
+            reader.hasZ = reader.hasZ || role == kZ;
+            coordinates += role == kX || role == kY;
+        }
+        // A profile's one column of radii reads as x; y is then any number, read as nothing.
+        profile = options.polar != Polar::None && coordinates == 1;
+        reader.profile = profile;
+        if (profile)
+            for (Role& r : reader.roles)
+                if (r == kY) r = kX;
+        set = ReadWith(reader, text, offset, reader.hasZ);
+    }
+    if (options.polar != Polar::None) FromPolar(set, options.polar, profile);
+    const bool en = std::any_of(dialect.columns.begin(), dialect.columns.end(),
+                                [](Column c) { return c == Column::E || c == Column::N; });
+    set.axes = en || options.polar == Polar::Gon ? Axes::EN : Axes::XY;
+    set.unit = options.unit;
+    if (set.skippedLines > 0) {
+        const std::vector<int64_t> first = set.SkippedLineNumbers(1);
+        // A quote of the line, not the whole of a line that may run for gigabytes; cut where no
+        // UTF-8 character is split.
+        std::string_view line = LineText(text, first.front() - 1);
+        constexpr size_t kQuoted = 120;
+        if (line.size() > kQuoted) {
+            size_t cut = kQuoted;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            line = line.substr(0, cut);
+        }
+        set.firstSkipped = platform::DecodeText(line);
+    }
     return set;
 }
 

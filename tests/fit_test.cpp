@@ -123,7 +123,11 @@ TEST(ReadPoints, EveryFieldReadsAsFromCharsReadsIt) {
         const std::pair<std::string, bool> lines[] = {
             {field + " 1", false}, {"1\t" + field, true}, {field + " 1\n", false}, {"1 " + field + "\r\n", true}};
         for (const auto& [line, isY] : lines) {
-            const auto set = vozedu::points::ReadPoints(line);
+            // A line alone would also show a decimal comma ("1,5 1"); this is the point's dialect.
+            vozedu::points::ReadOptions plain;
+            plain.delimiter = vozedu::points::Delimiter::Blank;
+            plain.decimal = vozedu::points::DecimalMark::Point;
+            const auto set = vozedu::points::ReadPoints(line, plain);
             ASSERT_EQ(set.points.size(), expected ? 1u : 0u) << line;
             if (!expected) continue;
             const double read = isY ? set.points[0].y : set.points[0].x;

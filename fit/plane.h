@@ -1,0 +1,45 @@
+#pragma once
+// Circles in space: points with three coordinates get their least-squares plane (orthogonal
+// distances), and the circle is fitted in that plane, as coordinate-measuring software does.
+
+#include <span>
+
+#include "fit/fit.h"
+
+namespace vozedu::fit {
+
+struct Point3 {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+struct Plane {
+    Point3 origin;  // the points' centroid, which the plane holds
+    Point3 normal;  // unit; its first non-zero component of z, y, x is positive
+    Point3 u, v;    // unit, in the plane: u the x axis projected (y where x is nearly normal), v = normal x u
+};
+
+// The plane that least squares the points' orthogonal distances. FitError when there is none:
+// fewer than three points, one that is not finite, all on one line.
+Plane FitPlane(std::span<const Point> xy, std::span<const double> z);
+
+// A circle fitted in the plane of points in space. The plane's coordinates of a point are
+// origin.x + (p - origin) . u and origin.y + (p - origin) . v, so that a plane near z = const
+// shows the points near their own x and y; the fit, its residuals and the figure are in them.
+struct SpaceFit {
+    Plane plane;
+    Table<Point> inPlane;     // each point in the plane's coordinates, input order
+    FitResult fit;            // in the plane's coordinates
+    Point3 centre;            // the circle's centre in space
+    Table<double> distances;  // each point's signed distance from the plane, along the normal
+    double flatness = 0;      // largest minus smallest distance
+};
+
+// The plane of the points (xy[i], z[i]), then Fit(inPlane, options).
+SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options);
+
+// Where a point of the plane's coordinates lies in space.
+Point3 InSpace(const Plane& plane, Point inPlane);
+
+} // namespace vozedu::fit

@@ -1,0 +1,318 @@
+// The measurement-file reader: every dialect of the same points (delimiters, decimal commas,
+// quotes, byte-order mark, Windows-1252 names, headers, chosen columns, 3D and polar), the
+// header table, names, skipped lines and their numbers, the decimals as typed, wrong columns.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "points/points.h"
+
+namespace {
+
+using vozedu::points::Axes;
+using vozedu::points::Column;
+using vozedu::points::DecimalMark;
+using vozedu::points::Delimiter;
+using vozedu::points::Polar;
+using vozedu::points::PointSet;
+using vozedu::points::ReadError;
+using vozedu::points::ReadOptions;
+using vozedu::points::ReadPoints;
+
+// Twelve points round (674042.5, 6580123.25), r = 10, as a surveyor types them: east, north
+// and height to the millimetre, with their names.
+struct Typed {
+    std::string name, e, n, h;
+};
+std::vector<Typed> Survey() {
+    std::vector<Typed> points;
+    for (int i = 0; i < 12; ++i) {
+        const double a = 2 * std::numbers::pi * i / 12;
+        char e[32], n[32], h[32];
+        std::snprintf(e, sizeof e, "%.3f", 674042.5 + 10 * std::cos(a));
+        std::snprintf(n, sizeof n, "%.3f", 6580123.25 + 10 * std::sin(a));
+        std::snprintf(h, sizeof h, "%.3f", 12.5 + 0.001 * i);
+        points.push_back({"K" + std::to_string(100 + i), e, n, h});
+    }
+    return points;
+}
+
+double Read(const std::string& s) {
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+std::string Comma(std::string s) {
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+}
+
+struct Format {
+    const char* what;
+    std::string (*line)(const Typed&);
+    std::string header;
+    std::string end = "\n";
+    bool names = false;
+    bool z = false;
+    Axes axes = Axes::XY;
+    ReadOptions options = {};
+};
+
+// Each dialect of the same survey, read as it is: the same east and north to the bit.
+TEST(ReadPoints, EveryDialectOfOneSurveyGivesTheSamePoints) {
+    const std::vector<Format> formats = {
+        {"x y", [](const Typed& t) { return t.e + " " + t.n; }, ""},
+        {"x y, tabs and CR LF", [](const Typed& t) { return "\t" + t.e + "\t\t" + t.n + " "; }, "", "\r\n"},
+        {"total station", [](const Typed& t) { return t.name + ";" + Comma(t.n) + ";" + Comma(t.e) + ";" + Comma(t.h); },
+         "PktNr;Norr;\xD6st;H\xF6jd", "\r\n", true, true, Axes::EN},
+        {"CSV Pkt,N,E,H", [](const Typed& t) { return t.name + "," + t.n + "," + t.e + "," + t.h; }, "Pkt,N,E,H", "\n",
+         true, true, Axes::EN},
+        {"CSV x,y", [](const Typed& t) { return t.e + "," + t.n; }, "x,y"},
+        {"CSV x,y without header", [](const Typed& t) { return t.e + "," + t.n; }, ""},
+        {"spreadsheet paste", [](const Typed& t) { return "Punkt " + t.name + "\t" + Comma(t.e) + "\t" + Comma(t.n); },
+         "Namn\tE\tN", "\r\n", true, false, Axes::EN},
+        {"x y z", [](const Typed& t) { return t.e + " " + t.n + " " + t.h; }, "", "\n", false, true},
+        {"quoted names", [](const Typed& t) { return "\"" + t.name + " \"\"a\"\"\"," + t.e + "," + t.n; }, "", "\n", true},
+        {"name x y", [](const Typed& t) { return t.name + " " + t.e + " " + t.n; }, "", "\n", true},
+        {"decimal comma between blanks", [](const Typed& t) { return Comma(t.e) + "  " + Comma(t.n); }, ""},
+        {"semicolons, points", [](const Typed& t) { return t.e + ";" + t.n + ";"; }, ""},
+        {"byte-order mark", [](const Typed& t) { return t.e + " " + t.n; }, "\xEF\xBB\xBF# survey"},
+        {"columns given", [](const Typed& t) { return t.name + ";x;" + Comma(t.n) + ";" + Comma(t.e); }, "", "\n", true,
+         false, Axes::EN, ReadOptions{Delimiter::Semicolon, DecimalMark::Comma, {Column::Name, Column::Ignore, Column::N, Column::E}}},
+        {"plane given for x y z", [](const Typed& t) { return t.e + " " + t.n + " " + t.h; }, "", "\n", false, false,
+         Axes::XY, ReadOptions{.columns = {}, .ignoreZ = true}},
+    };
+    const std::vector<Typed> survey = Survey();
+    for (const Format& f : formats) {
+        std::string text = f.header.empty() ? "" : f.header + f.end;
+        for (const Typed& t : survey) text += f.line(t) + f.end;
+        const PointSet set = ReadPoints(text, f.options);
+        ASSERT_EQ(set.points.size(), survey.size()) << f.what << "\n" << text.substr(0, 200);
+        EXPECT_EQ(set.skippedLines, f.header.empty() ? 0 : 1) << f.what;
+        EXPECT_EQ(set.axes, f.axes) << f.what;
+        EXPECT_EQ(set.z.size(), f.z ? survey.size() : 0u) << f.what;
+        EXPECT_EQ(set.decimals, 3) << f.what;
+        for (size_t i = 0; i < survey.size(); ++i) {
+            EXPECT_EQ(set.points[i].x, Read(survey[i].e)) << f.what << " point " << i;
+            EXPECT_EQ(set.points[i].y, Read(survey[i].n)) << f.what << " point " << i;
+            if (f.z) {
+                EXPECT_EQ(set.z[i], Read(survey[i].h)) << f.what << " point " << i;
+            }
+            const std::string line = std::to_string(i + 1 + (f.header.empty() ? 0 : 1));
+            if (f.names) {
+                EXPECT_NE(set.Name(i).find(survey[i].name), std::string::npos) << f.what << ": " << set.Name(i);
+            } else {
+                EXPECT_EQ(set.Name(i), line) << f.what;
+            }
+        }
+    }
+}
+
+TEST(ReadPoints, NamesAreDecodedUnquotedAndFallBackToTheLineNumber) {
+    const PointSet set = ReadPoints("Pkt;E;N\r\n\"K \"\"12\"\"\";1;2\r\nG\xE5rd;3;4\r\n;5;6\r\nBr\xC3\xBCgge;7;8\r\n");
+    ASSERT_EQ(set.points.size(), 4u);
+    EXPECT_EQ(set.Name(0), "K \"12\"");
+    EXPECT_EQ(set.Name(1), "G\xC3\xA5rd");  // Windows-1252 å as UTF-8
+    EXPECT_EQ(set.Name(2), "4");            // no name: its line
+    EXPECT_EQ(set.Name(3), "Br\xC3\xBCgge");  // UTF-8 kept
+}
+
+// Header words, as written or without case and å ä ö, in UTF-8 and in Windows-1252.
+TEST(ReadPoints, HeaderWordsNameTheColumns) {
+    struct Case {
+        std::string header;
+        std::vector<double> x, y;  // of the line "1 2 3 4" under it, by the header's columns
+        Axes axes;
+        bool z;
+    };
+    const std::vector<Case> cases = {
+        {"Pkt E N H", {2}, {3}, Axes::EN, true},
+        {"PKTNR NORR \xC3\x96ST H\xC3\x96JD", {3}, {2}, Axes::EN, true},
+        {"punkt norr ost hojd", {3}, {2}, Axes::EN, true},
+        {"Id Northing Easting Elevation", {3}, {2}, Axes::EN, true},
+        {"Name x y z", {2}, {3}, Axes::XY, true},
+        {"Namn Y X Z", {3}, {2}, Axes::XY, true},
+        {"Point N E Kod", {3}, {2}, Axes::EN, false},
+        {"- Pkt \xD6st Norr", {3}, {4}, Axes::EN, false},
+        {"Punkt x y h", {2}, {3}, Axes::XY, true},
+    };
+    for (const Case& c : cases) {
+        const PointSet set = ReadPoints(c.header + "\n1 2 3 4\n5 6 7 8\n9 10 11 12\n");
+        ASSERT_EQ(set.points.size(), 3u) << c.header;
+        EXPECT_EQ(set.points[0].x, c.x[0]) << c.header;
+        EXPECT_EQ(set.points[0].y, c.y[0]) << c.header;
+        EXPECT_EQ(set.axes, c.axes) << c.header;
+        EXPECT_EQ(set.z.empty(), !c.z) << c.header;
+    }
+}
+
+TEST(ReadPoints, WithoutHeaderTheFieldsSayWhatTheyAre) {
+    EXPECT_TRUE(ReadPoints("1 2\n3 4\n").z.empty());
+    EXPECT_EQ(ReadPoints("1 2 3\n3 4 5\n").z.size(), 2u);
+    const PointSet named = ReadPoints("A 1 2\nB 3 4\n");
+    EXPECT_EQ(named.Name(1), "B");
+    EXPECT_EQ(named.points[1].y, 4);
+    EXPECT_THROW(ReadPoints("1 1 2 3\n2 3 4 5\n"), ReadError);  // four numbers: ask for the columns
+    // A heading whose fields are not those of the points names nothing.
+    const PointSet heading = ReadPoints("Punkt N E\n1 2\n3 4\n5 6\n");
+    ASSERT_EQ(heading.points.size(), 3u);
+    EXPECT_EQ(heading.points[0].x, 1);
+    EXPECT_EQ(heading.axes, Axes::XY);
+}
+
+TEST(ReadPoints, SkippedLinesAreNumberedAndTheFirstQuoted) {
+    std::string text = "PktNr;Norr;\xD6st;H\xF6jd\r\n";
+    for (int i = 0; i < 29; ++i) text += "10" + std::to_string(i) + ";6580133,250;674042,500;12,345;kod a;kod b\r\n";
+    const PointSet none = ReadPoints(text);
+    EXPECT_EQ(none.points.size(), 0u);
+    EXPECT_EQ(none.skippedLines, 30);
+    EXPECT_EQ(none.firstSkipped, "PktNr;Norr;\xC3\x96st;H\xC3\xB6jd");
+    EXPECT_EQ(none.SkippedLineNumbers(10), (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    const PointSet some = ReadPoints("# a\n1 2\n\nx\n3 4\n5 6\n#\n");
+    EXPECT_EQ(some.SkippedLineNumbers(10), (std::vector<int64_t>{1, 3, 4, 7}));
+    EXPECT_EQ(some.SkippedLineNumbers(2), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(some.firstSkipped, "# a");
+}
+
+TEST(ReadPoints, DecimalsAreTheMostTyped) {
+    EXPECT_EQ(ReadPoints("674042.500 6580123.25\n1 2\n").decimals, 3);
+    EXPECT_EQ(ReadPoints("1 2\n3 4\n").decimals, 0);
+    EXPECT_EQ(ReadPoints("1.5e-3 2\n").decimals, 4);
+    EXPECT_EQ(ReadPoints("1;2,75\n3;4,1\n").decimals, 2);
+    EXPECT_EQ(ReadPoints("# 1.23456\n1.5 2\n").decimals, 1);  // a skipped line's numbers are none
+}
+
+// Polar pairs in each unit, and a profile of radii at equal angles.
+TEST(ReadPoints, PolarPointsInEachUnit) {
+    struct Case {
+        Polar polar;
+        std::string text;
+        double x, y;  // of the second point
+    };
+    const double r = 2;
+    const std::vector<Case> cases = {
+        {Polar::Degrees, "0 2\n30 2\n90 2\n", r * std::cos(std::numbers::pi / 6), r * std::sin(std::numbers::pi / 6)},
+        {Polar::Radians, "0 2\n0.5 2\n1 2\n", r * std::cos(0.5), r * std::sin(0.5)},
+        // Gon: clockwise from north, 100 gon is east.
+        {Polar::Gon, "0 2\n100 2\n200 2\n", r * std::sin(std::numbers::pi / 2), r * std::cos(std::numbers::pi / 2)},
+        {Polar::Degrees, "2\n2\n2\n2\n", r * std::cos(std::numbers::pi / 2), r * std::sin(std::numbers::pi / 2)},
+    };
+    for (const Case& c : cases) {
+        ReadOptions o;
+        o.polar = c.polar;
+        const PointSet set = ReadPoints(c.text, o);
+        ASSERT_GE(set.points.size(), 3u) << c.text;
+        EXPECT_DOUBLE_EQ(set.points[1].x, c.x) << c.text;
+        EXPECT_NEAR(set.points[1].y, c.y, 1e-15) << c.text;
+        EXPECT_EQ(set.typed[1].xLength, 0) << "a polar point's text is not its x";
+    }
+    EXPECT_EQ(ReadPoints("0 2\n", ReadOptions{.columns = {}, .polar = Polar::Gon}).axes, Axes::EN);
+    EXPECT_THROW(ReadPoints("0 2 3\n1 2 3\n", ReadOptions{.columns = {}, .polar = Polar::Degrees}), ReadError);
+}
+
+TEST(ReadPoints, WrongColumnsAreOneMessageEach) {
+    const std::vector<std::pair<std::vector<Column>, Polar>> wrong = {
+        {{Column::Name, Column::X}, Polar::None},
+        {{Column::Y, Column::Z}, Polar::None},
+        {{Column::X, Column::Y, Column::E}, Polar::None},
+        {{Column::Name, Column::Name, Column::X, Column::Y}, Polar::None},
+        {{Column::X, Column::Y, Column::Z}, Polar::Degrees},
+        {{Column::Name}, Polar::Gon},
+    };
+    for (const auto& [columns, polar] : wrong) {
+        ReadOptions o;
+        o.columns = columns;
+        o.polar = polar;
+        EXPECT_THROW(ReadPoints("1 2 3\n", o), ReadError) << columns.size();
+    }
+}
+
+// A field of 2^31 digits and more, read as any other field: no number, its line skipped. The
+// text is made here, so that no large file is kept: a megabyte of zeros mapped over and over
+// into one stretch of addresses, which takes 3 MB of memory, where a string would take 2 GB
+// and the time to write them.
+class RepeatedText {
+public:
+    // head, then zeros, at least `zeros` of them, then tail; each shorter than a chunk.
+    RepeatedText(std::string_view head, size_t zeros, std::string_view tail) {
+        const int fd = memfd_create("vozedu-long-field", 0);
+        if (fd < 0 || ftruncate(fd, 3 * kChunk) != 0) return;
+        std::string chunk(kChunk, '0');
+        std::copy(head.begin(), head.end(), chunk.begin());
+        bool written = pwrite(fd, chunk.data(), kChunk, 0) == static_cast<ssize_t>(kChunk);
+        chunk.assign(kChunk, '0');
+        written = written && pwrite(fd, chunk.data(), kChunk, kChunk) == static_cast<ssize_t>(kChunk);
+        std::copy(tail.begin(), tail.end(), chunk.end() - static_cast<std::ptrdiff_t>(tail.size()));
+        written = written && pwrite(fd, chunk.data(), kChunk, 2 * kChunk) == static_cast<ssize_t>(kChunk);
+        const size_t middle = zeros / kChunk + 1;
+        size_ = (middle + 2) * kChunk;
+        void* base = written ? mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+        if (base == MAP_FAILED) {
+            close(fd);
+            size_ = 0;
+            return;
+        }
+        data_ = static_cast<char*>(base);
+        bool mapped = true;
+        for (size_t i = 0; i < middle + 2 && mapped; ++i) {
+            const off_t from = i == 0 ? 0 : i == middle + 1 ? 2 * kChunk : kChunk;
+            mapped = mmap(data_ + i * kChunk, kChunk, PROT_READ, MAP_SHARED | MAP_FIXED, fd, from) != MAP_FAILED;
+        }
+        close(fd);
+        if (!mapped) size_ = 0;
+    }
+    ~RepeatedText() {
+        if (data_) munmap(data_, size_);
+    }
+    std::string_view View() const { return {data_, size_}; }
+
+private:
+    static constexpr size_t kChunk = size_t{1} << 20;
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+TEST(ReadPoints, FieldOfTwoToTheThirtyOneDigitsIsSkipped) {
+    const RepeatedText text("1 2\n1", size_t{1} << 31, " 5\n3 4\n5 6\n");
+    ASSERT_GT(text.View().size(), size_t{1} << 31) << "no memory map";
+    const PointSet set = ReadPoints(text.View());
+    ASSERT_EQ(set.points.size(), 3u);
+    EXPECT_EQ(set.skippedLines, 1);
+    EXPECT_EQ(set.LineOf(1), 2);
+    EXPECT_EQ(set.points[2].x, 5);
+    EXPECT_EQ(set.firstSkipped.substr(0, 4), "1000");
+}
+
+// The same cut of a long number's digits: what decides its double is kept.
+TEST(ReadPoints, LongFieldsReadAsFromCharsReadsThem) {
+    const auto value = [](const std::string& field) {
+        const PointSet set = ReadPoints(field + " 1\n");
+        return set.points.size() == 1 ? set.points[0].x : -1.0;
+    };
+    const std::string zeros(3000, '0');
+    EXPECT_EQ(value("1" + zeros + "e-3000"), 1);
+    EXPECT_EQ(value("0." + zeros + "1e3001"), 1);
+    EXPECT_EQ(value("-" + zeros + "2.5"), -2.5);
+    // 2^53 + 1 lies on the midpoint between two doubles: one far digit that is not 0 rounds it up.
+    EXPECT_EQ(value("9007199254740993." + zeros), 9007199254740992.0);
+    EXPECT_EQ(value("9007199254740993." + zeros + "1"), 9007199254740994.0);
+    EXPECT_EQ(value("1" + zeros), -1.0);  // not finite: no point
+    EXPECT_EQ(value("1" + zeros + "x"), -1.0);
+}
+
+} // namespace
