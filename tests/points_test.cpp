@@ -44,7 +44,9 @@ std::vector<Typed> Survey() {
         std::snprintf(e, sizeof e, "%.3f", 674042.5 + 10 * std::cos(a));
         std::snprintf(n, sizeof n, "%.3f", 6580123.25 + 10 * std::sin(a));
         std::snprintf(h, sizeof h, "%.3f", 12.5 + 0.001 * i);
-        points.push_back({"K" + std::to_string(100 + i), e, n, h});
+        std::string name = "K";
+        name += std::to_string(100 + i);
+        points.push_back({name, e, n, h});
     }
     return points;
 }
