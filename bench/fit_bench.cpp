@@ -74,6 +74,29 @@ void BM_Read(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 
+// The same points as a total station exports them: a name, north before east, a height,
+// semicolons and decimal commas, read by the general dialect.
+std::string SurveyText(int64_t n) {
+    std::string text = "PktNr;Norr;\xD6st;H\xF6jd\r\n";
+    char line[96];
+    int64_t i = 0;
+    for (const auto& p : Points(n)) {
+        std::snprintf(line, sizeof line, "P%lld;%.3f;%.3f;%.3f\r\n", static_cast<long long>(++i), p.y, p.x, 12.5);
+        for (char* c = line; *c; ++c)
+            if (*c == '.') *c = ',';
+        text += line;
+    }
+    return text;
+}
+
+void BM_ReadSurvey(benchmark::State& state) {
+    const std::string text = SurveyText(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(vozedu::points::ReadPoints(text));
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 // The drawing line's "point x,y " of every point, copied from the text where it was read.
 void BM_PointsText(benchmark::State& state) {
     const std::string text = PointText(state.range(0));
@@ -112,6 +135,7 @@ BENCHMARK(BM_FixedRadius) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_FilterHarmonics, lsq, Method::Lsq) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_FilterHarmonics, mzc, Method::Mzc) VOZEDU_SIZES;
 BENCHMARK(BM_Read) VOZEDU_SIZES;
+BENCHMARK(BM_ReadSurvey) VOZEDU_SIZES;
 BENCHMARK(BM_PointsText) VOZEDU_SIZES;
 
 } // namespace

@@ -43,14 +43,21 @@ size_t PointsUsed(const fit::FitResult& result) {
     return n;
 }
 
-// Input line numbers from 1, as an editor shows them.
+// Points by their names where the input has a name column, else by their input lines from 1,
+// as an editor shows them; each kind says which it is.
 std::string Lines(const FitReport& r, const std::vector<int64_t>& points) {
     std::string text;
     for (const int64_t i : points) {
         if (!text.empty()) text += ", ";
-        text += std::to_string(r.input.LineOf(static_cast<size_t>(i)) + 1);
+        text += r.input.Name(static_cast<size_t>(i));
     }
-    return text.empty() ? "inga" : text;
+    return (r.input.HasNameColumn() ? "punkter: " : "rad: ") + (text.empty() ? std::string("inga") : text);
+}
+
+// "E"/"N" for east and north, else "x"/"y"; the third coordinate is always z.
+std::string_view AxisName(const FitReport& r, int axis) {
+    const bool en = r.input.axes == points::Axes::EN;
+    return axis == 0 ? (en ? "e" : "x") : axis == 1 ? (en ? "n" : "y") : "z";
 }
 
 // NaN (sigma of three points) has no JSON number.
@@ -276,8 +283,13 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     std::vector<std::string> lines;
     lines.push_back(std::string(SwedishName(r)) + " (" + std::string(fit::MethodName(f.method)) +
                     ") beräknad från " + std::to_string(PointsUsed(f)) + " punkter");
-    lines.push_back("x: " + length(f.circle.x));
-    lines.push_back("y: " + length(f.circle.y));
+    if (r.input.unit != points::Unit::None) lines.push_back("Enhet: " + std::string(UnitName(r.input.unit)));
+    const bool en = r.input.axes == points::Axes::EN;
+    const double centre[3] = {r.space ? r.space->centre.x : f.circle.x, r.space ? r.space->centre.y : f.circle.y,
+                              r.space ? r.space->centre.z : 0};
+    lines.push_back(std::string(en ? "E: " : "x: ") + length(centre[0]));
+    lines.push_back(std::string(en ? "N: " : "y: ") + length(centre[1]));
+    if (r.space) lines.push_back("z: " + length(centre[2]));
     lines.push_back("r: " + length(f.circle.r));
     if (f.innerRadius && f.outerRadius) {
         lines.push_back("Inre r: " + length(*f.innerRadius));
@@ -305,7 +317,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
             lines.push_back("Medelfel r: " + defined(*f.standardErrors->radius, standardError));
         lines.push_back("Iterationer: " + std::to_string(f.iterations));
     }
-    if (!f.definingPoints.empty()) lines.push_back("Definierande punkter, rad: " + Lines(r, f.definingPoints));
+    if (!f.definingPoints.empty()) lines.push_back("Definierande punkter, " + Lines(r, f.definingPoints));
     if (!f.inliers.empty()) {
         std::vector<int64_t> out;
         for (size_t i = 0; i < f.inliers.size(); ++i)
@@ -315,10 +327,33 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         if (r.options.autoInliers && distance)
             lines.push_back("Gränsavstånd (auto, 3 × 1.4826 × MAD): " + Number(*distance));
         const std::string why = distance ? " (längre bort än " + Number(*distance) + ")" : "";
-        lines.push_back("Utelämnade punkter" + why + ", rad: " + Lines(r, out));
+        lines.push_back("Utelämnade punkter" + why + ", " + Lines(r, out));
         if (ManyLeftOut(f))
             lines.push_back("Varning: " + std::to_string(out.size()) + " av " + std::to_string(f.inliers.size()) +
                             " punkter utelämnade, mer än en fjärdedel");
+    }
+    if (r.space) {
+        const fit::Point3& n = r.space->plane.normal;
+        lines.push_back("Normal: " + Number(n.x) + ", " + Number(n.y) + ", " + Number(n.z));
+        lines.push_back("Planhet: " + length(r.space->flatness));
+    }
+    // The residuals by point: the five largest in size among the points fitted (those left out
+    // are named above), or every one in input order.
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < f.residuals.size(); ++i)
+        if (r.shape.everyResidual || f.inliers.empty() || f.inliers[i]) shown.push_back(i);
+    if (!r.shape.everyResidual) {
+        const size_t five = std::min<size_t>(5, shown.size());
+        std::partial_sort(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(five), shown.end(),
+                          [&](size_t a, size_t b) {
+                              const double da = std::abs(f.residuals[a]), db = std::abs(f.residuals[b]);
+                              return da > db || (da == db && a < b);
+                          });
+        shown.resize(five);
+    }
+    if (!shown.empty()) {
+        lines.push_back(r.shape.everyResidual ? "Avvikelser, punkt: avvikelse" : "Största avvikelser, punkt: avvikelse");
+        for (const size_t i : shown) lines.push_back(r.input.Name(i) + ": " + length(f.residuals[i]));
     }
     if (f.filter) {
         lines.push_back("Filter: Gauss, gräns " + Number(*f.filter) + " UPR (vågor per varv)" +
@@ -406,15 +441,48 @@ void WriteFitText(const FitReport& r, PointsText* points, const std::function<vo
     write(tail);
 }
 
-std::string FitJson(const FitReport& r) { return FitJsonValue(r, true).dump() + "\n"; }
+namespace {
 
-Json FitJsonValue(const FitReport& r, bool tables) {
+// The names of the points as a JSON array, written straight: a million of them through the
+// JSON library cost a good part of a run.
+std::string NamesJson(const points::PointSet& input) {
+    std::string text = "[";
+    const size_t n = input.points.size();
+    text.reserve(n * 10 + 2);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) text += ',';
+        if (input.HasNameColumn()) {
+            text += Json(input.Name(i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        } else {
+            ((text += '"') += std::to_string(input.LineOf(i) + 1)) += '"';
+        }
+    }
+    return text += ']';
+}
+
+constexpr std::string_view kNamesPlaceholder = ",\"names\":null";
+
+Json Value(const FitReport& r, bool tables) {
     const fit::FitResult& f = r.result;
     Json j;
     j["method"] = fit::MethodName(f.method);
     j["points"] = PointsUsed(f);
     j["skipped_lines"] = r.input.skippedLines;
-    j["centre"] = {{"x", f.circle.x}, {"y", f.circle.y}};
+    j["skipped"] = r.input.SkippedLineNumbers(10);
+    j["names"] = nullptr;  // in its place by FitJson, or as a table by FitJsonValue
+    Json axes = Json::array({AxisName(r, 0), AxisName(r, 1)});
+    if (r.space) axes.push_back(AxisName(r, 2));
+    j["axes"] = axes;
+    j["unit"] = r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit));
+    if (r.space) {
+        const fit::SpaceFit& s = *r.space;
+        j["centre"] = {{"x", s.centre.x}, {"y", s.centre.y}, {"z", s.centre.z}};
+        j["normal"] = {{"x", s.plane.normal.x}, {"y", s.plane.normal.y}, {"z", s.plane.normal.z}};
+        j["flatness"] = s.flatness;
+        j["plane_distances"] = tables ? Json(std::span<const double>(s.distances)) : Json(nullptr);
+    } else {
+        j["centre"] = {{"x", f.circle.x}, {"y", f.circle.y}};
+    }
     j["radius"] = f.circle.r;
     if (f.innerRadius && f.outerRadius) {
         j["inner_radius"] = *f.innerRadius;
@@ -448,6 +516,44 @@ Json FitJsonValue(const FitReport& r, bool tables) {
     if (f.inlierDistance) j["inlier_distance"] = *f.inlierDistance;
     if (!f.definingPoints.empty()) j["defining_points"] = f.definingPoints;
     return j;
+}
+
+} // namespace
+
+std::string FitJson(const FitReport& r) {
+    std::string text = Value(r, true).dump();
+    const size_t at = text.find(kNamesPlaceholder);
+    if (at != text.npos) text.replace(at + kNamesPlaceholder.size() - 4, 4, NamesJson(r.input));
+    return text + "\n";
+}
+
+Json FitJsonValue(const FitReport& r, bool tables) {
+    Json j = Value(r, tables);
+    if (tables) {
+        Json names = Json::array();
+        for (size_t i = 0; i < r.input.points.size(); ++i) names.push_back(r.input.Name(i));
+        j["names"] = std::move(names);
+    }
+    return j;
+}
+
+std::string_view UnitName(points::Unit unit) {
+    switch (unit) {
+    case points::Unit::Metre: return "m";
+    case points::Unit::Millimetre: return "mm";
+    case points::Unit::Micrometre: return "um";
+    case points::Unit::Inch: return "in";
+    case points::Unit::None: break;
+    }
+    return "";
+}
+
+std::string SkippedNote(const points::PointSet& input) {
+    if (input.skippedLines == 0) return "";
+    const std::vector<int64_t> first = input.SkippedLineNumbers(1);
+    const std::string lines = input.skippedLines == 1 ? "1 line was" : std::to_string(input.skippedLines) + " lines were";
+    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + input.firstSkipped +
+           "\". See --columns and --delimiter.";
 }
 
 std::string ChordJson(const std::vector<std::string>& lines) {

@@ -15,6 +15,7 @@
 
 #include "figure/digits.h"
 #include "fit/fit.h"
+#include "fit/plane.h"
 #include "platform/second_thread.h"
 
 namespace vozedu::report {
@@ -23,6 +24,7 @@ namespace vozedu::report {
 struct ReportShape {
     bool residuals = true;       // JSON: the residuals
     bool cadCircleOnly = false;  // text: the drawing line without the points
+    bool everyResidual = false;  // text: every point's residual, not only the five largest
 };
 
 struct FitReport {
@@ -31,6 +33,7 @@ struct FitReport {
     const fit::FitResult& result;
     ReportShape shape;
     figure::Digits digits;  // of the text report's numbers; JSON and the drawing line have all
+    const fit::SpaceFit* space = nullptr;  // points in space: their plane; result is space->fit
 };
 
 // The most decimals among the coordinates of set as they stand in text.
@@ -75,6 +78,13 @@ std::string FitJson(const FitReport& report);
 // The object that FitJson writes. Where tables is false, the keys of the tables of numbers, one
 // for each point, hold null in their place, for a caller that hands the tables on as they are.
 nlohmann::ordered_json FitJsonValue(const FitReport& report, bool tables);
+
+// The unit's word ("mm"), or empty.
+std::string_view UnitName(points::Unit unit);
+
+// Why too few points were left, for the message of a fit that found fewer than three: how many
+// lines were skipped, and the first of them. Empty when none was.
+std::string SkippedNote(const points::PointSet& input);
 
 // The chord report's lines as JSON: the lines themselves and the numbers they show.
 std::string ChordJson(const std::vector<std::string>& lines);

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -52,14 +53,32 @@ const char kUsage[] =
     "  --dxf=FILE     also write the drawing to FILE (ASCII DXF R12): the points on\n"
     "                   layer PUNKTER, the circle on CIRKEL (for mzc both circles of\n"
     "                   the zone), its centre on CENTRUM\n"
+    "\n"
+    "How the points are read (without these, from the file's first lines):\n"
+    "  --delimiter=D  fields separated by D: space (a run of blanks or tabs), tab,\n"
+    "                   comma or semicolon\n"
+    "  --decimal=M    decimal mark: point or comma (not with comma-separated fields)\n"
+    "  --columns=LIST what each field is, in file order, comma-separated: name, x,\n"
+    "                   y, z, e (east), n (north), h (height) or - (ignored), e.g.\n"
+    "                   --columns=name,n,e,h; without it a header line names them\n"
+    "  --unit=U       the coordinates' unit, m, mm, um or in: labels the report and\n"
+    "                   the figure, and sets the drawing's units\n"
+    "  --polar=A      read angle and radius about the origin, the angle in A: deg or\n"
+    "                   rad counterclockwise from the x axis (x = r cos a, y = r sin a),\n"
+    "                   gon clockwise from north (x east = r sin a, y north = r cos a);\n"
+    "                   one column of radii is a profile at equal angles over one\n"
+    "                   turn from 0\n"
+    "  --plane=xy     with three coordinates, ignore z instead of fitting the\n"
+    "                   circle in the points' least-squares plane\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "For a fit, a line is a point when it holds exactly two numbers separated by\n"
-    "blanks or tabs; other lines (headings, # comments, empty lines) are skipped and\n"
-    "counted. --radius, --inliers, --filter, --harmonics and --plot without --fit\n"
-    "fit by lsq. Text report and figure give roundness as ISO 12181-1 names it:\n"
-    "RONt peak to valley, RONp peak, RONv valley depth, RONq rms.\n"
+    "For a fit, a line is a point when its fields are those of the points: two\n"
+    "numbers (x y), three (x y z), a name and two or three numbers, or the columns\n"
+    "its header or --columns names; other lines (headings, # comments, empty lines)\n"
+    "are skipped and counted. --radius, --inliers, --filter, --harmonics and --plot\n"
+    "without --fit fit by lsq. Text report and figure give roundness as ISO 12181-1\n"
+    "names it: RONt peak to valley, RONp peak, RONv valley depth, RONq rms.\n"
     "\n"
     "Exit status:\n"
     " 0  report written\n"
@@ -93,7 +112,10 @@ constexpr std::array kOptions = {
     KnownOption{{"--radius", true, kUseFit}, [](Options& o, std::string_view v) { o.radius = std::string(v); }},
     KnownOption{{"--inliers", true, kUseFit}, [](Options& o, std::string_view v) { o.inliers = std::string(v); }},
     KnownOption{{"--residuals", true, kUseFit | kUseOutput},
-                [](Options& o, std::string_view v) { o.residuals = !Choice("--residuals", v, "all", "none"); }},
+                [](Options& o, std::string_view v) {
+                    o.residuals = !Choice("--residuals", v, "all", "none");
+                    o.everyResidual = o.residuals;
+                }},
     KnownOption{{"--cad", true, kUseOutput},
                 [](Options& o, std::string_view v) { o.cadCircleOnly = Choice("--cad", v, "all", "circle"); }},
     KnownOption{{"--svg", true, kUseOutput}, [](Options& o, std::string_view v) { o.svg = std::string(v); }},
@@ -125,7 +147,26 @@ constexpr std::array kOptions = {
                     if (v != "all") throw UsageError{"option '--digits' takes all, not '" + std::string(v) + "'"};
                     o.allDigits = true;
                 }},
+    KnownOption{{"--delimiter", true, kUseRead}, [](Options& o, std::string_view v) { o.delimiter = std::string(v); }},
+    KnownOption{{"--decimal", true, kUseRead}, [](Options& o, std::string_view v) { o.decimal = std::string(v); }},
+    KnownOption{{"--columns", true, kUseRead}, [](Options& o, std::string_view v) { o.columns = std::string(v); }},
+    KnownOption{{"--unit", true, kUseRead}, [](Options& o, std::string_view v) { o.unit = std::string(v); }},
+    KnownOption{{"--polar", true, kUseRead}, [](Options& o, std::string_view v) { o.polarInput = std::string(v); }},
+    KnownOption{{"--plane", true, kUseRead}, [](Options& o, std::string_view v) { o.plane = std::string(v); }},
 };
+
+// The word of an option's value, or a UsageError listing the words it takes.
+template <class T, size_t N>
+T Word(std::string_view option, const std::optional<std::string>& value,
+       const std::array<std::pair<std::string_view, T>, N>& words, T otherwise) {
+    if (!value) return otherwise;
+    std::string known;
+    for (const auto& [word, v] : words) {
+        if (word == *value) return v;
+        known += (known.empty() ? "" : ", ") + std::string(word);
+    }
+    throw UsageError{"option '" + std::string(option) + "' takes " + known + ", not '" + *value + "'"};
+}
 
 const KnownOption* Find(std::string_view name) {
     for (const KnownOption& s : kOptions)
@@ -178,12 +219,63 @@ Options ParseArguments(std::span<const std::string_view> args) {
     if (o.magnification && !o.polar) throw UsageError{"--magnification goes with --plot=polar"};
     if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
     if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
+    ReadOptionsOf(o);
     return o;
 }
 
 std::optional<OptionInfo> FindOption(std::string_view name) {
     const KnownOption* known = Find(name);
     return known ? std::optional(known->info) : std::nullopt;
+}
+
+points::ReadOptions ReadOptionsOf(const Options& o) {
+    using points::Column;
+    points::ReadOptions r;
+    r.delimiter = Word<points::Delimiter, 4>("--delimiter", o.delimiter,
+                                             {{{"space", points::Delimiter::Blank},
+                                               {"tab", points::Delimiter::Tab},
+                                               {"comma", points::Delimiter::Comma},
+                                               {"semicolon", points::Delimiter::Semicolon}}},
+                                             points::Delimiter::Auto);
+    r.decimal = Word<points::DecimalMark, 2>(
+        "--decimal", o.decimal, {{{"point", points::DecimalMark::Point}, {"comma", points::DecimalMark::Comma}}},
+        points::DecimalMark::Auto);
+    if (r.decimal == points::DecimalMark::Comma && r.delimiter == points::Delimiter::Comma)
+        throw UsageError{"--decimal=comma cannot go with --delimiter=comma: there a comma separates fields"};
+    r.unit = Word<points::Unit, 4>("--unit", o.unit,
+                                   {{{"m", points::Unit::Metre},
+                                     {"mm", points::Unit::Millimetre},
+                                     {"um", points::Unit::Micrometre},
+                                     {"in", points::Unit::Inch}}},
+                                   points::Unit::None);
+    r.polar = Word<points::Polar, 3>(
+        "--polar", o.polarInput,
+        {{{"deg", points::Polar::Degrees}, {"rad", points::Polar::Radians}, {"gon", points::Polar::Gon}}},
+        points::Polar::None);
+    r.ignoreZ = Word<bool, 2>("--plane", o.plane, {{{"xy", true}, {"fit", false}}}, false);
+    if (o.columns) {
+        static constexpr std::array<std::pair<std::string_view, Column>, 8> kWords = {{
+            {"name", Column::Name}, {"x", Column::X}, {"y", Column::Y}, {"z", Column::Z},
+            {"e", Column::E}, {"n", Column::N}, {"h", Column::H}, {"-", Column::Ignore},
+        }};
+        std::string_view list = *o.columns;
+        while (true) {
+            const size_t comma = list.find(',');
+            const std::string_view word = list.substr(0, comma);
+            const auto known = std::find_if(kWords.begin(), kWords.end(), [&](const auto& w) { return w.first == word; });
+            if (known == kWords.end())
+                throw UsageError{"unknown column '" + std::string(word) + "' in --columns (name, x, y, z, e, n, h or -)"};
+            r.columns.push_back(known->second);
+            if (comma == list.npos) break;
+            list.remove_prefix(comma + 1);
+        }
+        try {
+            points::CheckColumns(r.columns, r.polar);
+        } catch (const points::ReadError& e) {
+            throw UsageError{e.what()};
+        }
+    }
+    return r;
 }
 
 fit::FitOptions FitOptionsOf(const Options& o) {

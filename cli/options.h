@@ -30,6 +30,14 @@ struct Options {
     bool polar = false;                   // the SVG is the polar roundness plot
     std::optional<double> magnification;
     bool allDigits = false;               // the text report's numbers with every digit
+    bool everyResidual = false;           // --residuals=all given: the text lists every one
+    // How the points are read, as typed; ReadOptionsOf checks them.
+    std::optional<std::string> delimiter;
+    std::optional<std::string> decimal;
+    std::optional<std::string> columns;
+    std::optional<std::string> unit;
+    std::optional<std::string> polarInput;  // --polar: angle and radius
+    std::optional<std::string> plane;
 
     // Without --fit, the options of a fit fit by lsq.
     bool Chords() const {
@@ -68,6 +76,10 @@ Options ParseArguments(std::span<const std::string_view> args);
 // number becomes NaN, which it refuses; --inliers=auto chooses the distance from the residuals.
 fit::FitOptions FitOptionsOf(const Options& o);
 fit::RoundnessOptions RoundnessOptionsOf(const Options& o);
+
+// How the options say the points are read. UsageError for a word that is not one of the
+// option's, and for columns that cannot be read (no x or y, a word twice, --polar with three).
+points::ReadOptions ReadOptionsOf(const Options& o);
 
 // The text of --help, without the bug-report line.
 extern const char kUsage[];

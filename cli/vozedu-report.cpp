@@ -25,6 +25,7 @@
 #include "figure/dxf_writer.h"
 #include "figure/figure.h"
 #include "fit/fit.h"
+#include "fit/plane.h"
 #include "figure/svg_writer.h"
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
@@ -60,11 +61,13 @@ int Finish() {
 
 // After the report: the figure files of the run, each written whole or not at all.
 int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& source,
-                      const vozedu::figure::Digits& digits = {}) {
+                      const vozedu::figure::Digits& digits = {},
+                      const vozedu::figure::FigureLabels* labels = nullptr) {
     Finish();
     if (!o.svg && !o.dxf) return 0;
     try {
-        const vozedu::figure::Figure figure = vozedu::figure::MakeFigure(source, digits);
+        vozedu::figure::Figure figure = vozedu::figure::MakeFigure(source, digits);
+        if (labels) vozedu::figure::AddLabels(figure, *labels);
         if (o.svg) {
             // The polar plot is the SVG's alone: the drawing keeps the input's coordinates.
             const auto svg = o.polar ? vozedu::figure::FigureSvg(vozedu::figure::MakePolarFigure(
@@ -140,7 +143,7 @@ int ReportChordsJson(std::string_view text, const Options& o) {
 int ReportFit(std::string_view text, const Options& o) {
     vozedu::points::PointSet input;
     try {
-        input = vozedu::points::ReadPoints(text);
+        input = vozedu::points::ReadPoints(text, vozedu::cli::ReadOptionsOf(o));
     } catch (const vozedu::points::ReadError& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
         return kExitCannotRead;
@@ -150,17 +153,29 @@ int ReportFit(std::string_view text, const Options& o) {
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
     if (!o.json && !o.cadCircleOnly) points.emplace(input, text);
-    vozedu::fit::FitResult result;
+    // Points in space are fitted in their plane.
+    std::optional<vozedu::fit::SpaceFit> space;
+    vozedu::fit::FitResult planar;
     try {
-        result = vozedu::fit::Fit(input.points, options, roundness);
+        if (input.z.empty()) {
+            planar = vozedu::fit::Fit(input.points, options, roundness);
+        } else {
+            space = vozedu::fit::FitInSpace(input.points, input.z, options, roundness);
+        }
     } catch (const vozedu::fit::FitError& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram.data(), vozedu::ErrorBoxText(e.what()).c_str());
+        std::string message = vozedu::ErrorBoxText(e.what());
+        if ((e.Code() == vozedu::fit::FitErrc::FewPoints || e.Code() == vozedu::fit::FitErrc::FewPointsForMcc) &&
+            input.skippedLines > 0)
+            message += " " + vozedu::report::SkippedNote(input);
+        std::fprintf(stderr, "%s: %s\n", kProgram.data(), message.c_str());
         return kExitArithmeticError;
     }
+    const vozedu::fit::FitResult& result = space ? space->fit : planar;
     const vozedu::figure::Digits digits = o.allDigits
                                               ? vozedu::figure::Digits::All()
                                               : vozedu::figure::Digits::ForTyped(vozedu::report::MostTypedDecimals(input, text));
-    const vozedu::report::FitReport report{input, options, result, {o.residuals, o.cadCircleOnly}, digits};
+    const vozedu::report::FitReport report{
+        input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
     if (vozedu::report::ManyLeftOut(result)) {
         const size_t kept = static_cast<size_t>(std::count(result.inliers.begin(), result.inliers.end(), true));
         std::fprintf(stderr, "%s: warning: %zu of %zu points left out, more than a quarter\n", kProgram.data(),
@@ -171,7 +186,12 @@ int ReportFit(std::string_view text, const Options& o) {
     } else {
         vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::cli::Write);
     }
-    return FinishWithFigures(o, {input.points, std::nullopt, &result, ""}, digits);
+    vozedu::figure::FigureLabels labels{{}, input.unit, input.axes};
+    if (o.dxf)
+        for (size_t i = 0; i < input.points.size(); ++i) labels.names.push_back(input.Name(i));
+    return FinishWithFigures(
+        o, {space ? std::span<const vozedu::fit::Point>(space->inPlane) : input.points, std::nullopt, &result, ""},
+        digits, &labels);
 }
 
 // A figure file that would replace the input the report was made from.

@@ -18,6 +18,57 @@ constexpr Layer kPoints{"PUNKTER", 7};
 constexpr Layer kCircle{"CIRKEL", 5};
 constexpr Layer kCentre{"CENTRUM", 1};
 constexpr Layer kComparison{"KORDAMETOD", 30};
+constexpr Layer kNames{"PUNKTNAMN", 3};
+constexpr Layer kLeftOut{"UTESLUTNA", 8};
+
+// The drawing's units ($INSUNITS), 0 where the input named none.
+int InsertUnits(points::Unit unit) {
+    switch (unit) {
+    case points::Unit::Inch: return 1;
+    case points::Unit::Millimetre: return 4;
+    case points::Unit::Metre: return 6;
+    case points::Unit::Micrometre: return 13;
+    case points::Unit::None: break;
+    }
+    return 0;
+}
+
+// Windows-1252 at 0x80..0x9F; 0xA0..0xFF are Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// A text as an R12 drawing holds it: in its code page, Windows-1252 ($DWGCODEPAGE), which
+// holds the Swedish letters; any other character as \U+XXXX.
+std::string DxfText(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += c < 0x20 ? ' ' : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        char32_t code = c & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + static_cast<size_t>(k) < utf8.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        i += static_cast<size_t>(length);
+        const auto high = std::find(std::begin(kCp1252High), std::end(kCp1252High), code);
+        if (code >= 0xA0 && code <= 0xFF) {
+            out += static_cast<char>(code);
+        } else if (high != std::end(kCp1252High)) {
+            out += static_cast<char>(0x80 + (high - std::begin(kCp1252High)));
+        } else {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\U+%04X", static_cast<unsigned>(code));
+            out += hex;
+        }
+    }
+    return out;
+}
 
 class Dxf {
 public:
@@ -69,6 +120,11 @@ std::string WriteDxf(const Figure& figure) {
                             c.circle.y + c.circle.r);
     }
     const Box e = extent.value_or(Box{});
+    // Points and their names drawn at a size the drawing's extent gives: a point's mark a
+    // hundredth of it, its name one and a half of that.
+    const double size = std::max(e.Width(), e.Height()) > 0 ? std::max(e.Width(), e.Height()) / 100 : 1;
+    const bool named = figure.names.size() == figure.points.size() && !figure.points.empty();
+    const bool leftOut = std::find(figure.outlier.begin(), figure.outlier.end(), true) != figure.outlier.end();
 
     Dxf d;
     d.Group(999, "Vozedu");
@@ -82,6 +138,16 @@ std::string WriteDxf(const Figure& figure) {
     d.Xyz(e.xmin, e.ymin);
     d.Group(9, "$EXTMAX");
     d.Xyz(e.xmax, e.ymax);
+    d.Group(9, "$DWGCODEPAGE");
+    d.Group(3, "ANSI_1252");
+    d.Group(9, "$PDMODE");
+    d.Group(70, 3);
+    d.Group(9, "$PDSIZE");
+    d.Group(40, size);
+    if (const int units = InsertUnits(figure.unit); units != 0) {
+        d.Group(9, "$INSUNITS");
+        d.Group(70, units);
+    }
     d.Group(0, "ENDSEC");
 
     d.Group(0, "SECTION");
@@ -99,6 +165,8 @@ std::string WriteDxf(const Figure& figure) {
     d.Group(0, "ENDTAB");
     std::vector<Layer> layers = {{"0", 7}, kPoints, kCircle, kCentre};
     if (comparison) layers.push_back(kComparison);
+    if (named) layers.push_back(kNames);
+    if (leftOut) layers.push_back(kLeftOut);
     d.Group(0, "TABLE");
     d.Group(2, "LAYER");
     d.Group(70, static_cast<int>(layers.size()));
@@ -114,11 +182,19 @@ std::string WriteDxf(const Figure& figure) {
 
     d.Group(0, "SECTION");
     d.Group(2, "ENTITIES");
-    for (const Point& p : figure.points) {
+    for (size_t i = 0; i < figure.points.size(); ++i) {
+        const Point& p = figure.points[i];
         if (!Finite(p)) continue;
+        const bool out = i < figure.outlier.size() && figure.outlier[i];
         d.Group(0, "POINT");
-        d.Group(8, kPoints.name);
+        d.Group(8, out ? kLeftOut.name : kPoints.name);
         d.Xyz(p.x, p.y);
+        if (!named) continue;
+        d.Group(0, "TEXT");
+        d.Group(8, kNames.name);
+        d.Xyz(p.x + size, p.y + size / 2);
+        d.Group(40, 1.5 * size);
+        d.Group(1, DxfText(figure.names[i]));
     }
     for (const FigureCircle& c : figure.circles) {
         if (!drawn(c)) continue;

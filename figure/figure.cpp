@@ -234,6 +234,24 @@ std::string MethodTitle(Method m) {
     return "";
 }
 
+std::string UnitLabel(points::Unit unit) {
+    switch (unit) {
+    case points::Unit::Metre: return "m";
+    case points::Unit::Millimetre: return "mm";
+    case points::Unit::Micrometre: return "µm";
+    case points::Unit::Inch: return "in";
+    case points::Unit::None: break;
+    }
+    return "";
+}
+
+void AddLabels(Figure& figure, FigureLabels labels) {
+    if (labels.names.size() == figure.points.size()) figure.names = std::move(labels.names);
+    figure.unit = labels.unit;
+    figure.axes = labels.axes;
+    if (labels.axes == points::Axes::EN) figure.legend.push_back({LegendEntry::Swatch::None, Ink::Text, "Axlar: E öst, N norr"});
+}
+
 Figure MakeFigure(const FigureSource& source, const Digits& digits) {
     Figure f;
     f.points.assign(source.points.begin(), source.points.end());
@@ -580,6 +598,7 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
         const Nice bar = NiceAtMost(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale);
         L.scaleBarLength = bar.Value();
         L.scaleBarLabel = FixedText(L.scaleBarLength, bar.Decimals());
+        if (figure.unit != points::Unit::None) (L.scaleBarLabel += ' ') += UnitLabel(figure.unit);
         L.scaleBarLeft = L.swatchLeft;
         L.scaleBarY = baseline + 12;
         L.scaleBarLabelBaseline = L.scaleBarY + 6 + L.fontSize;

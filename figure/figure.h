@@ -100,6 +100,9 @@ struct Figure {
     std::optional<PolarMapping> polar;
     std::vector<Polyline> lines;
     std::vector<Label> labels;
+    std::vector<std::string> names;  // one for each point (UTF-8), or none
+    points::Unit unit = points::Unit::None;
+    points::Axes axes = points::Axes::XY;  // east across and north up, or the input's x and y
 };
 
 // What a figure is made of. The chord circle is the one the chord method's report shows; the fit
@@ -126,6 +129,19 @@ struct PolarSource {
     std::optional<double> magnification;
 };
 Figure MakePolarFigure(const PolarSource& source, const Digits& digits = {});
+
+// What the input says of its points beyond their coordinates: their names (one for each point,
+// or none), the unit, and whether x and y are east and north. The scale bar then gives the
+// unit, the legend the axes, the drawing the names.
+struct FigureLabels {
+    std::vector<std::string> names;
+    points::Unit unit = points::Unit::None;
+    points::Axes axes = points::Axes::XY;
+};
+void AddLabels(Figure& figure, FigureLabels labels);
+
+// The unit's word as a label shows it ("mm", "µm"), or empty.
+std::string UnitLabel(points::Unit unit);
 
 // The circle of a chord report: the numbers of its "x: ", "y: " and "r: " lines (the last of
 // each), which are the exact decimals of the floats the chord method computed. Nothing when a

@@ -49,7 +49,8 @@ Point3 InSpace(const Plane& plane, Point p) {
                     (p.y - plane.origin.y) * Vector(plane.v));
 }
 
-SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options) {
+SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options,
+                    const RoundnessOptions& roundness) {
     SpaceFit space;
     space.plane = FitPlane(xy, z);
     const Plane& plane = space.plane;
@@ -68,7 +69,7 @@ SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const 
         highest = i == 0 ? distance : std::max(highest, distance);
     }
     space.flatness = highest - lowest;
-    space.fit = Fit(space.inPlane, options);
+    space.fit = Fit(space.inPlane, options, roundness);
     space.centre = InSpace(plane, {space.fit.circle.x, space.fit.circle.y});
     return space;
 }

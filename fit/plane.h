@@ -37,7 +37,8 @@ struct SpaceFit {
 };
 
 // The plane of the points (xy[i], z[i]), then Fit(inPlane, options).
-SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options);
+SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options,
+                    const RoundnessOptions& roundness = {});
 
 // Where a point of the plane's coordinates lies in space.
 Point3 InSpace(const Plane& plane, Point inPlane);

@@ -19,6 +19,10 @@ trap 'rm -rf "$tmp"' EXIT
 data=$tmp/points.txt
 awk -v n="$n" 'BEGIN { srand(7); for (i = 0; i < n; i++) { a = 6.283185307179586 * rand(); r = 250 + rand() - 0.5;
   printf "%.3f %.3f\n", 5000 + r * cos(a), 3000 + r * sin(a) } }' >"$data"
+# The same points as a total station exports them: name;north;east;height, decimal commas.
+survey=$tmp/survey.csv
+awk 'BEGIN { print "PktNr;Norr;Ost;Hojd" } { n = sprintf("%s;%s;%s;12,500", "P" NR, $2, $1); gsub(/\./, ",", n); print n }' \
+  "$data" >"$survey"
 uptime
 if [ -n "$reference" ]; then
   for exe in "$report" "$reference"; do
@@ -36,7 +40,7 @@ if [ -n "$reference" ]; then
   hyperfine --warmup 1 --runs 10 -N "$reference --fit=lsq $data" "$report --fit=lsq $data"
 else
   hyperfine --warmup 1 --runs 10 -N \
-    "$report $data" \
+    "$report $data" "$report --fit=lsq --plane=xy $survey" \
     "$report --fit=lsq $data" "$report --fit=lsq --json $data" \
     "$report --fit=mcc $data" "$report --fit=mic $data" "$report --fit=mzc $data"
 fi

@@ -52,9 +52,9 @@ std::set<std::string> Keys(const nlohmann::json& j) {
 }
 
 TEST(CliFit, JsonHasExactlyTheKeysOfEachMethod) {
-    const std::set<std::string> common = {"method", "points", "skipped_lines", "centre", "radius", "rms", "sigma",
-                                          "max_deviation", "mean_deviation", "roundness", "ront", "ronp", "ronv", "ronq",
-                                          "residuals"};
+    const std::set<std::string> common = {"method", "points", "skipped_lines", "skipped", "names", "axes", "unit",
+                                          "centre", "radius", "rms", "sigma", "max_deviation", "mean_deviation",
+                                          "roundness", "ront", "ronp", "ronv", "ronq", "residuals"};
     struct Case {
         std::string args;
         std::set<std::string> extra;
@@ -425,7 +425,8 @@ TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
         {"1 1\n2 2\n", "Fewer than three distinct points.", ""},
         {"1 1\n1 1\n2 2\n", "Fewer than three distinct points.", ""},
         {"0 0\n1 1\n2 2\n3 3\n", "All points lie on one line.", ""},
-        {"heading\n# only words\n", "Fewer than three distinct points.", "Fewer than two distinct points."},
+        {"heading\n# only words\n", "Fewer than three distinct points. 2 lines were skipped; line 1 reads \"heading\". See --columns and --delimiter.",
+         "Fewer than two distinct points. 2 lines were skipped; line 1 reads \"heading\". See --columns and --delimiter."},
         {"4 4\n4 4\n", "Fewer than three distinct points.", "Fewer than two distinct points."},
     };
     for (const std::string method : {"lsq", "mzc", "mic", "mcc", "hyper", "kasa"})
@@ -450,6 +451,171 @@ TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
         EXPECT_EQ(inliers.out, "");
         EXPECT_EQ(inliers.err, "vozedu-report: The inlier distance must be a positive finite number.\n");
     }
+}
+
+// One circle in every format a measurement file comes in: the same fit, to 1e-12.
+TEST(CliFit, EveryFormatOfOneSurveyGivesTheSameFit) {
+    struct Row {
+        std::string name, e, n;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 10; ++i) {
+        const double a = 0.6 * i;
+        char e[32], n[32];
+        std::snprintf(e, sizeof e, "%.3f", 674042.5 + 10 * std::cos(a) + 0.002 * (i % 3));
+        std::snprintf(n, sizeof n, "%.3f", 6580123.25 + 10 * std::sin(a));
+        std::string name = "K";
+        name += std::to_string(10 + i);
+        rows.push_back({name, e, n});
+    }
+    const auto comma = [](std::string v) {
+        for (char& c : v)
+            if (c == '.') c = ',';
+        return v;
+    };
+    const auto text = [&](const std::string& header, const auto& line, const std::string& end) {
+        std::string t = header.empty() ? "" : header + end;
+        for (const Row& r : rows) t += line(r) + end;
+        return t;
+    };
+    struct Format {
+        std::string what, args, text;
+    };
+    const std::vector<Format> formats = {
+        {"x y", "", text("", [](const Row& r) { return r.e + " " + r.n; }, "\n")},
+        {"total station", "", text("PktNr;Norr;\xD6st;H\xF6jd", [&](const Row& r) {
+             return r.name + ";" + comma(r.n) + ";" + comma(r.e) + ";12,500"; }, "\r\n")},
+        {"CSV Pkt,N,E,H", "", text("Pkt,N,E,H", [](const Row& r) { return r.name + "," + r.n + "," + r.e + ",3.25"; }, "\n")},
+        {"CSV x,y", "", text("x,y", [](const Row& r) { return r.e + "," + r.n; }, "\n")},
+        {"tab paste", "", text("", [&](const Row& r) { return comma(r.e) + "\t" + comma(r.n); }, "\r\n")},
+        {"x y z", "", text("", [](const Row& r) { return r.e + " " + r.n + " 100.5"; }, "\n")},
+        {"BOM", "", "\xEF\xBB\xBF" + text("", [](const Row& r) { return r.e + " " + r.n; }, "\n")},
+        {"columns", "--columns=-,name,n,e --delimiter=semicolon --decimal=comma",
+         text("", [&](const Row& r) { return "x;" + r.name + ";" + comma(r.n) + ";" + comma(r.e); }, "\n")},
+        {"plane xy", "--plane=xy", text("", [](const Row& r) { return r.e + " " + r.n + " 1"; }, "\n")},
+    };
+    nlohmann::json reference;
+    for (const Format& f : formats) {
+        for (const std::string method : {"lsq", "mzc"}) {
+            const Result r = Report("--json --fit=" + method + " " + f.args, f.text);
+            ASSERT_EQ(r.status, 0) << f.what << ": " << r.err;
+            const nlohmann::json j = nlohmann::json::parse(r.out);
+            EXPECT_EQ(j["points"], rows.size()) << f.what;
+            if (method != "lsq") continue;
+            if (reference.is_null()) reference = j;
+            for (const char* key : {"x", "y"})
+                EXPECT_NEAR(j["centre"][key].get<double>(), reference["centre"][key].get<double>(), 1e-12 * 6580123.25)
+                    << f.what << " " << key;
+            EXPECT_NEAR(j["radius"].get<double>(), reference["radius"].get<double>(), 1e-12 * 10) << f.what;
+        }
+    }
+}
+
+TEST(CliFit, NamesAndAxesInTheTextAndJson) {
+    const std::string text = "Pkt;N;E\n"
+                             "K1;6580133,25;674042,5\nK2;6580123,25;674052,5\nK3;6580113,25;674042,5\n"
+                             "K4;6580123,25;674032,5\nK5;6580123,25;674062,5\n";
+    const Result json = Report("--json --fit=lsq --inliers=1 --unit=mm", text);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["names"], nlohmann::json::array({"K1", "K2", "K3", "K4", "K5"}));
+    EXPECT_EQ(j["axes"], nlohmann::json::array({"e", "n"}));
+    EXPECT_EQ(j["unit"], "mm");
+    EXPECT_EQ(j["skipped"], nlohmann::json::array({1}));
+    EXPECT_NEAR(j["centre"]["x"].get<double>(), 674042.5, 1e-6);  // x is east
+
+    const Result r = Report("--fit=lsq --inliers=1 --unit=mm", text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nEnhet: mm\nE: 674042.5\nN: 6580123.25\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Utelämnade punkter (längre bort än 1), punkter: K5\n"), std::string::npos) << r.out;
+    // The largest among the points fitted; the one left out is named above. Ties in input order.
+    EXPECT_NE(r.out.find("Största avvikelser, punkt: avvikelse\nK1: 0\nK2: 0\nK3: 0\nK4: 0\n"), std::string::npos)
+        << r.out;
+    const Result all = Report("--fit=lsq --residuals=all", "1 7\n2 6\n5 8\n7 7\n9 5\n3 7\n");
+    EXPECT_NE(all.out.find("Avvikelser, punkt: avvikelse\n1: "), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("\n6: "), std::string::npos) << all.out;
+}
+
+TEST(CliFit, PointsInSpaceGiveTheirPlane) {
+    // A circle of radius 5 about (1, 2, 3) in the plane z = 3 + 0.5 x: normal (-0.5, 0, 1)/|.|.
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+        const double a = 2 * M_PI * i / 12, u = 5 * std::cos(a), v = 5 * std::sin(a);
+        const double s = 1 / std::sqrt(1.25);
+        char line[128];
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", 1 + u * s, 2 + v, 3 + 0.5 * u * s);
+        text += line;
+    }
+    const Result r = Report("--json --fit=lsq", text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_NEAR(j["centre"]["x"].get<double>(), 1, 1e-12);
+    EXPECT_NEAR(j["centre"]["y"].get<double>(), 2, 1e-12);
+    EXPECT_NEAR(j["centre"]["z"].get<double>(), 3, 1e-12);
+    EXPECT_NEAR(j["radius"].get<double>(), 5, 1e-12);
+    EXPECT_NEAR(j["normal"]["x"].get<double>(), -0.5 / std::sqrt(1.25), 1e-12);
+    EXPECT_NEAR(j["normal"]["z"].get<double>(), 1 / std::sqrt(1.25), 1e-12);
+    EXPECT_EQ(j["plane_distances"].size(), 12u);
+    EXPECT_LT(j["flatness"].get<double>(), 1e-12);
+    EXPECT_EQ(j["axes"], nlohmann::json::array({"x", "y", "z"}));
+    const Result flat = Report("--json --fit=lsq --plane=xy", text);
+    EXPECT_EQ(nlohmann::json::parse(flat.out).count("normal"), 0u);
+}
+
+TEST(CliFit, SkippedLinesAreQuotedWhenTooFewPointsRemain) {
+    std::string text = "Punkt|Norr|Öst\n";
+    for (int i = 0; i < 29; ++i) text += "K|1|2\n";
+    const Result r = Report("--fit=lsq", text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vozedu-report: Fewer than three distinct points. 30 lines were skipped; line 1 reads "
+                     "\"Punkt|Norr|Öst\". See --columns and --delimiter.\n");
+}
+
+// Each wrong option: one line naming the problem, status 2.
+TEST(CliFit, WrongReadingOptionsAreOneLineAndStatusTwo) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--columns=name,x,q", "unknown column 'q'"},
+        {"--columns=name,x", "names no y"},
+        {"--columns=x,y,x", "twice"},
+        {"--columns=x,e,y", "twice"},
+        {"--polar=deg --columns=x,y,z", "--polar"},
+        {"--delimiter=pipe", "option '--delimiter' takes"},
+        {"--decimal=dot", "option '--decimal' takes"},
+        {"--unit=km", "option '--unit' takes"},
+        {"--polar=grad", "option '--polar' takes"},
+        {"--decimal=comma --delimiter=comma", "--decimal=comma"},
+    };
+    for (const auto& [args, says] : cases) {
+        const Result r = Report("--fit=lsq " + args, "1 2\n3 4\n5 7\n");
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "") << args;
+    }
+    // From the file: four numbers, and polar pairs with a third.
+    for (const auto& [args, input] : std::vector<std::pair<std::string, std::string>>{
+             {"", "1 2 3 4\n5 6 7 8\n9 1 2 3\n"}, {"--polar=deg", "1 2 3\n4 5 6\n7 8 9\n"}}) {
+        const Result r = Report("--fit=lsq " + args, input);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("--columns"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliFit, PolarProfileIsACircleAboutTheOrigin) {
+    std::string radii;
+    for (int i = 0; i < 36; ++i) radii += "12.5\n";
+    for (const std::string unit : {"deg", "rad", "gon"}) {
+        const Result r = Report("--json --fit=lsq --polar=" + unit, radii);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        EXPECT_NEAR(j["radius"].get<double>(), 12.5, 1e-12) << unit;
+        EXPECT_NEAR(j["centre"]["x"].get<double>(), 0, 1e-12) << unit;
+    }
+    // Pairs: 90 degrees is y, 100 gon east.
+    const Result deg = Report("--json --fit=lsq --residuals=all --polar=deg", "0 10\n90 10\n180 10\n270 10\n");
+    EXPECT_NEAR(nlohmann::json::parse(deg.out)["radius"].get<double>(), 10, 1e-12);
+    const Result gon = Report("--json --fit=lsq --polar=gon", "0 10\n100 10\n200 10\n300 10\n");
+    EXPECT_EQ(nlohmann::json::parse(gon.out)["axes"], nlohmann::json::array({"e", "n"}));
 }
 
 } // namespace

@@ -89,7 +89,7 @@ class FigureFiles(unittest.TestCase):
         self.assertGreater(float(scale.group(1)), 0)
         self.assertEqual(float(scale.group(2)), -float(scale.group(1)))
 
-    def check_dxf(self, dxf, points, centre, radii):
+    def check_dxf(self, dxf, points, centre, radii, named=True):
         doc = ezdxf.readfile(dxf)
         self.assertEqual(doc.dxfversion, "AC1009")
         auditor = doc.audit()
@@ -103,7 +103,9 @@ class FigureFiles(unittest.TestCase):
         centres = msp.query('POINT[layer=="CENTRUM"]')
         self.assertEqual(len(centres), 1)
         self.assertEqual((centres[0].dxf.location.x, centres[0].dxf.location.y), centre)
-        self.assertEqual(len(msp), points + len(radii) + 1)
+        names = msp.query('TEXT[layer=="PUNKTNAMN"]')
+        self.assertEqual(len(names), points if named else 0)
+        self.assertEqual(len(msp), points + len(names) + len(radii) + 1)
 
     def test_every_method_to_the_last_digit(self):
         for text in (GGS, SWEREF):
@@ -120,6 +122,41 @@ class FigureFiles(unittest.TestCase):
                     self.check_dxf(dxf, point_count(text), centre, radii)
                     self.check_svg(svg, centre, radii[0])
 
+    def test_names_units_and_left_out_points_in_the_drawing(self):
+        # A total-station export: names, north before east, decimal commas, Windows-1252.
+        rows = [("K%d" % i, 6580123.25 + 10 * s, 674042.5 + 10 * c)
+                for i, (c, s) in enumerate([(1, 0), (0.6, 0.8), (0, 1), (-0.6, 0.8), (-1, 0), (0, -1)])]
+        rows.append(("Gård", 6580150.0, 674060.0))  # far off the circle, and a name in å
+        text = "PktNr;Norr;Öst;Höjd\r\n" + "".join(
+            "%s;%s;%s;12,5\r\n" % (name, ("%.3f" % n).replace(".", ","), ("%.3f" % e).replace(".", ","))
+            for name, n, e in rows)
+        src = self.path("station.csv")
+        with open(src, "wb") as f:
+            f.write(text.encode("cp1252"))
+        dxf = self.path("station.dxf")
+        done = subprocess.run([REPORT, "--fit=lsq", "--inliers=0.5", "--unit=m", "--json", "--dxf=" + dxf, src],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        result = json.loads(done.stdout)
+        self.assertEqual(result["names"], [r[0] for r in rows])
+        self.assertEqual(result["axes"], ["e", "n", "z"])
+        self.assertEqual(result["unit"], "m")
+        doc = ezdxf.readfile(dxf)
+        self.assertEqual(len(doc.audit().errors), 0)
+        self.assertEqual(doc.header["$INSUNITS"], 6)
+        self.assertEqual(doc.header["$PDMODE"], 3)
+        self.assertGreater(doc.header["$PDSIZE"], 0)
+        msp = doc.modelspace()
+        texts = msp.query('TEXT[layer=="PUNKTNAMN"]')
+        self.assertEqual([t.plain_text() if hasattr(t, "plain_text") else t.dxf.text for t in texts],
+                         [r[0] for r in rows])
+        # East across: the drawing's x is the east column.
+        points = msp.query('POINT[layer=="PUNKTER"]')
+        self.assertEqual(len(points), 6)
+        self.assertAlmostEqual(points[0].dxf.location.x, 674052.5, places=6)
+        left = msp.query('POINT[layer=="UTESLUTNA"]')
+        self.assertEqual([(p.dxf.location.x, p.dxf.location.y) for p in left], [(674060.0, 6580150.0)])
+
     def test_chord_report_draws_the_circle_it_shows(self):
         svg, dxf = self.path("chords.svg"), self.path("chords.dxf")
         done = self.run_report(["--svg=" + svg, "--dxf=" + dxf], GGS)
@@ -128,7 +165,7 @@ class FigureFiles(unittest.TestCase):
         self.assertEqual(len(lines), 9)  # the report as before
         shown = {l[:3]: as_float32(l[3:]) for l in lines[1:4]}
         centre = (shown["x: "], shown["y: "])
-        self.check_dxf(dxf, 6, centre, [shown["r: "]])
+        self.check_dxf(dxf, 6, centre, [shown["r: "]], named=False)
         self.check_svg(svg, centre, shown["r: "])
 
     def test_help_and_wrong_arguments(self):

@@ -1,6 +1,9 @@
-// libFuzzer target: any bytes through the fits' point reader. Every point names the line it came
-// from, in input order, and no line is both a point and skipped; where the reader says that a
-// number's field starts with its shortest form, that is what to_chars writes for it.
+// libFuzzer target: any bytes through the fits' point reader, in the dialect it finds and in
+// one the first byte chooses (delimiter, decimal mark, columns, polar pairs), so that blanks,
+// tabs, commas, semicolons, quotes and decimal commas all meet it. Every point names the line
+// it came from, in input order, and no line is both a point and skipped; where the reader says
+// that a number's field starts with its shortest form, that is what to_chars writes for it;
+// names and heights come one for each point.
 // Built with -DVOZEDU_FUZZ=ON (clang) once the fits are; run as
 // build-san/tests/fit_points_fuzz -max_total_time=60.
 
@@ -13,11 +16,14 @@
 #include "tests/fuzz/fuzz_support.h"
 
 using vozedu::fuzz::Check;
+namespace points = vozedu::points;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const vozedu::points::PointSet set = vozedu::points::ReadPoints(text);
+namespace {
+
+void CheckSet(std::string_view text, const points::PointSet& set) {
     Check(set.points.size() == set.typed.size());
+    Check(set.z.empty() || set.z.size() == set.points.size());
+    Check(set.nameEnds.empty() || set.nameEnds.size() == set.points.size());
     const auto shortest = [&](double value, uint64_t offset, unsigned length) {
         if (length == 0) return true;
         char buffer[64];
@@ -25,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return offset + length <= text.size() && text.substr(offset, length) == written;
     };
     for (size_t i = 0; i < set.points.size(); ++i) {
-        const vozedu::points::TypedPoint& t = set.typed[i];
+        const points::TypedPoint& t = set.typed[i];
         Check(shortest(set.points[i].x, t.x, t.xLength));
         Check(shortest(set.points[i].y, t.x + t.y, t.yLength));
+        Check(!set.Name(i).empty());
     }
     Check(set.skippedLines >= 0);
     const auto lines = static_cast<int64_t>(set.points.size()) + set.skippedLines;
@@ -37,5 +44,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(line > previous && line < lines);
         previous = line;
     }
+    previous = 0;
+    for (const int64_t skipped : set.SkippedLineNumbers(10)) {
+        Check(skipped > previous && skipped <= lines);
+        previous = skipped;
+    }
+}
+
+void Read(std::string_view text, const points::ReadOptions& options) {
+    try {
+        CheckSet(text, points::ReadPoints(text, options));
+    } catch (const points::ReadError&) {
+        // Lines that could be read several ways, or options that contradict them: a message.
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Read(text, {});
+    if (size == 0) return 0;
+    const unsigned choice = data[0];
+    points::ReadOptions o;
+    o.delimiter = static_cast<points::Delimiter>(choice % 5);
+    o.decimal = static_cast<points::DecimalMark>(choice / 5 % 3);
+    if (o.decimal == points::DecimalMark::Comma && o.delimiter == points::Delimiter::Comma)
+        o.decimal = points::DecimalMark::Point;
+    o.polar = static_cast<points::Polar>(choice / 15 % 4);
+    using C = points::Column;
+    switch (choice / 60 % 4) {
+    case 1: o.columns = {C::Name, C::N, C::E, C::H}; break;
+    case 2: o.columns = {C::Ignore, C::X, C::Y}; break;
+    case 3: o.columns = {C::Y}; break;
+    default: break;
+    }
+    Read(text.substr(1), o);
     return 0;
 }

@@ -1,0 +1,109 @@
+// Circles in space: the points' least-squares plane, then the circle in it, against tilted
+// circles made from their centre, normal and radius.
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fit/plane.h"
+
+namespace {
+
+using vozedu::fit::FitError;
+using vozedu::fit::FitInSpace;
+using vozedu::fit::FitOptions;
+using vozedu::fit::Method;
+using vozedu::fit::Point;
+using vozedu::fit::Point3;
+
+struct Vec {
+    double x, y, z;
+};
+Vec Scaled(Vec v, double s) { return {v.x * s, v.y * s, v.z * s}; }
+Vec Sum(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec Unit(Vec v) { return Scaled(v, 1 / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
+
+// n points of the circle about centre with that normal and radius, each moved radially by
+// wobble(i) and along the normal by lift(i).
+struct Circle3 {
+    std::vector<Point> xy;
+    std::vector<double> z;
+};
+template <class Wobble, class Lift>
+Circle3 Tilted(Vec centre, Vec normal, double r, int n, Wobble wobble, Lift lift) {
+    const Vec u = Unit(Cross(normal, {0, 1, 0})), v = Unit(Cross(Unit(normal), u));
+    Circle3 c;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n, ri = r + wobble(i);
+        const Vec p = Sum(Sum(centre, Sum(Scaled(u, ri * std::cos(a)), Scaled(v, ri * std::sin(a)))),
+                          Scaled(Unit(normal), lift(i)));
+        c.xy.push_back({p.x, p.y});
+        c.z.push_back(p.z);
+    }
+    return c;
+}
+
+const auto kNone = [](int) { return 0.0; };
+
+TEST(FitInSpace, TiltedCircleGivesItsCentreNormalAndRadius) {
+    struct Case {
+        Vec centre, normal;
+        double r;
+        double tolerance;  // relative: of the centre to its size, of the normal, of the radius
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3}, {0.1, -0.2, 1}, 10, 1e-12},
+        {{-5, 0.5, 40}, {1, 1, 1}, 0.25, 1e-12},
+        {{0, 0, 0}, {1, 0, 0}, 3, 1e-12},    // a vertical plane, normal along x
+        {{0, 0, 0}, {0, 0, -1}, 3, 1e-12},   // normal made to point up
+        // Grid coordinates: the points themselves are rounded to 1e-9 there.
+        {{674042.5, 6580123.25, 12.5}, {0.05, 0.02, 1}, 10, 1e-10},
+    };
+    for (const Case& c : cases) {
+        for (const Method method : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mzc}) {
+            const Circle3 points = Tilted(c.centre, c.normal, c.r, 24, kNone, kNone);
+            const auto space = FitInSpace(points.xy, points.z, FitOptions{method, {}, {}});
+            const double size = std::max({std::abs(c.centre.x), std::abs(c.centre.y), std::abs(c.centre.z), c.r});
+            EXPECT_NEAR(space.centre.x, c.centre.x, c.tolerance * size) << c.r;
+            EXPECT_NEAR(space.centre.y, c.centre.y, c.tolerance * size) << c.r;
+            EXPECT_NEAR(space.centre.z, c.centre.z, c.tolerance * size) << c.r;
+            EXPECT_NEAR(space.fit.circle.r, c.r, c.tolerance * size) << c.r;
+            Vec n = Unit(c.normal);
+            if (n.z < 0 || (n.z == 0 && n.y < 0) || (n.z == 0 && n.y == 0 && n.x < 0)) n = Scaled(n, -1);
+            EXPECT_NEAR(space.plane.normal.x, n.x, c.tolerance * 100) << c.r;
+            EXPECT_NEAR(space.plane.normal.y, n.y, c.tolerance * 100) << c.r;
+            EXPECT_NEAR(space.plane.normal.z, n.z, c.tolerance * 100) << c.r;
+            EXPECT_LT(space.flatness, c.tolerance * size);
+        }
+    }
+}
+
+// A tilted bore measured with a roundness error: fitted in its plane the zone is the error; with
+// z dropped, the ellipse the tilt makes of the circle adds to it.
+TEST(FitInSpace, MinimumZoneOfATiltedBoreIsItsOwn) {
+    const double error = 0.003;
+    const Circle3 bore = Tilted({20, 30, -5}, {0.2, 0.1, 1}, 12.5, 360,
+                                [&](int i) { return error / 2 * std::cos(3 * 2 * std::numbers::pi * i / 360); },
+                                [](int i) { return 0.002 * std::sin(2 * std::numbers::pi * i / 360 * 5); });
+    const auto space = FitInSpace(bore.xy, bore.z, FitOptions{Method::Mzc, {}, {}});
+    EXPECT_NEAR(space.fit.roundness, error, 1e-6);
+    EXPECT_NEAR(space.flatness, 0.004, 1e-4);
+    const auto dropped = vozedu::fit::Fit(bore.xy, FitOptions{Method::Mzc, {}, {}});
+    EXPECT_GT(dropped.roundness, 10 * error);
+    // Each point's distance from the plane, signed along the normal.
+    double largest = 0;
+    for (const double d : space.distances) largest = std::max(largest, std::abs(d));
+    EXPECT_NEAR(largest, 0.002, 1e-4);
+}
+
+TEST(FitInSpace, NoPlaneIsAnError) {
+    const std::vector<Point> xy = {{0, 0}, {1, 1}, {2, 2}};
+    EXPECT_THROW(FitInSpace(xy, std::vector<double>{0, 1, 2}, FitOptions{}), FitError);
+    EXPECT_THROW(FitInSpace(xy, std::vector<double>{0, 1}, FitOptions{}), FitError);
+    EXPECT_THROW(FitInSpace(xy, std::vector<double>{0, NAN, 2}, FitOptions{}), FitError);
+}
+
+} // namespace
