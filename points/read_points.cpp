@@ -342,6 +342,7 @@ struct PlainLine {
 };
 
 struct PlainReader {
+    static constexpr bool hasName = false;
     template <bool kGuarded>
     PlainLine At(const char* p, const char* end) const {
         PlainLine line;
@@ -369,8 +370,13 @@ struct PlainReader {
 // A field of a line: its text, without the blanks round it and, when quoted, without the quotes
 // (a doubled quote inside still doubled).
 struct RawField {
-    std::string_view text;
-    bool quoted = false;
+    // Plain members, so that the table of a line's fields costs nothing to make: filling it
+    // with empty fields first took a tenth of the reading.
+    const char* start;
+    size_t length;
+    bool quoted;
+    PlainDecimal plain;  // read as the field was split, where asked; a number where its length is the field's
+    std::string_view Text() const { return {start, length}; }
 };
 
 // The fields of one line, up to the most a dialect reads; more make the line no point.
@@ -383,8 +389,10 @@ struct Fields {
 
 // The fields of the line from p, and where the next line starts. A quoted field runs to its
 // closing quote (RFC 4180), a delimiter or a blank inside it included, but not past the line.
+// mark: where not 0, a plain decimal at the start of a field is read on the way, which saves a
+// second pass over the fields that are numbers.
 template <bool kGuarded>
-Fields SplitLine(const char*& p, const char* end, Delimiter delimiter) {
+[[gnu::always_inline]] inline Fields SplitLine(const char*& p, const char* end, Delimiter delimiter, char mark = 0) {
     Fields fields;
     const char separator = delimiter == Delimiter::Comma ? ',' : delimiter == Delimiter::Semicolon ? ';' : '\t';
     const auto isSeparator = [&](char c) { return delimiter == Delimiter::Blank ? Blank(c) : c == separator; };
@@ -408,14 +416,19 @@ Fields SplitLine(const char*& p, const char* end, Delimiter delimiter) {
                 }
                 ++p;
             }
-            f = {std::string_view(start, static_cast<size_t>(p - start)), true};
+            f = {start, static_cast<size_t>(p - start), true, {}};
             if (Before<kGuarded>(p, end) && *p == '"') ++p;
             while (Before<kGuarded>(p, end) && !LineEnd(*p) && !isSeparator(*p)) ++p;  // junk after the quote
         } else {
+            PlainDecimal plain;
+            if (mark != 0 && !lineEnds) {
+                plain = PlainDecimalAt<kGuarded>(p, end, mark);
+                p += plain.length;
+            }
             while (Before<kGuarded>(p, end) && !LineEnd(*p) && !isSeparator(*p)) ++p;
             const char* last = p;
             while (last != start && isPadding(last[-1])) --last;
-            f = {std::string_view(start, static_cast<size_t>(last - start)), false};
+            f = {start, static_cast<size_t>(last - start), false, plain};
         }
         if (fields.count < kMostFields) {
             fields.field[fields.count++] = f;
@@ -431,7 +444,7 @@ Fields SplitLine(const char*& p, const char* end, Delimiter delimiter) {
         }
     }
     // Empty fields at the end, as some exports leave them, are not fields of the point.
-    while (fields.count > 0 && fields.field[fields.count - 1].text.empty() && !fields.field[fields.count - 1].quoted)
+    while (fields.count > 0 && fields.field[fields.count - 1].length == 0 && !fields.field[fields.count - 1].quoted)
         --fields.count;
     p = NextLine<kGuarded>(p, end);
     return fields;
@@ -462,7 +475,7 @@ struct GeneralLine {
     uint8_t xLength = 0;
     uint8_t yLength = 0;
     int decimals = 0;
-    RawField name;
+    RawField name{};
     bool hasName = false;
     bool hasZ = false;
     const char* next = nullptr;
@@ -472,12 +485,13 @@ struct GeneralLine {
         sink.typed[i] = x && y ? Typed(textStart, offset, x, y, xLength, yLength) : TypedPoint{};
         if (sink.z) sink.z[i] = z;
         if (hasName) {
+            const std::string_view text = name.Text();
             if (!name.quoted) {
-                part.names += name.text;
+                part.names += text;
             } else {
-                for (size_t k = 0; k < name.text.size(); ++k) {
-                    part.names += name.text[k];
-                    k += name.text[k] == '"';  // a doubled quote is one
+                for (size_t k = 0; k < text.size(); ++k) {
+                    part.names += text[k];
+                    k += text[k] == '"';  // a doubled quote is one
                 }
             }
             part.nameEnds.push_back(part.names.size());
@@ -493,12 +507,13 @@ struct GeneralReader {
     bool hasZ = false;
     bool profile = false;  // one coordinate, the radius, read into x
 
-    template <bool kGuarded>
+    // The delimiter a constant, so that splitting a line tests for it alone.
+    template <Delimiter kDelimiter, bool kGuarded>
     GeneralLine At(const char* p, const char* end) const {
         GeneralLine line;
         line.hasName = hasName;
         line.hasZ = hasZ;
-        const Fields fields = SplitLine<kGuarded>(p, end, delimiter);
+        const Fields fields = SplitLine<kGuarded>(p, end, kDelimiter, mark);
         line.next = p;
         if (fields.count != roles.size() || fields.tooMany) return line;
         double x = kNoNumber, y = profile ? 0 : kNoNumber, z = hasZ ? kNoNumber : 0;
@@ -509,17 +524,19 @@ struct GeneralReader {
                 line.name = f;
                 continue;
             }
-            const Field number = f.quoted ? Field{} : FieldOf(f.text, mark);
+            const Field number = f.quoted                                              ? Field{}
+                                 : f.plain.length != 0 && f.plain.length == f.length ? Field{f.plain.value, static_cast<int>(f.plain.shortest), f.plain.fraction}
+                                                                                     : FieldOf(f.Text(), mark);
             if (std::isnan(number.value)) return line;
             line.decimals = std::max(line.decimals, number.decimals);
             const auto shortest = static_cast<uint8_t>(number.shortest);
             if (roles[j] == kX) {
                 x = number.value;
-                line.x = f.text.data();
+                line.x = f.start;
                 line.xLength = shortest;
             } else if (roles[j] == kY) {
                 y = number.value;
-                line.y = f.text.data();
+                line.y = f.start;
                 line.yLength = shortest;
             } else {
                 z = number.value;
@@ -528,6 +545,14 @@ struct GeneralReader {
         line.point = {x, y};
         line.z = z;
         return line;
+    }
+};
+
+template <Delimiter kDelimiter>
+struct DelimitedReader : GeneralReader {
+    template <bool kGuarded>
+    GeneralLine At(const char* p, const char* end) const {
+        return GeneralReader::At<kDelimiter, kGuarded>(p, end);
     }
 };
 
@@ -543,19 +568,34 @@ struct Lines {
 // bytes before they can overflow, are several times as quick as counting each kind of line end
 // with std::count, which took a quarter of the reading. Each CR and LF might end a line, and
 // so might the text's end, unless a line end is its last byte.
+//
+// A text with both CRs and LFs is counted again for its CR LF pairs, which end one line each: a
+// count of twice its lines would leave the first half's stretch of the tables half empty, and
+// the second half's points would be written there and then moved, through twice the pages.
 Lines CountLines(std::string_view text) {
-    size_t breaks = 0, zeros = 0;
+    size_t feeds = 0, returns = 0, zeros = 0;
     for (size_t from = 0; from < text.size(); from += 255) {
         const std::string_view piece = text.substr(from, 255);
-        uint8_t count = 0, zero = 0;
+        uint8_t feed = 0, back = 0, zero = 0;
         for (const char c : piece) {
-            count += static_cast<uint8_t>((c == '\n') + (c == '\r'));
+            feed += static_cast<uint8_t>(c == '\n');
+            back += static_cast<uint8_t>(c == '\r');
             zero += static_cast<uint8_t>(c == '\0');
         }
-        breaks += count;
+        feeds += feed;
+        returns += back;
         zeros += zero;
     }
-    return {breaks + (text.empty() || !LineEnd(text.back())), zeros != 0};
+    size_t pairs = 0;
+    if (feeds != 0 && returns != 0) {
+        for (size_t from = 0; from + 1 < text.size(); from += 255) {
+            const std::string_view piece = text.substr(from, 256);
+            uint8_t pair = 0;
+            for (size_t i = 0; i + 1 < piece.size(); ++i) pair += static_cast<uint8_t>((piece[i] == '\r') & (piece[i + 1] == '\n'));
+            pairs += pair;
+        }
+    }
+    return {feeds + returns - pairs + (text.empty() || !LineEnd(text.back())), zeros != 0};
 }
 
 // The lines of text, its points written to sink from index 0 on; offset is that of text in
@@ -569,6 +609,9 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
     // line, and reloading the point's two halves as one stalled the reading for a third of its
     // time.
     Part part;
+    // Room for the names of every line the stretch can hold: it only claims address space until
+    // written, where growing would copy them over and over.
+    if (reader.hasName) part.names.reserve(text.size());
     size_t count = 0;
     int64_t skipped = 0, lines = 0, skippedBefore = 0;
     int decimals = 0;
@@ -786,7 +829,7 @@ Fields FieldsOf(std::string_view line, Delimiter d) {
     return SplitLine<false>(p, line.data() + line.size(), d);
 }
 
-bool IsNumber(const RawField& f, char mark) { return !f.quoted && !std::isnan(FieldOf(f.text, mark).value); }
+bool IsNumber(const RawField& f, char mark) { return !f.quoted && !std::isnan(FieldOf(f.Text(), mark).value); }
 
 // How a delimiter splits the sample: the count of numbers that most lines give, on how many, and
 // in how many fields.
@@ -805,7 +848,7 @@ char MarkFor(const std::vector<std::string_view>& sample, Delimiter d, DecimalMa
     for (const std::string_view line : sample) {
         const Fields f = FieldsOf(line, d);
         for (size_t j = 0; j < f.count; ++j) {
-            const std::string_view t = f.field[j].text;
+            const std::string_view t = f.field[j].Text();
             if (t.find(',') != t.npos && IsNumber(f.field[j], ',')) ++comma;
             if (t.find('.') != t.npos && IsNumber(f.field[j], '.')) ++point;
         }
@@ -868,7 +911,7 @@ Split ChooseSplit(const std::vector<std::string_view>& sample, const ReadOptions
 std::vector<Column> HeaderColumns(const Fields& header, const ReadOptions& o) {
     std::vector<Column> columns;
     for (size_t j = 0; j < header.count; ++j)
-        columns.push_back(HeaderColumn(header.field[j].text).value_or(Column::Ignore));
+        columns.push_back(HeaderColumn(header.field[j].Text()).value_or(Column::Ignore));
     try {
         CheckColumns(columns, o.polar);
     } catch (const ReadError&) {
@@ -1048,7 +1091,15 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
         if (profile)
             for (Role& r : reader.roles)
                 if (r == kY) r = kX;
-        set = ReadWith(reader, text, offset, reader.hasZ);
+        switch (reader.delimiter) {
+        case Delimiter::Auto:
+        case Delimiter::Blank: set = ReadWith(DelimitedReader<Delimiter::Blank>{reader}, text, offset, reader.hasZ); break;
+        case Delimiter::Tab: set = ReadWith(DelimitedReader<Delimiter::Tab>{reader}, text, offset, reader.hasZ); break;
+        case Delimiter::Comma: set = ReadWith(DelimitedReader<Delimiter::Comma>{reader}, text, offset, reader.hasZ); break;
+        case Delimiter::Semicolon:
+            set = ReadWith(DelimitedReader<Delimiter::Semicolon>{reader}, text, offset, reader.hasZ);
+            break;
+        }
     }
     if (options.polar != Polar::None) FromPolar(set, options.polar, profile);
     const bool en = std::any_of(dialect.columns.begin(), dialect.columns.end(),
