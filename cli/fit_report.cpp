@@ -445,9 +445,8 @@ namespace {
 
 // The names of the points as a JSON array, written straight: a million of them through the
 // JSON library cost a good part of a run.
-std::string NamesJson(const points::PointSet& input) {
+std::string NamesJson(const points::PointSet& input, size_t n) {
     std::string text = "[";
-    const size_t n = input.points.size();
     text.reserve(n * 10 + 2);
     for (size_t i = 0; i < n; ++i) {
         if (i > 0) text += ',';
@@ -523,7 +522,7 @@ Json Value(const FitReport& r, bool tables) {
 std::string FitJson(const FitReport& r) {
     std::string text = Value(r, true).dump();
     const size_t at = text.find(kNamesPlaceholder);
-    if (at != text.npos) text.replace(at + kNamesPlaceholder.size() - 4, 4, NamesJson(r.input));
+    if (at != text.npos) text.replace(at + kNamesPlaceholder.size() - 4, 4, NamesJson(r.input, r.result.residuals.size()));
     return text + "\n";
 }
 
@@ -531,7 +530,7 @@ Json FitJsonValue(const FitReport& r, bool tables) {
     Json j = Value(r, tables);
     if (tables) {
         Json names = Json::array();
-        for (size_t i = 0; i < r.input.points.size(); ++i) names.push_back(r.input.Name(i));
+        for (size_t i = 0; i < r.result.residuals.size(); ++i) names.push_back(r.input.Name(i));
         j["names"] = std::move(names);
     }
     return j;

@@ -524,7 +524,7 @@ TEST(CliFit, NamesAndAxesInTheTextAndJson) {
     EXPECT_EQ(j["skipped"], nlohmann::json::array({1}));
     EXPECT_NEAR(j["centre"]["x"].get<double>(), 674042.5, 1e-6);  // x is east
 
-    const Result r = Report("--fit=lsq --inliers=1 --unit=mm", text);
+    const Result r = Report("--fit=lsq --inliers=1 --unit=mm --digits=all", text);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\nEnhet: mm\nE: 674042.5\nN: 6580123.25\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Utelämnade punkter (längre bort än 1), punkter: K5\n"), std::string::npos) << r.out;

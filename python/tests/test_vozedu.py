@@ -47,7 +47,8 @@ def report(args, text):
 def report_json(args, points):
     done = report([*args, "--json"], text_of(points))
     assert done.returncode == 0, done.stderr
-    return json.loads(done.stdout)
+    # The points' names, one for each, are a table the module leaves out, as it does residuals.
+    return {**json.loads(done.stdout), "names": None}
 
 
 CASES = [
@@ -192,7 +193,7 @@ def test_read_points_is_the_front_ends_reader(tmp_path):
                                          check=True).stdout)
     assert expected["skipped_lines"] == 3
     got = vozedu.fit(points, "mzc").to_dict()
-    assert got == {**expected, "skipped_lines": 0}
+    assert got == {**expected, "skipped_lines": 0, "skipped": [], "names": None}
     assert vozedu.read_points(str(file))[0].tolist() == points.tolist()
     (tmp_path / "empty.txt").write_bytes(b"")
     assert vozedu.read_points(tmp_path / "empty.txt")[0].shape == (0, 2)
