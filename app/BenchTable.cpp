@@ -18,13 +18,7 @@ QString Full(double v) { return Utf8(vozedu::figure::ShortestText(v)); }
 } // namespace
 
 BenchTable::BenchTable(BenchState& state, QObject* parent)
-    : QAbstractTableModel(parent), state_(state), coordinate_(Full), residual_(Full) {}
-
-void BenchTable::SetWriters(Writer coordinate, Writer residual) {
-    coordinate_ = std::move(coordinate);
-    residual_ = std::move(residual);
-    if (rowCount() > 0) emit dataChanged(index(0, X), index(rowCount() - 1, Residual));
-}
+    : QAbstractTableModel(parent), state_(state), residual_(Full) {}
 
 void BenchTable::Follow(BenchState::Change change) {
     if (change == BenchState::Change::Points) {
@@ -70,7 +64,7 @@ QVariant BenchTable::data(const QModelIndex& index, int role) const {
         if (column == Name) return Utf8(state_.Name(i));
         if (column == Used) return {};
         if (column == Residual && !std::isfinite(value())) return QStringLiteral("–");
-        return column == Residual ? residual_(value()) : coordinate_(value());
+        return column == Residual ? residual_(value()) : Full(value());
     case Qt::ToolTipRole:
         if (column == X || column == Y || (column == Residual && std::isfinite(value()))) return Full(value());
         if (column == Used && state_.LeftOutByDistance(i)) return tr("Längre från cirkeln än avvikargränsen");

@@ -15,10 +15,11 @@ class BenchTable : public QAbstractTableModel {
 public:
     enum Column { Name, X, Y, Residual, Used, ColumnCount };
 
-    // How a coordinate and a residual are written in the table; the full value is the tooltip.
+    // How a residual is written in the table; the full value is the tooltip. Coordinates are
+    // written in full, as typed.
     using Writer = std::function<QString(double)>;
     BenchTable(vozedu::bench::BenchState& state, QObject* parent = nullptr);
-    void SetWriters(Writer coordinate, Writer residual);
+    void SetResidualWriter(Writer residual) { residual_ = std::move(residual); }
 
     // What the state's change means for the rows: new points reset them, a fit changes the
     // residual and used columns.
@@ -35,7 +36,7 @@ public:
 
 private:
     vozedu::bench::BenchState& state_;
-    Writer coordinate_, residual_;
+    Writer residual_;
 };
 
 class BenchSort : public QSortFilterProxyModel {

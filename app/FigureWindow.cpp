@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -280,6 +281,10 @@ void FigureWindow::TakeOptions() {
 }
 
 void FigureWindow::Follow(BenchState::Change change) {
+    if (change == BenchState::Change::Points) {
+        const vozedu::figure::Digits digits = state_.Digits();
+        table_->SetResidualWriter([digits](double v) { return Utf8(digits.Length(v)); });
+    }
     table_->Follow(change);
     if (change == BenchState::Change::Result) {
         ShowResult();
@@ -437,11 +442,16 @@ void FigureWindow::ShowNumbers() {
         rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td></tr>").arg(name, value);
         full += name + QStringLiteral(": ") + exact + QLatin1Char('\n');
     };
-    const auto length = [&](const QString& name, double v) {
-        // Sigma and the standard errors of three points are undefined.
-        const QString exact = std::isfinite(v) ? Utf8(ShortestText(v)) : QStringLiteral("–");
-        row(name, exact, exact);
+    // Each length with the digits the data support, each standard error to two significant
+    // digits; every digit in the tooltip. Sigma and the standard errors of three points are
+    // undefined.
+    const vozedu::figure::Digits& digits = state_.Digits();
+    const auto number = [&](const QString& name, double v, bool error) {
+        if (!std::isfinite(v)) return row(name, QStringLiteral("–"), QStringLiteral("–"));
+        row(name, Utf8(error ? digits.StandardError(v) : digits.Length(v)), Utf8(ShortestText(v)));
     };
+    const auto length = [&](const QString& name, double v) { number(name, v, false); };
+    const auto error = [&](const QString& name, double v) { number(name, v, true); };
     const auto count = [&](const QString& name, std::size_t n) { row(name, QString::number(n), QString::number(n)); };
 
     const std::optional<FitResult>& fit = state_.Fit();
@@ -463,11 +473,11 @@ void FigureWindow::ShowNumbers() {
         } else {
             length(QStringLiteral("r"), fit->circle.r);
         }
-        length(QStringLiteral("σ"), fit->sigma);
+        error(QStringLiteral("σ"), fit->sigma);
         if (fit->standardErrors) {
-            length(QStringLiteral("s(x)"), fit->standardErrors->x);
-            length(QStringLiteral("s(y)"), fit->standardErrors->y);
-            if (fit->standardErrors->radius) length(QStringLiteral("s(r)"), *fit->standardErrors->radius);
+            error(QStringLiteral("s(x)"), fit->standardErrors->x);
+            error(QStringLiteral("s(y)"), fit->standardErrors->y);
+            if (fit->standardErrors->radius) error(QStringLiteral("s(r)"), *fit->standardErrors->radius);
         }
         length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
         length(tr("max avvikelse"), fit->maxDeviation);
@@ -482,10 +492,10 @@ void FigureWindow::ShowNumbers() {
         length(QStringLiteral("y"), chord_->y);
         length(QStringLiteral("r"), chord_->r);
         if (fit) {
-            // Apart by more than the fit's own rounding: the chord method's seven digits show.
+            // Apart by more than half the last digit shown: the chord method's seven digits show.
             const Circle& c = fit->circle;
-            const double apart = std::hypot(chord_->x - c.x, chord_->y - c.y) + std::abs(chord_->r - c.r);
-            differs = apart > 1e-9 * (std::abs(c.x) + std::abs(c.y) + c.r);
+            const double apart = std::max({std::abs(chord_->x - c.x), std::abs(chord_->y - c.y), std::abs(chord_->r - c.r)});
+            differs = apart > 0.5 * std::pow(10.0, -std::max(digits.Decimals(), 0));
         }
     }
     ui_->numbers->setText(QStringLiteral("<table cellspacing=\"2\">") + rows + QStringLiteral("</table>"));

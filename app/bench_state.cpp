@@ -105,6 +105,7 @@ void BenchState::SetPoints(PointSet points) {
         }
     }
     points_ = std::move(next);
+    digits_ = figure::Digits::ForTyped(figure::MostDecimals(points_->points));
     // The old outcome describes other points: nothing is shown of it.
     outcome_ = Outcome{};
     outcome_.serial = serial_;
@@ -165,8 +166,7 @@ std::string BenchState::ReportText() const {
     const FitOptions options = ReportOptions();
     std::string text;
     // As the front end words it for the same points.
-    const figure::Digits digits = figure::Digits::ForTyped(figure::MostDecimals(points_->points));
-    report::WriteFitText({*points_, options, f, {}, digits}, &drawing, [&text](std::string_view s) { text += s; });
+    report::WriteFitText({*points_, options, f, {}, digits_}, &drawing, [&text](std::string_view s) { text += s; });
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "figure/digits.h"
 #include "fit/fit.h"
 #include "points/points.h"
 
@@ -59,6 +60,8 @@ public:
     size_t Count() const { return points_->points.size(); }
     // The point's name: its line number, from 1, as an editor shows it.
     std::string Name(size_t i) const;
+    // The digits the coordinates as typed support, for every length a person reads.
+    const figure::Digits& Digits() const { return digits_; }
 
     void SetOptions(const FitOptions& options);
     const FitOptions& Options() const { return options_; }
@@ -100,6 +103,7 @@ private:
     std::shared_ptr<const PointSet> points_ = std::make_shared<PointSet>();
     std::vector<bool> leftOut_;
     FitOptions options_;
+    figure::Digits digits_ = figure::Digits::ForTyped(0);
     uint64_t serial_ = 0;
     Outcome outcome_;
     std::function<void(Change)> listener_;

@@ -538,6 +538,40 @@ TEST_F(FigureWindowTest, ItRemembersItsPlaceSizeMethodAndTable) {
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
+TEST_F(FigureWindowTest, ThePanelAndTableWriteTheDigitsTheDataSupport) {
+    Open();
+    // Typed to the millimetre: lengths to a tenth of it, standard errors to two digits.
+    Type(QStringLiteral("674052.512 6580123.243\n674051.752 6580127.079\n674049.575 6580130.327\n"
+                        "674046.331 6580132.487\n674042.498 6580133.262\n674038.663 6580132.484\n"
+                        "674035.419 6580130.303\n674033.268 6580127.092\n674032.478 6580123.258\n"
+                        "674033.254 6580119.418\n674035.441 6580116.174\n674038.667 6580114.010\n"
+                        "674042.517 6580113.231\n674046.327 6580114.011\n674049.563 6580116.186\n"
+                        "674051.763 6580119.426\n"));
+    ASSERT_TRUE(Figure().Fit());
+    const FitResult& f = *Figure().Fit();
+    const vozedu::figure::Digits digits = vozedu::figure::Digits::ForTyped(3);
+    auto* numbers = Part<QLabel>(Figure(), "numbers");
+    for (const double length : {f.circle.x, f.circle.y, f.circle.r, f.roundness}) {
+        EXPECT_TRUE(numbers->text().contains(QString::fromStdString(digits.Length(length)))) << length;
+        EXPECT_TRUE(numbers->toolTip().contains(QString::fromStdString(ShortestText(length)))) << length;
+    }
+    EXPECT_EQ(digits.Length(f.circle.r).size() - digits.Length(f.circle.r).find('.'), 5u);  // 4 decimals
+    ASSERT_TRUE(f.standardErrors);
+    EXPECT_TRUE(numbers->text().contains(QString::fromStdString(digits.StandardError(f.standardErrors->x))));
+    EXPECT_FALSE(numbers->text().contains(QString::fromStdString(ShortestText(f.circle.x))));
+    auto* table = Part<QTableView>(Figure(), "table");
+    const QModelIndex residual = table->model()->index(Figure().RowOf(0), BenchTable::Residual);
+    EXPECT_EQ(residual.data().toString().toStdString(), digits.Length(f.residuals[0]));
+    EXPECT_EQ(residual.data(Qt::ToolTipRole).toString().toStdString(), ShortestText(f.residuals[0]));
+
+    // The chord method's float coordinates put its circle a few hundredths away: the panel says why.
+    EXPECT_TRUE(Figure().ChordNote().isEmpty());
+    QTest::mouseClick(w_->Bok, Qt::LeftButton);
+    ASSERT_TRUE(Figure().ChordCircle());
+    EXPECT_EQ(Figure().ChordNote(),
+              QStringLiteral("Kordametoden (Beräkna) läser koordinaterna med 7 siffror; använd anpassningen."));
+}
+
 TEST(FigurePlace, BesideTheMainWindowNeverOverCalculate) {
     // The main window (its frame) at the left of the screen and in the middle, Beräkna within
     // it as the stored layout has it; the figure window wants 1000 by 720 and can shrink to 560
