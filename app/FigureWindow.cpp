@@ -358,7 +358,7 @@ void FigureWindow::ShowResult() {
     const std::optional<FitResult>& fit = state_.Fit();
     const std::string message =
         state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
-    Figure figure = MakeFigure({state_.Points().points, chord_, fit ? &*fit : nullptr, message});
+    Figure figure = MakeFigure({state_.Points().points, chord_, fit ? &*fit : nullptr, message}, state_.Digits());
     WordLegend(figure);
     canvas_->SetFigure(std::move(figure));
     ui_->message->setText(Utf8(message));

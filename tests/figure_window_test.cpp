@@ -559,6 +559,14 @@ TEST_F(FigureWindowTest, ThePanelAndTableWriteTheDigitsTheDataSupport) {
     ASSERT_TRUE(f.standardErrors);
     EXPECT_TRUE(numbers->text().contains(QString::fromStdString(digits.StandardError(f.standardErrors->x))));
     EXPECT_FALSE(numbers->text().contains(QString::fromStdString(ShortestText(f.circle.x))));
+    // The legend likewise.
+    const auto inLegend = [this](const std::string& text) {
+        return std::any_of(Shown().legend.begin(), Shown().legend.end(),
+                           [&text](const LegendEntry& e) { return e.text == text; });
+    };
+    EXPECT_TRUE(inLegend("r = " + digits.Length(f.circle.r)));
+    EXPECT_TRUE(inLegend("σ = " + digits.StandardError(f.sigma)));
+    EXPECT_FALSE(inLegend("r = " + ShortestText(f.circle.r)));
     auto* table = Part<QTableView>(Figure(), "table");
     const QModelIndex residual = table->model()->index(Figure().RowOf(0), BenchTable::Residual);
     EXPECT_EQ(residual.data().toString().toStdString(), digits.Length(f.residuals[0]));
