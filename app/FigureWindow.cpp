@@ -473,7 +473,7 @@ void FigureWindow::ShowNumbers() {
         } else {
             length(QStringLiteral("r"), fit->circle.r);
         }
-        error(QStringLiteral("σ"), fit->sigma);
+        length(QStringLiteral("σ"), fit->sigma);
         if (fit->standardErrors) {
             error(QStringLiteral("s(x)"), fit->standardErrors->x);
             error(QStringLiteral("s(y)"), fit->standardErrors->y);

@@ -85,12 +85,9 @@ bool Finite(const Circle& c) {
     return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.r) && c.r >= 0;
 }
 
-// A length of the legend with the digits it is given; a standard error to its two digits.
-std::string Numbered(std::string_view name, double v, const Digits& digits, bool error = false) {
+std::string Numbered(std::string_view name, double v, const Digits& digits) {
     std::string s(name);
-    return s.append(" = ").append(digits.AllDigits() ? ShortestText(v)
-                                  : error            ? digits.StandardError(v)
-                                                     : digits.Length(v));
+    return s.append(" = ").append(digits.AllDigits() ? ShortestText(v) : digits.Length(v));
 }
 
 void AddCircleNumbers(std::vector<LegendEntry>& legend, const Circle& c, const Digits& digits) {
@@ -339,7 +336,7 @@ Figure MakeFigure(const FigureSource& source, const Digits& digits) {
             f.legend.push_back({S::None, Ink::Text, Numbered("r", fit->circle.r, digits)});
         }
         if (std::isfinite(fit->sigma)) {
-            f.legend.push_back({S::None, Ink::Text, Numbered("σ", fit->sigma, digits, true)});
+            f.legend.push_back({S::None, Ink::Text, Numbered("σ", fit->sigma, digits)});
         }
         f.legend.push_back({S::None, Ink::Text, Numbered(zone ? "zonbredd" : "rundhet", fit->roundness, digits)});
     }

@@ -565,7 +565,7 @@ TEST_F(FigureWindowTest, ThePanelAndTableWriteTheDigitsTheDataSupport) {
                            [&text](const LegendEntry& e) { return e.text == text; });
     };
     EXPECT_TRUE(inLegend("r = " + digits.Length(f.circle.r)));
-    EXPECT_TRUE(inLegend("σ = " + digits.StandardError(f.sigma)));
+    EXPECT_TRUE(inLegend("σ = " + digits.Length(f.sigma)));
     EXPECT_FALSE(inLegend("r = " + ShortestText(f.circle.r)));
     auto* table = Part<QTableView>(Figure(), "table");
     const QModelIndex residual = table->model()->index(Figure().RowOf(0), BenchTable::Residual);

@@ -277,5 +277,13 @@
         <source>Minsta zon</source>
         <translation>Minimum zone</translation>
     </message>
+    <message>
+        <source>Filtrets gräns måste vara ett positivt ändligt tal</source>
+        <translation>The filter's limit must be a positive finite number</translation>
+    </message>
+    <message>
+        <source>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</source>
+        <translation>The points do not go round their centre (a gap of more than an eighth of a turn): no closed profile</translation>
+    </message>
 </context>
 </TS>

@@ -277,5 +277,13 @@
         <source>Minsta zon</source>
         <translation>Minsta zon</translation>
     </message>
+    <message>
+        <source>Filtrets gräns måste vara ett positivt ändligt tal</source>
+        <translation>Filtrets gräns måste vara ett positivt ändligt tal</translation>
+    </message>
+    <message>
+        <source>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</source>
+        <translation>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</translation>
+    </message>
 </context>
 </TS>
