@@ -276,7 +276,10 @@ void FigureWindow::TakeOptions() {
     FitOptions o;
     o.method = static_cast<Method>(ui_->method->currentIndex());
     o.radius = LengthOf(ui_->radius->text());
-    o.inliers = LengthOf(ui_->inliers->text());
+    // "auto": the distance from the spread of the residuals, as the front end's --inliers=auto.
+    const QString inliers = ui_->inliers->text().trimmed();
+    o.autoInliers = inliers.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+    if (!o.autoInliers) o.inliers = LengthOf(inliers);
     state_.SetOptions(o);
 }
 
@@ -481,6 +484,7 @@ void FigureWindow::ShowNumbers() {
         }
         length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
         length(tr("max avvikelse"), fit->maxDeviation);
+        if (fit->inlierDistance) length(tr("avvikargräns"), *fit->inlierDistance);
     } else {
         ui_->title->setText(state_.Pending() ? tr("Anpassar…") : tr("Ingen cirkel"));
     }

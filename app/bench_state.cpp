@@ -152,7 +152,10 @@ FitOptions BenchState::ReportOptions() const {
     // The report's line of points left out names the outlier distance as the reason; points the
     // user left out by hand have none, so the line then gives none.
     FitOptions o = options_;
-    if (AnyLeftOutByHand()) o.inliers.reset();
+    if (AnyLeftOutByHand()) {
+        o.inliers.reset();
+        o.autoInliers = false;
+    }
     return o;
 }
 

@@ -387,6 +387,12 @@ TEST_F(FigureWindowTest, EachControlChangesTheFit) {
     EXPECT_FALSE(used.flags().testFlag(Qt::ItemIsUserCheckable));
     ASSERT_EQ(Shown().outlier.size(), 9u);
     EXPECT_TRUE(Shown().outlier[kStray]);
+    // "auto": the distance from the spread of the residuals leaves the stray out too.
+    inliers->setText(QStringLiteral("auto"));
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(used.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(Figure().Fit()->inlierDistance);
     inliers->clear();
     Figure().WaitForFit();
     EXPECT_EQ(used.data(Qt::CheckStateRole).toInt(), Qt::Checked);

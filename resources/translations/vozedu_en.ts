@@ -83,14 +83,6 @@
         <translation>&amp;Outliers beyond</translation>
     </message>
     <message>
-        <source>ingen gräns</source>
-        <translation>no limit</translation>
-    </message>
-    <message>
-        <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför.</source>
-        <translation>Empty: every point is used. A distance: points further from the circle are left out.</translation>
-    </message>
-    <message>
         <source>Ta med alla</source>
         <translation>Use all</translation>
     </message>
@@ -109,6 +101,14 @@
     <message>
         <source>Spara…</source>
         <translation>Save…</translation>
+    </message>
+    <message>
+        <source>ingen gräns, eller auto</source>
+        <translation>no limit, or auto</translation>
+    </message>
+    <message>
+        <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför. auto: avståndet ur avvikelsernas spridning.</source>
+        <translation>Empty: every point is used. A distance: points further from the circle are left out. auto: the distance from the spread of the residuals.</translation>
     </message>
 </context>
 <context>
@@ -167,7 +167,7 @@
     </message>
     <message>
         <source>Punkterna ligger för långt isär för att anpassas med dubbel precision</source>
-        <translation>The points are too far apart to fit in double precision</translation>
+        <translation>The points lie too far apart to be fitted in double precision</translation>
     </message>
     <message>
         <source>Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision</source>
@@ -284,6 +284,10 @@
     <message>
         <source>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</source>
         <translation>The points do not go round their centre (a gap of more than an eighth of a turn): no closed profile</translation>
+    </message>
+    <message>
+        <source>avvikargräns</source>
+        <translation>outlier distance</translation>
     </message>
 </context>
 </TS>

@@ -83,14 +83,6 @@
         <translation>&amp;Avvikare bortom</translation>
     </message>
     <message>
-        <source>ingen gräns</source>
-        <translation>ingen gräns</translation>
-    </message>
-    <message>
-        <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför.</source>
-        <translation>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför.</translation>
-    </message>
-    <message>
         <source>Ta med alla</source>
         <translation>Ta med alla</translation>
     </message>
@@ -109,6 +101,14 @@
     <message>
         <source>Spara…</source>
         <translation>Spara…</translation>
+    </message>
+    <message>
+        <source>ingen gräns, eller auto</source>
+        <translation>ingen gräns, eller auto</translation>
+    </message>
+    <message>
+        <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför. auto: avståndet ur avvikelsernas spridning.</source>
+        <translation>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför. auto: avståndet ur avvikelsernas spridning.</translation>
     </message>
 </context>
 <context>
@@ -284,6 +284,10 @@
     <message>
         <source>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</source>
         <translation>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</translation>
+    </message>
+    <message>
+        <source>avvikargräns</source>
+        <translation>avvikargräns</translation>
     </message>
 </context>
 </TS>
