@@ -112,7 +112,7 @@ void BenchState::SetPoints(PointSet points) {
     Notify(Change::Points);
 }
 
-std::string BenchState::Name(size_t i) const { return std::to_string(points_->LineOf(i) + 1); }
+std::string BenchState::Name(size_t i) const { return points_->Name(i); }
 
 void BenchState::SetOptions(const FitOptions& options) {
     options_ = options;

@@ -58,7 +58,7 @@ public:
     void SetPoints(PointSet points);
     const PointSet& Points() const { return *points_; }
     size_t Count() const { return points_->points.size(); }
-    // The point's name: its line number, from 1, as an editor shows it.
+    // The point's name: its name field, or else its line number from 1, as an editor shows it.
     std::string Name(size_t i) const;
     // The digits the coordinates as typed support, for every length a person reads.
     const figure::Digits& Digits() const { return digits_; }
