@@ -23,6 +23,7 @@
 #include "cli/options.h"
 #include "cli/report_io.h"
 #include "fit/fit.h"
+#include "fit/plane.h"
 #include "platform/error_text.h"
 
 namespace py = pybind11;
@@ -159,8 +160,7 @@ py::array_t<double> PointsArray(py::handle points) {
     auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(points);
     if (!array) PyErr_Clear();
     if (!array || array.ndim() != 2 || (array.shape(1) != 2 && array.shape(1) != 3))
-        RaiseFitError("The points must be an (n, 2) array of numbers.");
-    if (array.shape(1) == 3) RaiseFitError("The fits take points in the plane: an (n, 2) array.");
+        RaiseFitError("The points must be an (n, 2) or (n, 3) array of numbers.");
     if (reinterpret_cast<uintptr_t>(array.data()) % alignof(double) != 0)
         array = py::array_t<double, py::array::c_style>::ensure(array.attr("copy")());
     return array;
@@ -179,25 +179,47 @@ Result Fit(py::handle points, const std::string& method, py::object radius, py::
     const vozedu::cli::Options o = OptionsOf("fit", vozedu::cli::kUseFit, keywords);
     if (o.method == "chords") RaiseFitError("The chord report is vozedu.chord_report(text), not a fit of an array.");
     const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
+    const vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
     const py::array_t<double> array = PointsArray(points);
-    const std::span<const Point> span(reinterpret_cast<const Point*>(array.data()), static_cast<size_t>(array.shape(0)));
+    const auto n = static_cast<size_t>(array.shape(0));
+    // Points in space are fitted in their plane, as by the front end; their rows of three are
+    // parted into the plane's pairs and the heights, the one copy such an array takes.
+    const bool inSpace = array.shape(1) == 3;
+    vozedu::points::Table<Point> xy(inSpace ? n : 0);
+    vozedu::points::Table<double> z(inSpace ? n : 0);
+    for (size_t i = 0; inSpace && i < n; ++i) {
+        xy[i] = {array.data()[3 * i], array.data()[3 * i + 1]};
+        z[i] = array.data()[3 * i + 2];
+    }
+    const std::span<const Point> span =
+        inSpace ? std::span<const Point>(xy) : std::span<const Point>(reinterpret_cast<const Point*>(array.data()), n);
 
     const vozedu::points::PointSet input;  // an array has no lines, skipped or other
-    vozedu::fit::FitResult result;
+    std::optional<vozedu::fit::SpaceFit> space;
+    vozedu::fit::FitResult planar;
     Json object;
     std::optional<std::string> error;
     {
         py::gil_scoped_release unlocked;
         try {
-            result = vozedu::fit::Fit(span, options);
-            object = vozedu::report::FitJsonValue({input, options, result, {o.residuals, o.cadCircleOnly}, {}}, false);
+            if (inSpace) {
+                space = vozedu::fit::FitInSpace(span, z, options, roundness);
+            } else {
+                planar = vozedu::fit::Fit(span, options, roundness);
+            }
+            object = vozedu::report::FitJsonValue(
+                {input, options, space ? space->fit : planar, {o.residuals, o.cadCircleOnly}, {}, space ? &*space : nullptr},
+                false);
         } catch (const vozedu::fit::FitError& e) {
             error = vozedu::ErrorBoxText(e.what());
         }
     }
     if (error) RaiseFitError(*error);
+    vozedu::fit::FitResult& result = space ? space->fit : planar;
     py::dict tables;
     if (object.contains("residuals")) tables["residuals"] = ArrayOf(std::move(result.residuals), {static_cast<py::ssize_t>(result.residuals.size())});
+    if (space && object.contains("plane_distances"))
+        tables["plane_distances"] = ArrayOf(std::move(space->distances), {static_cast<py::ssize_t>(space->distances.size())});
     if (object.contains("inliers")) {
         py::array_t<bool> in(static_cast<py::ssize_t>(result.inliers.size()));
         bool* data = in.mutable_data();
@@ -208,7 +230,7 @@ Result Fit(py::handle points, const std::string& method, py::object radius, py::
 }
 
 // The points of a file, or nothing when it cannot be read, errno saying why.
-std::optional<vozedu::points::PointSet> ReadFile(const std::string& name) {
+std::optional<vozedu::points::PointSet> ReadFile(const std::string& name, const vozedu::points::ReadOptions& options) {
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return std::nullopt;
     const std::optional<vozedu::cli::InputText> text = vozedu::cli::InputText::Of(f);
@@ -216,23 +238,39 @@ std::optional<vozedu::points::PointSet> ReadFile(const std::string& name) {
     std::fclose(f);
     errno = error;
     if (!text) return std::nullopt;
-    return vozedu::points::ReadPoints(text->View());
+    return vozedu::points::ReadPoints(text->View(), options);
 }
 
 py::tuple ReadPoints(py::object path, py::kwargs options) {
     const std::string name = py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
-    OptionsOf("read_points", vozedu::cli::kUseRead, options);
+    const vozedu::points::ReadOptions read = vozedu::cli::ReadOptionsOf(OptionsOf("read_points", vozedu::cli::kUseRead, options));
     std::optional<vozedu::points::PointSet> set;
+    std::optional<std::string> error;
     {
         py::gil_scoped_release unlocked;
-        set = ReadFile(name);
+        try {
+            set = ReadFile(name, read);
+        } catch (const vozedu::points::ReadError& e) {
+            error = e.what();
+        }
     }
+    if (error) RaiseFitError(*error);
     if (!set) {
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
         throw py::error_already_set();
     }
     const auto n = static_cast<py::ssize_t>(set->points.size());
-    return py::make_tuple(ArrayOf(std::move(set->points), {n, 2}), py::none());
+    py::list names;
+    for (size_t i = 0; i < set->points.size(); ++i) names.append(set->Name(i));
+    if (set->z.empty()) return py::make_tuple(ArrayOf(std::move(set->points), {n, 2}), names);
+    py::array_t<double> rows({n, py::ssize_t{3}});
+    double* row = rows.mutable_data();
+    for (size_t i = 0; i < set->points.size(); ++i, row += 3) {
+        row[0] = set->points[i].x;
+        row[1] = set->points[i].y;
+        row[2] = set->z[i];
+    }
+    return py::make_tuple(rows, names);
 }
 
 py::list ChordReport(py::object text) {
@@ -328,7 +366,8 @@ defining_points, inner_radius, outer_radius. An object of the JSON is a named tu
     m.def("fit", &Fit, py::arg("points"), py::arg("method") = "lsq", py::kw_only(), py::arg("radius") = py::none(),
           py::arg("inliers") = py::none(), R"(fit(points, method="lsq", *, radius=None, inliers=None, **options) -> FitResult
 
-Fit a circle to points, an (n, 2) array-like of floats, by method: "lsq" (geometric least
+Fit a circle to points, an (n, 2) array-like of floats, or (n, 3) for points in space, which
+are fitted in their least-squares plane as by the front end, by method: "lsq" (geometric least
 squares, with standard errors), "hyper", "kasa", "mcc", "mic" or "mzc" (the ISO 12181 reference
 circles). The keywords are the options of vozedu-report: radius=R fits only the centre of a
 circle of radius R, inliers=D leaves out the points farther than D from a robust fit,
@@ -348,8 +387,10 @@ Raises FitError when the points or the values allow no fit.)");
     m.def("read_points", &ReadPoints, py::arg("path"), R"(read_points(path, **options) -> (points, names)
 
 Read a measurement file as vozedu-report reads it: points is an (n, 2) float64 array in input
-order, names the points' names, or None when the file names none. The keywords are the front
-end's options for reading. OSError when the file cannot be read.
+order, (n, 3) for points in space, and names the points' names: each one's name field, or else
+its line number in the file, from 1. The keywords are the front end's options for reading
+(delimiter, decimal, columns, unit, polar, plane). OSError when the file cannot be read,
+FitError when the options or the columns are wrong.
 
     >>> points, names = vozedu.read_points("punkter.txt")
     >>> vozedu.fit(points).radius

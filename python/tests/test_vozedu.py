@@ -188,9 +188,9 @@ def test_read_points_is_the_front_ends_reader(tmp_path):
     points, names = vozedu.read_points(file)
     assert points.dtype == np.float64 and points.shape == (8, 2)
     assert points.tolist() == GRID.tolist()
-    assert names is None
     expected = json.loads(subprocess.run([REPORT, "--fit=mzc", "--json", str(file)], capture_output=True,
                                          check=True).stdout)
+    assert names == expected["names"] == [str(line) for line in range(2, 10)]
     assert expected["skipped_lines"] == 3
     got = vozedu.fit(points, "mzc").to_dict()
     assert got == {**expected, "skipped_lines": 0, "skipped": [], "names": None}
@@ -231,3 +231,35 @@ def test_help_shows_an_example_of_each_and_the_stub_names_them():
     stub = ast.parse((HERE.parent / "vozedu.pyi").read_text())
     stubbed = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     assert set(public) <= stubbed
+
+
+# A tilted ring in space: eight points 10 from (1, 2, 3) in the plane whose normal is (0, 0.6, 0.8).
+TILTED = np.array([[1 + 10 * np.cos(a), 2 + 8 * np.sin(a), 3 - 6 * np.sin(a)]
+                   for a in np.arange(8) * np.pi / 4 + 0.1])
+
+
+@pytest.mark.parametrize("method", ["lsq", "mzc"])
+def test_points_in_space_are_fitted_in_their_plane_as_by_the_front_end(method):
+    text = "".join(f"{x!r} {y!r} {z!r}\n" for x, y, z in TILTED)
+    done = report([f"--fit={method}", "--json"], text)
+    assert done.returncode == 0, done.stderr
+    expected = {**json.loads(done.stdout), "names": None}
+    result = vozedu.fit(TILTED, method)
+    assert result.to_dict() == expected
+    assert result.radius == pytest.approx(10, rel=1e-12)
+    assert abs(result.normal[2]) == pytest.approx(0.8, rel=1e-12)
+
+
+def test_read_points_takes_the_reading_options_and_gives_the_names(tmp_path):
+    file = tmp_path / "total.csv"
+    rows = [f"K{i};{y!r};{x!r};12,5".replace(".", ",") for i, (x, y) in enumerate(GRID, start=1)]
+    file.write_bytes(("PktNr;Norr;\xd6st;H\xf6jd\r\n" + "\r\n".join(rows) + "\r\n").encode("cp1252"))
+    points, names = vozedu.read_points(file)
+    assert names == [f"K{i}" for i in range(1, 9)]
+    assert points.shape == (8, 3) and points[:, :2].tolist() == GRID.tolist()
+    flat, _ = vozedu.read_points(file, plane="xy")
+    assert flat.shape == (8, 2) and flat.tolist() == GRID.tolist()
+    swapped, _ = vozedu.read_points(file, columns="name,e,n,h")
+    assert swapped[:, :2].tolist() == GRID[:, ::-1].tolist()
+    with pytest.raises(vozedu.FitError, match="columns"):
+        vozedu.read_points(file, columns="name,q,n,h")
