@@ -256,14 +256,6 @@ std::string PlainNumber(double value) {
     return text;
 }
 
-int MostTypedDecimals(const points::PointSet& set, std::string_view text) {
-    int most = 0;
-    const auto field = [&text](uint64_t offset) { return offset < text.size() ? text.substr(offset, 400) : std::string_view(); };
-    for (const points::TypedPoint& t : set.typed)
-        most = std::max({most, figure::TypedDecimals(field(t.x)), figure::TypedDecimals(field(uint64_t{t.x} + t.y))});
-    return most;
-}
-
 namespace {
 
 // Phases to a tenth of a degree, or every digit.

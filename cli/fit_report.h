@@ -36,8 +36,6 @@ struct FitReport {
     const fit::SpaceFit* space = nullptr;  // points in space: their plane; result is space->fit
 };
 
-// The most decimals among the coordinates of set as they stand in text.
-int MostTypedDecimals(const points::PointSet& set, std::string_view text);
 
 // The drawing line's "point x,y " for every point, the bulk of the text report. It does not
 // depend on the fit, so it is begun before the fit: from kPointsWorthAThread points on, a

@@ -619,3 +619,28 @@ TEST(CliFit, PolarProfileIsACircleAboutTheOrigin) {
 }
 
 } // namespace
+
+// Lengths show one decimal more than the coordinates as typed, whatever mark the file's
+// decimals use: a decimal comma once counted as none and cut a survey's centre to 0.1 m.
+TEST(CliFit, LengthsShowOneDecimalMoreThanTypedInEveryDialect) {
+    struct Case {
+        const char* input;
+        const char* centre;  // the report's second line
+    };
+    const Case cases[] = {
+        {"674052.5 6580123.25\n674048.5 6580131.25\n674042.5 6580133.25\n674036.5 6580115.25\n", "x: 674042.500"},
+        {"674052.500 6580123.250\n674048.500 6580131.250\n674042.500 6580133.250\n674036.500 6580115.250\n",
+         "x: 674042.5000"},
+        {"P;N;E\nK1;6580123,250;674052,500\nK2;6580131,250;674048,500\nK3;6580133,250;674042,500\n"
+         "K4;6580115,250;674036,500\n",
+         "E: 674042.5000"},
+        {"10 0\n0 10\n-10 0\n0 -10\n", "x: 0.0"},
+        {"1e1 0\n0 1e1\n-1e1 0\n0 -1e1\n", "x: 0.0"},
+        {"0.25e1 0\n0 0.25e1\n-0.25e1 0\n0 -0.25e1\n", "x: 0.00"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = LinesOf(Report("--fit=lsq", c.input).out);
+        ASSERT_GT(lines.size(), 1u) << c.input;
+        EXPECT_EQ(lines[1], c.centre) << c.input;
+    }
+}
