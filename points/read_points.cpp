@@ -923,6 +923,8 @@ std::vector<Column> HeaderColumns(const Fields& header, const ReadOptions& o) {
 // The columns of the sample's fields by their kinds: numbers, perhaps a name in front.
 std::vector<Column> InferredColumns(const std::vector<std::string_view>& sample, const Split& split,
                                     const ReadOptions& o) {
+    // A split without numbers (a sample of bare delimiters) has no pattern to give columns.
+    if (split.numbers == 0) return {};
     // The most frequent pattern of the lines that give the split's count of numbers.
     std::vector<std::pair<std::vector<bool>, size_t>> patterns;
     for (const std::string_view line : sample) {

@@ -227,6 +227,23 @@ TEST(ReadPoints, PolarPointsInEachUnit) {
     EXPECT_THROW(ReadPoints("0 2 3\n1 2 3\n", ReadOptions{.columns = {}, .polar = Polar::Degrees}), ReadError);
 }
 
+// Lines of nothing but delimiters hold no numbers and no pattern of columns to infer from: they
+// are skipped lines, whatever the options.
+TEST(ReadPoints, BareDelimitersAreSkippedLines) {
+    for (const Polar polar : {Polar::None, Polar::Degrees, Polar::Gon}) {
+        for (const Delimiter delimiter : {Delimiter::Auto, Delimiter::Comma, Delimiter::Semicolon, Delimiter::Tab}) {
+            ReadOptions o;
+            o.polar = polar;
+            o.delimiter = delimiter;
+            for (const char* text : {",", ",\n;\n", "\t\n,,\n"}) {
+                const PointSet set = ReadPoints(text, o);
+                EXPECT_TRUE(set.points.empty()) << text;
+                EXPECT_EQ(set.skippedLines, text[1] ? 2 : 1) << text;
+            }
+        }
+    }
+}
+
 TEST(ReadPoints, WrongColumnsAreOneMessageEach) {
     const std::vector<std::pair<std::vector<Column>, Polar>> wrong = {
         {{Column::Name, Column::X}, Polar::None},
