@@ -591,7 +591,7 @@ Lines CountLines(std::string_view text) {
         for (size_t from = 0; from + 1 < text.size(); from += 255) {
             const std::string_view piece = text.substr(from, 256);
             uint8_t pair = 0;
-            for (size_t i = 0; i + 1 < piece.size(); ++i) pair += static_cast<uint8_t>((piece[i] == '\r') & (piece[i + 1] == '\n'));
+            for (size_t i = 0; i + 1 < piece.size(); ++i) pair += static_cast<uint8_t>(static_cast<unsigned>(piece[i] == '\r') & static_cast<unsigned>(piece[i + 1] == '\n'));
             pairs += pair;
         }
     }
@@ -1047,8 +1047,13 @@ int64_t PointSet::LineOf(size_t i) const {
 
 std::string PointSet::Name(size_t i) const {
     const uint64_t from = i == 0 || i > nameEnds.size() ? 0 : nameEnds[i - 1];
-    if (i >= nameEnds.size() || nameEnds[i] == from) return std::to_string(LineOf(i) + 1);
-    return platform::DecodeText(std::string_view(names).substr(from, nameEnds[i] - from));
+    if (i < nameEnds.size() && nameEnds[i] != from) {
+        // A name field of nothing but a byte-order mark (files joined with cat) decodes to
+        // nothing, and a point is never nameless.
+        std::string name = platform::DecodeText(std::string_view(names).substr(from, nameEnds[i] - from));
+        if (!name.empty()) return name;
+    }
+    return std::to_string(LineOf(i) + 1);
 }
 
 std::vector<int64_t> PointSet::SkippedLineNumbers(size_t most) const {

@@ -131,6 +131,10 @@ TEST(ReadPoints, NamesAreDecodedUnquotedAndFallBackToTheLineNumber) {
     EXPECT_EQ(set.Name(1), "G\xC3\xA5rd");  // Windows-1252 å as UTF-8
     EXPECT_EQ(set.Name(2), "4");            // no name: its line
     EXPECT_EQ(set.Name(3), "Br\xC3\xBCgge");  // UTF-8 kept
+    // Two exports joined with cat: the second's byte-order mark is a name field of nothing.
+    const PointSet joined = ReadPoints("A 1 2\nB 3 4\n\xEF\xBB\xBF 5 6\n");
+    ASSERT_EQ(joined.points.size(), 3u);
+    EXPECT_EQ(joined.Name(2), "3");
 }
 
 // Header words, as written or without case and å ä ö, in UTF-8 and in Windows-1252.
