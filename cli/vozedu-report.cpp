@@ -71,7 +71,9 @@ int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& sour
         if (o.svg) {
             // The polar plot is the SVG's alone: the drawing keeps the input's coordinates.
             const auto svg = o.polar ? vozedu::figure::FigureSvg(vozedu::figure::MakePolarFigure(
-                                           {source.points, source.fit, o.magnification}, digits))
+                                           {source.points, source.fit, o.magnification,
+                                            labels ? labels->unit : vozedu::points::Unit::None},
+                                           digits))
                                      : vozedu::figure::FigureSvg(figure);
             vozedu::platform::ReplaceFile(*o.svg, svg);
         }

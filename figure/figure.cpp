@@ -356,18 +356,23 @@ Figure MakeFigure(const FigureSource& source, const Digits& digits) {
 
 namespace {
 
-// The unit the rings are labelled in, for coordinates in millimetres: micrometres, or
-// millimetres or nanometres where those read better.
+// The unit the rings are labelled in. Metric coordinates (and those of no stated unit, taken
+// as millimetres, as a roundness tester writes them) get micrometres, or millimetres or
+// nanometres where those read better: from a millimetre up, below a hundredth of a micrometre.
+// Inches get microinches, or thousandths of an inch ("thou") from a thousandth up.
 struct LabelUnit {
     double perLength;  // label units in one coordinate unit
     const char* name;
 };
 
-LabelUnit ReadableUnit(double step) {
-    const double um = step * 1000;
-    if (um >= 1000) return {1, "mm"};
-    if (um < 0.01) return {1e6, "nm"};
-    return {1000, "µm"};
+LabelUnit ReadableUnit(double step, points::Unit coordinates) {
+    if (coordinates == points::Unit::Inch) return step >= 1e-3 ? LabelUnit{1e3, "thou"} : LabelUnit{1e6, "µin"};
+    // The coordinate unit in nanometres, so that every ratio is of whole numbers.
+    const double nm = coordinates == points::Unit::Metre ? 1e9 : coordinates == points::Unit::Micrometre ? 1e3 : 1e6;
+    const double um = step * nm / 1e3;
+    if (um >= 1000) return {nm / 1e6, "mm"};
+    if (um < 0.01) return {nm, "nm"};
+    return {nm / 1e3, "µm"};
 }
 
 // Fewer decimals in the label unit than in the length's: a thousand times larger, three fewer.
@@ -427,7 +432,7 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits) {
 
     // Rings every round step of deviation, a step beyond the profile on either side.
     const double step = width > 0 ? NiceAtLeast(width / 4).Value() : 1e-3;
-    const LabelUnit unit = ReadableUnit(step);
+    const LabelUnit unit = ReadableUnit(step, source.unit);
     const Nice labelStep = NiceAtLeast(step * unit.perLength * (1 - 1e-12));
     const double firstRing = std::floor(low / step) - 1, lastRing = std::ceil(high / step) + 1;
     constexpr double kLabelAngle = 1.2;  // radians: clear of the legend beside the plot

@@ -120,13 +120,16 @@ Figure MakeFigure(const FigureSource& source, const Digits& digits = {});
 // The polar roundness plot of a fit: the profile of the points the method fitted (filtered
 // where it filtered them, without those it left out) as a closed line at R0 + M e about the
 // centre, e the deviation from the method's circle; that circle at R0 (for the minimum zone both
-// circles of the zone) and rings of round deviations through the same mapping, labelled in
-// micrometres for coordinates in millimetres. M makes the zone about a third of the plot's
-// radius unless given. The legend gives the method, RONt, the filter, M and the unit.
+// circles of the zone) and rings of round deviations through the same mapping, labelled in a
+// readable unit for the coordinates' unit: micrometres (millimetres or nanometres where those
+// read better) for metric ones and for those of no stated unit, taken as millimetres;
+// microinches (thou from a thousandth up) for inches. M makes the zone about a third of the
+// plot's radius unless given. The legend gives the method, RONt, the filter, M and the unit.
 struct PolarSource {
     std::span<const Point> points;
     const FitResult* fit = nullptr;
     std::optional<double> magnification;
+    points::Unit unit = points::Unit::None;  // of the points' coordinates
 };
 Figure MakePolarFigure(const PolarSource& source, const Digits& digits = {});
 

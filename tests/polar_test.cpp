@@ -152,6 +152,74 @@ TEST(Polar, MagnificationFillsAThirdOfTheRadiusOrIsGiven) {
     for (const Label& l : given.labels) EXPECT_EQ(l.text.find_first_not_of("-0123456789."), std::string::npos) << l.text;
 }
 
+// A ring of the given radius whose form error (lobes of 3, 5 and 50 UPR) spans about three
+// times form, in whatever unit the coordinates are.
+std::vector<Point> RingOf(double radius, double form) {
+    std::vector<Point> pts;
+    for (size_t i = 0; i < 720; ++i) {
+        const double a = 2 * kPi * static_cast<double>(i) / 720;
+        const double r = radius + form * (std::cos(3 * a) + 0.5 * std::cos(5 * a + 1) + 0.13 * std::cos(50 * a + 2));
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return pts;
+}
+
+// The rings and RONt are labelled in a unit that reads well for the coordinates' unit and the
+// size of the zone; each ring's label is its deviation in that unit.
+TEST(Polar, RingsLabelledInAReadableUnitOfTheCoordinates) {
+    using vozedu::points::Unit;
+    struct Case {
+        Unit unit;
+        double radius, form;
+        const char* label;
+        double perUnit;  // label units in one coordinate unit
+    };
+    const Case cases[] = {
+        {Unit::None, 10, 0.003, "µm", 1e3},         // taken as millimetres
+        {Unit::Millimetre, 10, 0.003, "µm", 1e3},
+        {Unit::Millimetre, 100, 2, "mm", 1},         // a zone of millimetres
+        {Unit::Millimetre, 10, 3e-6, "nm", 1e6},     // a polished ball
+        {Unit::Metre, 0.01, 3e-6, "µm", 1e6},
+        {Unit::Metre, 15, 0.02, "mm", 1e3},          // a tank's shell
+        {Unit::Micrometre, 10000, 3, "µm", 1},
+        {Unit::Micrometre, 10000, 0.003, "nm", 1e3},
+        {Unit::Inch, 0.4, 1e-4, "µin", 1e6},
+        {Unit::Inch, 4, 0.003, "thou", 1e3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " from " + std::to_string(static_cast<int>(c.unit)));
+        const std::vector<Point> pts = RingOf(c.radius, c.form);
+        const vozedu::fit::FitResult fit = Fit(pts, FitOptions{});
+        const Figure f = MakePolarFigure({pts, &fit, std::nullopt, c.unit});
+        ASSERT_TRUE(f.polar);
+        const std::string suffix = std::string(" ") + c.label;
+        bool ront = false, rings = false;
+        for (const LegendEntry& e : f.legend) {
+            if (e.text.rfind("RONt = ", 0) == 0) {
+                ront = true;
+                ASSERT_TRUE(e.text.ends_with(suffix)) << e.text;
+                EXPECT_NEAR(std::stod(e.text.substr(7)), fit.ront * c.perUnit, 1e-9 * fit.ront * c.perUnit) << e.text;
+            }
+            if (e.text.rfind("Ringar: ", 0) == 0) {
+                rings = true;
+                EXPECT_TRUE(e.text.ends_with(suffix)) << e.text;
+            }
+        }
+        EXPECT_TRUE(ront);
+        EXPECT_TRUE(rings);
+        // The rings are the grid's circles, in the order of their labels.
+        std::vector<double> ringRadii;
+        for (const FigureCircle& circle : f.circles)
+            if (circle.ink == Ink::Grid) ringRadii.push_back(circle.circle.r);
+        ASSERT_EQ(ringRadii.size(), f.labels.size());
+        ASSERT_GE(ringRadii.size(), 3u);
+        for (size_t i = 0; i < ringRadii.size(); ++i) {
+            const double deviation = (ringRadii[i] - f.polar->r0) / f.polar->magnification;
+            EXPECT_NEAR(std::stod(f.labels[i].text), deviation * c.perUnit, 1e-6 * fit.ront * c.perUnit) << f.labels[i].text;
+        }
+    }
+}
+
 TEST(Polar, ProfileOfOnlyTheFittedPoints) {
     std::vector<Point> pts = Ring(720);
     pts[5] = {pts[5].x + 2, pts[5].y};
