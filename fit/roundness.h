@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "fit/fit.h"
+#include "fit.h"  // beside this file, in the tree and where it is installed
 
 namespace vozedu::fit {
 

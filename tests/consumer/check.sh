@@ -9,6 +9,8 @@ build=$1 cmake=$2 cxx=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expected='6 points, 1 skipped: 4.7398 2.9835 4.7142
+3 UPR: 0.002000 at 30.0 degrees; 5 UPR: 0.000500
+in space: radius 10.0000, flatness 0.0000, normal (0.0000 -0.6000 0.8000)
 All points lie on one line'
 
 rm -rf "$work"
@@ -19,7 +21,7 @@ for component in libvozedu-fit1 libvozedu-fit-dev; do
 done
 
 headers=$(cd "$prefix/include" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$headers" = "vozedu/fit.h vozedu/points/points.h vozedu/points/table.h " ] || fail "installed headers: $headers"
+[ "$headers" = "vozedu/fit.h vozedu/plane.h vozedu/points/points.h vozedu/points/table.h vozedu/roundness.h " ] || fail "installed headers: $headers"
 lib=$(find "$prefix" -name 'libvozedu-fit.so.*.*' -type f)
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libvozedu-fit.so.1 ] || fail "SONAME of $lib: $soname"
