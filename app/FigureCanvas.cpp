@@ -1,7 +1,9 @@
 #include "app/FigureCanvas.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -61,6 +63,24 @@ std::optional<std::size_t> FigureCanvas::PointAt(QPointF at) const {
         }
     }
     return best;
+}
+
+QString FigureCanvas::ToolTipAt(QPointF at) const {
+    const std::optional<std::size_t> i = PointAt(at);
+    return i && pointText_ ? pointText_(*i) : QString();
+}
+
+bool FigureCanvas::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = ToolTipAt(help->pos());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
 }
 
 void FigureCanvas::paintEvent(QPaintEvent* /*event*/) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "figure/figure.h"
@@ -31,12 +32,17 @@ public:
     std::optional<std::size_t> Marked() const { return marked_; }
     // The point drawn nearest to canvas pixel at, if it is within reach of a click.
     std::optional<std::size_t> PointAt(QPointF at) const;
+    // What the tooltip over a point says of it (its name first); the canvas knows no names.
+    void SetPointText(std::function<QString(std::size_t)> text) { pointText_ = std::move(text); }
+    // The tooltip at canvas pixel at: the text of the point there, or empty.
+    QString ToolTipAt(QPointF at) const;
 
 signals:
     // A click (not a drag) on a point; toggle when Ctrl was held.
     void PointClicked(std::size_t point, bool toggle);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,4 +58,5 @@ private:
     bool dragged_ = false;
     std::optional<std::size_t> marked_;
     QFont font_;
+    std::function<QString(std::size_t)> pointText_;
 };

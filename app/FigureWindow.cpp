@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -123,6 +124,8 @@ FigureWindow::FigureWindow(TFcirc& main)
     QSettings settings = Settings();
     const int method = settings.value(QStringLiteral("figure/method"), 0).toInt();
     if (method >= 0 && method < ui_->method->count()) ui_->method->setCurrentIndex(method);
+    ui_->polar->setChecked(settings.value(QStringLiteral("figure/polar"), false).toBool());
+    WordFields();
     if (!header->restoreState(settings.value(QStringLiteral("figure/table")).toByteArray())) {
         header->setSortIndicator(BenchTable::Name, Qt::AscendingOrder);
     }
@@ -147,12 +150,18 @@ FigureWindow::FigureWindow(TFcirc& main)
     connect(ui_->method, &QComboBox::currentIndexChanged, this, &FigureWindow::TakeOptions);
     connect(ui_->radius, &QLineEdit::textChanged, this, &FigureWindow::TakeOptions);
     connect(ui_->inliers, &QLineEdit::textChanged, this, &FigureWindow::TakeOptions);
+    connect(ui_->filter, &QComboBox::editTextChanged, this, &FigureWindow::TakeOptions);
+    connect(ui_->polar, &QCheckBox::toggled, this, [this] {
+        ShowResult();
+        canvas_->FitView();  // the other figure is of other lengths
+    });
     connect(ui_->bringBack, &QPushButton::clicked, this, [this] { state_.BringAllBack(); });
     connect(ui_->fitView, &QPushButton::clicked, canvas_, &FigureCanvas::FitView);
     connect(ui_->copyDrawing, &QPushButton::clicked, this, &FigureWindow::CopyDrawing);
     connect(ui_->copyReport, &QPushButton::clicked, this, &FigureWindow::CopyReport);
     connect(ui_->save, &QPushButton::clicked, this, [this] { TApplication::Dispatch(this, [this] { SaveClick(); }); });
     connect(canvas_, &FigureCanvas::PointClicked, this, &FigureWindow::Pick);
+    canvas_->SetPointText([this](std::size_t i) { return PointText(i); });
     connect(ui_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 canvas_->SetMarked(current.isValid() ? std::optional<std::size_t>(PointOfRow(current.row()))
@@ -215,6 +224,7 @@ void FigureWindow::Remember() const {
     QSettings settings = Settings();
     settings.setValue(QStringLiteral("figure/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("figure/method"), ui_->method->currentIndex());
+    settings.setValue(QStringLiteral("figure/polar"), ui_->polar->isChecked());
     settings.setValue(QStringLiteral("figure/table"), ui_->table->horizontalHeader()->saveState());
     settings.setValue(QStringLiteral("figure/splitter"), ui_->splitter->saveState());
     settings.setValue(QStringLiteral("figure/plotAndTable"), ui_->plotAndTable->saveState());
@@ -233,6 +243,7 @@ void FigureWindow::hideEvent(QHideEvent* event) {
 void FigureWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         ui_->retranslateUi(this);
+        WordFields();
         ShowResult();
     }
     QWidget::changeEvent(event);
@@ -280,7 +291,27 @@ void FigureWindow::TakeOptions() {
     const QString inliers = ui_->inliers->text().trimmed();
     o.autoInliers = inliers.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
     if (!o.autoInliers) o.inliers = LengthOf(inliers);
-    state_.SetOptions(o);
+    RoundnessOptions roundness;
+    roundness.filter = LengthOf(ui_->filter->currentText());
+    state_.SetOptions(o, roundness);
+}
+
+void FigureWindow::WordFields() {
+    // The combo box's own line edit is made in code, and so is its placeholder.
+    ui_->filter->lineEdit()->setPlaceholderText(tr("ofiltrerad"));
+}
+
+QString FigureWindow::PointText(std::size_t i) const {
+    // Over a point: its name, its coordinates as read, and its residual.
+    if (i >= state_.Count()) return {};
+    const Point& p = state_.Points().points[i];
+    QString text = Utf8(state_.Name(i)) + QLatin1Char('\n') + Utf8(ShortestText(p.x)) + QStringLiteral("  ") +
+                   Utf8(ShortestText(p.y));
+    if (!state_.Points().z.empty()) text += QStringLiteral("  ") + Utf8(ShortestText(state_.Points().z[i]));
+    const double e = state_.ResidualOf(i);
+    if (std::isfinite(e)) text += QLatin1Char('\n') + tr("avvikelse") + QStringLiteral(": ") + Utf8(state_.Digits().Length(e));
+    if (!state_.Used(i)) text += QLatin1Char('\n') + tr("utanför anpassningen");
+    return text;
 }
 
 void FigureWindow::Follow(BenchState::Change change) {
@@ -361,7 +392,10 @@ void FigureWindow::ShowResult() {
     const std::optional<FitResult>& fit = state_.Fit();
     const std::string message =
         state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
-    Figure figure = MakeFigure({state_.Points().points, chord_, fit ? &*fit : nullptr, message}, state_.Digits());
+    // The polar plot is of a fit; without one, the points and why there is none.
+    const bool polar = ui_->polar->isChecked() && fit;
+    Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt}, state_.Digits())
+                          : MakeFigure({state_.FittedPoints(), chord_, fit ? &*fit : nullptr, message}, state_.Digits());
     WordLegend(figure);
     canvas_->SetFigure(std::move(figure));
     ui_->message->setText(Utf8(message));
@@ -397,8 +431,17 @@ void FigureWindow::WordLegend(Figure& figure) const {
         {"Minsta omskrivna", tr("Minsta omskrivna")},
         {"Största inskrivna", tr("Största inskrivna")},
         {"Minsta zon", tr("Minsta zon")},
+        {"Ofiltrerad", tr("Ofiltrerad")},
+        {"Förstoring ×", tr("Förstoring ×")},
+        {"Ringar: ", tr("Ringar: ")},
     };
+    const QString profile = QStringLiteral("Profil: "), points = QStringLiteral(" punkter");
     for (LegendEntry& e : figure.legend) {
+        // The polar plot's count of points stands between two words.
+        if (const QString text = Utf8(e.text); text.startsWith(profile) && text.endsWith(points)) {
+            e.text = tr("Profil: %1 punkter").arg(text.mid(profile.size(), text.size() - profile.size() - points.size())).toStdString();
+            continue;
+        }
         for (const auto& [swedish, word] : words) {
             if (e.text.starts_with(swedish)) {
                 e.text = word.toStdString() + e.text.substr(std::strlen(swedish));
@@ -485,6 +528,11 @@ void FigureWindow::ShowNumbers() {
         length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
         length(tr("max avvikelse"), fit->maxDeviation);
         if (fit->inlierDistance) length(tr("avvikargräns"), *fit->inlierDistance);
+        if (fit->filter) {
+            const QString cutoff = tr("Gauss %1 UPR").arg(Utf8(ShortestText(*fit->filter)));
+            row(tr("filter"), cutoff, cutoff + (fit->resampled ? tr(", profilen först omsamplad till lika vinkelsteg") : QString()));
+        }
+        if (const vozedu::fit::SpaceFit* space = state_.Space()) length(tr("planhet"), space->flatness);
     } else {
         ui_->title->setText(state_.Pending() ? tr("Anpassar…") : tr("Ingen cirkel"));
     }

@@ -75,6 +75,8 @@ private:
     void WordLegend(vozedu::figure::Figure& figure) const;
     void TakeChordCircle();
     void TakeOptions();
+    void WordFields();
+    QString PointText(std::size_t point) const;
     void Pick(std::size_t point, bool toggle);
     void CopyDrawing();
     void CopyReport();

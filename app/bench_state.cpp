@@ -38,55 +38,92 @@ std::string CsvField(const std::string& s) {
 
 } // namespace
 
+namespace {
+
+// The plane of the points used, and every point in it, as the front end fits points in space.
+fit::SpaceFit InTheirPlane(const PointSet& set, const std::vector<size_t>& index) {
+    fit::Plane plane;
+    if (index.empty()) {
+        plane = fit::FitPlane(set.points, set.z);
+    } else {
+        std::vector<Point> xy;
+        std::vector<double> z;
+        for (const size_t i : index) {
+            xy.push_back(set.points[i]);
+            z.push_back(set.z[i]);
+        }
+        plane = fit::FitPlane(xy, z);
+    }
+    fit::SpaceFit space = fit::InPlaneOf(plane, set.points, set.z);
+    if (!index.empty()) {
+        // The flatness of the points used alone.
+        double lowest = space.distances[index[0]], highest = lowest;
+        for (const size_t i : index) {
+            lowest = std::min(lowest, space.distances[i]);
+            highest = std::max(highest, space.distances[i]);
+        }
+        space.flatness = highest - lowest;
+    }
+    return space;
+}
+
+} // namespace
+
 Outcome Compute(const Request& request) {
     Outcome out;
     out.serial = request.serial;
     const PointSet& set = *request.points;
     const size_t n = set.points.size();
     const bool anyOut = std::find(request.leftOut.begin(), request.leftOut.end(), true) != request.leftOut.end();
-    std::vector<size_t> index;  // of the points fitted, into all of them
-    fit::Table<Point> kept;
+    std::vector<size_t> index;  // of the points fitted, into all of them; empty: all
     if (anyOut) {
-        std::vector<bool> used(n);
-        for (size_t i = 0; i < n; ++i) {
-            used[i] = !request.leftOut[i];
-            if (used[i]) index.push_back(i);
-        }
-        kept = UsedPoints(set, used);
+        for (size_t i = 0; i < n; ++i)
+            if (!request.leftOut[i]) index.push_back(i);
     }
-    const std::span<const Point> fitted = anyOut ? std::span<const Point>(kept.data(), kept.size())
-                                                 : std::span<const Point>(set.points.data(), n);
     FitResult r;
     try {
-        r = fit::Fit(fitted, request.options);
+        if (!set.z.empty() && set.z.size() == n) out.space = InTheirPlane(set, index);
+        const std::span<const Point> all = out.space ? std::span<const Point>(out.space->inPlane)
+                                                     : std::span<const Point>(set.points.data(), n);
+        fit::Table<Point> kept;
+        if (anyOut) {
+            kept = fit::Table<Point>(index.size());
+            for (size_t k = 0; k < index.size(); ++k) kept[k] = all[index[k]];
+        }
+        r = fit::Fit(anyOut ? std::span<const Point>(kept.data(), kept.size()) : all, request.options,
+                     request.roundness);
+        if (anyOut) {
+            // Mapped back: the points left out keep their residuals as measured.
+            fit::Table<double> residuals(n);
+            std::vector<bool> inliers(n, false);
+            fit::Table<Point> filtered(r.filtered.empty() ? 0 : n);
+            size_t k = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (k < index.size() && index[k] == i) {
+                    residuals[i] = r.residuals[k];
+                    inliers[i] = r.inliers.empty() || r.inliers[k];
+                    if (!r.filtered.empty()) filtered[i] = r.filtered[k];
+                    ++k;
+                } else {
+                    residuals[i] = fit::Residual(r.circle, all[i]);
+                    if (!r.filtered.empty()) filtered[i] = all[i];
+                }
+            }
+            for (int64_t& d : r.definingPoints) d = static_cast<int64_t>(index[static_cast<size_t>(d)]);
+            r.residuals = std::move(residuals);
+            r.inliers = std::move(inliers);
+            if (!r.filtered.empty()) r.filtered = std::move(filtered);
+        }
     } catch (const fit::FitError& e) {
         // No circle in these points is a state of the bench, not a failure.
         out.problem = FitProblem{e.Code(), e.Param()};
+        out.space.reset();
         return out;
     }
-    if (!r.inliers.empty()) {
-        out.byDistance.assign(n, false);
-        for (size_t k = 0; k < r.inliers.size(); ++k) {
-            if (!r.inliers[k]) out.byDistance[anyOut ? index[k] : k] = true;
-        }
-    }
-    if (anyOut) {
-        fit::Table<double> residuals(n);
-        std::vector<bool> inliers(n, false);
-        size_t k = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (k < index.size() && index[k] == i) {
-                residuals[i] = r.residuals[k];
-                inliers[i] = r.inliers.empty() || r.inliers[k];
-                ++k;
-            } else {
-                residuals[i] = fit::Residual(r.circle, set.points[i]);
-            }
-        }
-        for (int64_t& d : r.definingPoints) d = static_cast<int64_t>(index[static_cast<size_t>(d)]);
-        r.residuals = std::move(residuals);
-        r.inliers = std::move(inliers);
-    }
+    // Left out, but not by hand.
+    out.byDistance.assign(r.inliers.empty() ? 0 : n, false);
+    for (size_t i = 0; i < out.byDistance.size(); ++i) out.byDistance[i] = !r.inliers[i] && !(anyOut && request.leftOut[i]);
+    if (out.space) out.space->centre = fit::InSpace(out.space->plane, {r.circle.x, r.circle.y});
     out.fit = std::move(r);
     return out;
 }
@@ -114,8 +151,9 @@ void BenchState::SetPoints(PointSet points) {
 
 std::string BenchState::Name(size_t i) const { return points_->Name(i); }
 
-void BenchState::SetOptions(const FitOptions& options) {
+void BenchState::SetOptions(const FitOptions& options, const RoundnessOptions& roundness) {
     options_ = options;
+    roundness_ = roundness;
     Notify(Change::Choice);
 }
 
@@ -135,13 +173,18 @@ bool BenchState::AnyLeftOutByHand() const {
     return std::find(leftOut_.begin(), leftOut_.end(), true) != leftOut_.end();
 }
 
-Request BenchState::Ask() { return Request{points_, leftOut_, options_, ++serial_}; }
+Request BenchState::Ask() { return Request{points_, leftOut_, options_, roundness_, ++serial_}; }
 
 bool BenchState::Take(Outcome outcome) {
     if (outcome.serial != serial_) return false;
     outcome_ = std::move(outcome);
     Notify(Change::Result);
     return true;
+}
+
+std::span<const Point> BenchState::FittedPoints() const {
+    if (outcome_.space) return outcome_.space->inPlane;
+    return {points_->points.data(), points_->points.size()};
 }
 
 double BenchState::ResidualOf(size_t i) const {
@@ -169,7 +212,7 @@ std::string BenchState::ReportText() const {
     const FitOptions options = ReportOptions();
     std::string text;
     // As the front end words it for the same points.
-    report::WriteFitText({*points_, options, f, {}, digits_}, &drawing, [&text](std::string_view s) { text += s; });
+    report::WriteFitText({*points_, options, f, {}, digits_, Space()}, &drawing, [&text](std::string_view s) { text += s; });
     return text;
 }
 

@@ -8,17 +8,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "figure/digits.h"
 #include "fit/fit.h"
+#include "fit/plane.h"
 #include "points/points.h"
 
 namespace vozedu::bench {
 
 using fit::FitOptions;
 using fit::FitResult;
+using fit::RoundnessOptions;
 using points::PointSet;
 
 // What a fit needs, copied or shared, so that it can run while the user goes on changing things.
@@ -26,6 +29,7 @@ struct Request {
     std::shared_ptr<const PointSet> points;
     std::vector<bool> leftOut;  // by the user, one per point
     FitOptions options;
+    RoundnessOptions roundness;  // the filter; the bench asks for no harmonics
     uint64_t serial = 0;
 };
 
@@ -41,9 +45,14 @@ struct Outcome {
     std::optional<FitResult> fit;
     std::optional<FitProblem> problem;  // why there is no fit
     std::vector<bool> byDistance;       // left out by the outlier distance; empty: none
+    // Points in space: the plane of the points used, every point in its coordinates (which the
+    // fit, its residuals and the figure are in) and its distance from it, and the flatness of the
+    // points used. Its fit is left empty: it is the outcome's.
+    std::optional<fit::SpaceFit> space;
 };
 
-// The fit of the request's points less those left out, mapped back onto all of them.
+// The fit of the request's points less those left out, mapped back onto all of them; points in
+// space in the plane of those points, as the front end fits them.
 Outcome Compute(const Request& request);
 
 class BenchState {
@@ -63,8 +72,9 @@ public:
     // The digits the coordinates as typed support, for every length a person reads.
     const figure::Digits& Digits() const { return digits_; }
 
-    void SetOptions(const FitOptions& options);
+    void SetOptions(const FitOptions& options, const RoundnessOptions& roundness = {});
     const FitOptions& Options() const { return options_; }
+    const RoundnessOptions& Roundness() const { return roundness_; }
 
     void SetLeftOut(size_t i, bool out);
     void BringAllBack();
@@ -84,8 +94,13 @@ public:
 
     const std::optional<FitResult>& Fit() const { return outcome_.fit; }
     const std::optional<FitProblem>& Problem() const { return outcome_.problem; }
-    // The signed residual of point i from the current fit; NaN without one.
+    // The signed residual of point i from the current fit; NaN without one. With a filter, that
+    // of its point on the filtered profile, as the method fitted it (points left out: as measured).
     double ResidualOf(size_t i) const;
+    // The plane of points in space, from the current fit; null for points in the plane.
+    const fit::SpaceFit* Space() const { return outcome_.space ? &*outcome_.space : nullptr; }
+    // The points as the fit and the figure see them: in the plane of points in space.
+    std::span<const fit::Point> FittedPoints() const;
 
     // The text report of the current fit as vozedu-report words it, and its drawing line (the
     // points used and the circle, or both circles of a zone). Empty without a fit.
@@ -103,6 +118,7 @@ private:
     std::shared_ptr<const PointSet> points_ = std::make_shared<PointSet>();
     std::vector<bool> leftOut_;
     FitOptions options_;
+    RoundnessOptions roundness_;
     figure::Digits digits_ = figure::Digits::ForTyped(0);
     uint64_t serial_ = 0;
     Outcome outcome_;

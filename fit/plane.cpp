@@ -49,11 +49,9 @@ Point3 InSpace(const Plane& plane, Point p) {
                     (p.y - plane.origin.y) * Vector(plane.v));
 }
 
-SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options,
-                    const RoundnessOptions& roundness) {
+SpaceFit InPlaneOf(const Plane& plane, std::span<const Point> xy, std::span<const double> z) {
     SpaceFit space;
-    space.plane = FitPlane(xy, z);
-    const Plane& plane = space.plane;
+    space.plane = plane;
     const size_t n = std::min(xy.size(), z.size());
     const Eigen::Vector3d origin = Vector(plane.origin), u = Vector(plane.u), v = Vector(plane.v),
                           normal = Vector(plane.normal);
@@ -69,8 +67,14 @@ SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const 
         highest = i == 0 ? distance : std::max(highest, distance);
     }
     space.flatness = highest - lowest;
+    return space;
+}
+
+SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options,
+                    const RoundnessOptions& roundness) {
+    SpaceFit space = InPlaneOf(FitPlane(xy, z), xy, z);
     space.fit = Fit(space.inPlane, options, roundness);
-    space.centre = InSpace(plane, {space.fit.circle.x, space.fit.circle.y});
+    space.centre = InSpace(space.plane, {space.fit.circle.x, space.fit.circle.y});
     return space;
 }
 

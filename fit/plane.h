@@ -36,6 +36,10 @@ struct SpaceFit {
     double flatness = 0;      // largest minus smallest distance
 };
 
+// The points (xy[i], z[i]) in plane's coordinates, their distances from it and their flatness;
+// no fit.
+SpaceFit InPlaneOf(const Plane& plane, std::span<const Point> xy, std::span<const double> z);
+
 // The plane of the points (xy[i], z[i]), then Fit(inPlane, options).
 SpaceFit FitInSpace(std::span<const Point> xy, std::span<const double> z, const FitOptions& options,
                     const RoundnessOptions& roundness = {});
