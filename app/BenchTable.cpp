@@ -27,6 +27,8 @@ void BenchTable::Follow(BenchState::Change change) {
     } else if (rowCount() > 0) {
         emit dataChanged(index(0, Residual), index(rowCount() - 1, Used));
     }
+    // A filtered fit's residuals are of the filtered profile, as the header says.
+    if (change == BenchState::Change::Result) emit headerDataChanged(Qt::Horizontal, Residual, Residual);
 }
 
 double BenchTable::SortKey(int row, int column) const {
@@ -89,7 +91,7 @@ QVariant BenchTable::headerData(int section, Qt::Orientation orientation, int ro
         case Name: return tr("Punkt");
         case X: return QStringLiteral("x");
         case Y: return QStringLiteral("y");
-        case Residual: return tr("Avvikelse");
+        case Residual: return Filtered() ? tr("Avvikelse, filtrerad") : tr("Avvikelse");
         case Used: return tr("med");
         default: return {};
         }
@@ -97,7 +99,10 @@ QVariant BenchTable::headerData(int section, Qt::Orientation orientation, int ro
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case Name: return tr("Radnumret i indata");
-        case Residual: return tr("Avståndet till centrum minus radien; sorteras efter storlek");
+        case Residual:
+            return Filtered() ? tr("Den filtrerade profilens avstånd till centrum minus radien, för de punkter metoden "
+                                   "anpassade; för punkter utanför anpassningen de uppmätta. Sorteras efter storlek")
+                              : tr("Avståndet till centrum minus radien; sorteras efter storlek");
         case Used: return tr("Med i anpassningen");
         default: return {};
         }
@@ -113,6 +118,8 @@ Qt::ItemFlags BenchTable::flags(const QModelIndex& index) const {
     }
     return f;
 }
+
+bool BenchTable::Filtered() const { return state_.Fit() && state_.Fit()->filter; }
 
 bool BenchTable::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != Used || role != Qt::CheckStateRole) return false;

@@ -35,6 +35,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
+    bool Filtered() const;
+
     vozedu::bench::BenchState& state_;
     Writer residual_;
 };

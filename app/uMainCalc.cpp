@@ -83,7 +83,8 @@ TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFci
             QMenu* menu = box->createStandardContextMenu(at);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->addSeparator();
-            menu->addAction(QStringLiteral("Visa figur"), showFigure, Figure, &FigureWindow::ShowBeside);
+            // Our item, not the stored layout's: in the figure window's language.
+            menu->addAction(tr("Visa figur"), showFigure, Figure, &FigureWindow::ShowBeside);
             menu->popup(box->viewport()->mapToGlobal(at));
         });
     }

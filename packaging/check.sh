@@ -115,6 +115,8 @@ deb)
   for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     [[ ", $depends," == *", $lib "* ]] || fail "Depends of vozedu lacks $lib: $depends"
   done
+  recommends=$(dpkg-deb -f "$out"/vozedu_*.deb Recommends)
+  [[ ", $recommends," == *", qt6-translations-l10n,"* ]] || fail "Recommends of vozedu lacks qt6-translations-l10n: $recommends"
   ;;
 *)
   fail "unknown check $1"

@@ -31,6 +31,14 @@
         <source>Avståndet till centrum minus radien; sorteras efter storlek</source>
         <translation>Distance from the centre minus the radius; sorted by size</translation>
     </message>
+    <message>
+        <source>Avvikelse, filtrerad</source>
+        <translation>Residual, filtered</translation>
+    </message>
+    <message>
+        <source>Den filtrerade profilens avstånd till centrum minus radien, för de punkter metoden anpassade; för punkter utanför anpassningen de uppmätta. Sorteras efter storlek</source>
+        <translation>Distance of the filtered profile from the centre minus the radius, for the points the method fitted; for points left out, as measured. Sorted by size</translation>
+    </message>
 </context>
 <context>
     <name>FigureBench</name>
@@ -109,6 +117,22 @@
     <message>
         <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför. auto: avståndet ur avvikelsernas spridning.</source>
         <translation>Empty: every point is used. A distance: points further from the circle are left out. auto: the distance from the spread of the residuals.</translation>
+    </message>
+    <message>
+        <source>&amp;Filter, UPR</source>
+        <translation>&amp;Filter, UPR</translation>
+    </message>
+    <message>
+        <source>Tom: ofiltrerad. Ett tal: profilen runt minstakvadratcirkeln filtreras med Gaussfiltret med den gränsen i vågor per varv (UPR) innan metoden anpassar den. De vanliga gränserna är 15, 50, 150, 500 och 1500.</source>
+        <translation>Empty: unfiltered. A number: the profile about the least-squares circle is filtered by the Gaussian filter with that cut-off in undulations per revolution (UPR) before the method fits it. The usual cut-offs are 15, 50, 150, 500 and 1500.</translation>
+    </message>
+    <message>
+        <source>&amp;Polär</source>
+        <translation>&amp;Polar</translation>
+    </message>
+    <message>
+        <source>Rundhetsdiagrammet: profilens avvikelser från metodens cirkel förstorade runt centrum, med zonens cirklar och ringar av avvikelse.</source>
+        <translation>The roundness plot: the profile's deviations from the method's circle magnified about the centre, with the zone's circles and rings of deviation.</translation>
     </message>
 </context>
 <context>
@@ -279,7 +303,7 @@
     </message>
     <message>
         <source>Filtrets gräns måste vara ett positivt ändligt tal</source>
-        <translation>The filter's limit must be a positive finite number</translation>
+        <translation>The filter&apos;s limit must be a positive finite number</translation>
     </message>
     <message>
         <source>Punkterna går inte runt sitt centrum (en lucka större än en åttondels varv): ingen sluten profil</source>
@@ -288,6 +312,128 @@
     <message>
         <source>avvikargräns</source>
         <translation>outlier distance</translation>
+    </message>
+    <message>
+        <source>ofiltrerad</source>
+        <translation>unfiltered</translation>
+    </message>
+    <message>
+        <source>avvikelse</source>
+        <translation>residual</translation>
+    </message>
+    <message>
+        <source>Ofiltrerad</source>
+        <translation>Unfiltered</translation>
+    </message>
+    <message>
+        <source>Förstoring ×</source>
+        <translation>Magnification ×</translation>
+    </message>
+    <message>
+        <source>Ringar: </source>
+        <translation>Rings: </translation>
+    </message>
+    <message>
+        <source>Profil: %1 punkter</source>
+        <translation>Profile: %1 points</translation>
+    </message>
+    <message>
+        <source>Gauss %1 UPR</source>
+        <translation>Gaussian %1 UPR</translation>
+    </message>
+    <message>
+        <source>filter</source>
+        <translation>filter</translation>
+    </message>
+    <message>
+        <source>, profilen först omsamplad till lika vinkelsteg</source>
+        <translation>, the profile first resampled to equal angles</translation>
+    </message>
+    <message>
+        <source>planhet</source>
+        <translation>flatness</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Save All</source>
+        <translation>Save All</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Yes to &amp;All</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>N&amp;o to All</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Restore Defaults</translation>
+    </message>
+</context>
+<context>
+    <name>TFcirc</name>
+    <message>
+        <source>Visa figur</source>
+        <translation>Show figure</translation>
     </message>
 </context>
 </TS>

@@ -31,6 +31,14 @@
         <source>Avståndet till centrum minus radien; sorteras efter storlek</source>
         <translation>Avståndet till centrum minus radien; sorteras efter storlek</translation>
     </message>
+    <message>
+        <source>Avvikelse, filtrerad</source>
+        <translation>Avvikelse, filtrerad</translation>
+    </message>
+    <message>
+        <source>Den filtrerade profilens avstånd till centrum minus radien, för de punkter metoden anpassade; för punkter utanför anpassningen de uppmätta. Sorteras efter storlek</source>
+        <translation>Den filtrerade profilens avstånd till centrum minus radien, för de punkter metoden anpassade; för punkter utanför anpassningen de uppmätta. Sorteras efter storlek</translation>
+    </message>
 </context>
 <context>
     <name>FigureBench</name>
@@ -109,6 +117,22 @@
     <message>
         <source>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför. auto: avståndet ur avvikelsernas spridning.</source>
         <translation>Tom: alla punkter används. Ett avstånd: punkter längre från cirkeln lämnas utanför. auto: avståndet ur avvikelsernas spridning.</translation>
+    </message>
+    <message>
+        <source>&amp;Filter, UPR</source>
+        <translation>&amp;Filter, UPR</translation>
+    </message>
+    <message>
+        <source>Tom: ofiltrerad. Ett tal: profilen runt minstakvadratcirkeln filtreras med Gaussfiltret med den gränsen i vågor per varv (UPR) innan metoden anpassar den. De vanliga gränserna är 15, 50, 150, 500 och 1500.</source>
+        <translation>Tom: ofiltrerad. Ett tal: profilen runt minstakvadratcirkeln filtreras med Gaussfiltret med den gränsen i vågor per varv (UPR) innan metoden anpassar den. De vanliga gränserna är 15, 50, 150, 500 och 1500.</translation>
+    </message>
+    <message>
+        <source>&amp;Polär</source>
+        <translation>&amp;Polär</translation>
+    </message>
+    <message>
+        <source>Rundhetsdiagrammet: profilens avvikelser från metodens cirkel förstorade runt centrum, med zonens cirklar och ringar av avvikelse.</source>
+        <translation>Rundhetsdiagrammet: profilens avvikelser från metodens cirkel förstorade runt centrum, med zonens cirklar och ringar av avvikelse.</translation>
     </message>
 </context>
 <context>
@@ -288,6 +312,128 @@
     <message>
         <source>avvikargräns</source>
         <translation>avvikargräns</translation>
+    </message>
+    <message>
+        <source>ofiltrerad</source>
+        <translation>ofiltrerad</translation>
+    </message>
+    <message>
+        <source>avvikelse</source>
+        <translation>avvikelse</translation>
+    </message>
+    <message>
+        <source>Ofiltrerad</source>
+        <translation>Ofiltrerad</translation>
+    </message>
+    <message>
+        <source>Förstoring ×</source>
+        <translation>Förstoring ×</translation>
+    </message>
+    <message>
+        <source>Ringar: </source>
+        <translation>Ringar: </translation>
+    </message>
+    <message>
+        <source>Profil: %1 punkter</source>
+        <translation>Profil: %1 punkter</translation>
+    </message>
+    <message>
+        <source>Gauss %1 UPR</source>
+        <translation>Gauss %1 UPR</translation>
+    </message>
+    <message>
+        <source>filter</source>
+        <translation>filter</translation>
+    </message>
+    <message>
+        <source>, profilen först omsamplad till lika vinkelsteg</source>
+        <translation>, profilen först omsamplad till lika vinkelsteg</translation>
+    </message>
+    <message>
+        <source>planhet</source>
+        <translation>planhet</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Spara</translation>
+    </message>
+    <message>
+        <source>Save All</source>
+        <translation>Spara alla</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Öppna</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Ja till &amp;alla</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nej</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>N&amp;ej till alla</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Avbryt</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Försök igen</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorera</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Stäng</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Avbryt</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Förkasta</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hjälp</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Verkställ</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Återställ</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Återställ standardvärden</translation>
+    </message>
+</context>
+<context>
+    <name>TFcirc</name>
+    <message>
+        <source>Visa figur</source>
+        <translation>Visa figur</translation>
     </message>
 </context>
 </TS>
