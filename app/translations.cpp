@@ -24,9 +24,9 @@ std::unique_ptr<QTranslator>& Qts() {
 // lupdate keeps them in each language's file.
 [[maybe_unused]] constexpr const char* kStandardButtons[] = {
     QT_TRANSLATE_NOOP("QPlatformTheme", "OK"),
-    QT_TRANSLATE_NOOP("QPlatformTheme", "&Save"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Save"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "Save All"),
-    QT_TRANSLATE_NOOP("QPlatformTheme", "&Open"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Open"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "Yes to &All"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "&No"),

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/bench_state.h"
+#include "fit/plane.h"
 
 using namespace vozedu::bench;
 using namespace vozedu::fit;
@@ -176,6 +179,98 @@ TEST(BenchState, CsvHasNamesCoordinatesResidualsAndWhetherUsed) {
     EXPECT_NEAR(std::stod(rest), 0.5, 1e-12);
     EXPECT_EQ(rest.substr(rest.size() - 4), ",0\r\n");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+}
+
+// A ring of radius 10 about (3, 4) sampled at n equal angles with an undulation of 50 per
+// revolution of amplitude a, and a stray point inside it last.
+std::string Undulating(int n, double a) {
+    std::ostringstream text;
+    text.precision(17);
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * std::numbers::pi * i / n, r = 10 + a * std::cos(50 * t);
+        text << 3 + r * std::cos(t) << ' ' << 4 + r * std::sin(t) << '\n';
+    }
+    text << "3 12\n";
+    return text.str();
+}
+
+TEST(BenchState, FilterGoesToTheFitOfThePointsUsed) {
+    const double a = 0.002;
+    const std::string text = Undulating(360, a);
+    const PointSet all = ReadPoints(text);
+    const std::span<const Point> ring(all.points.data(), 360);
+    for (const Method m : {Method::Lsq, Method::Mzc, Method::Mcc}) {
+        BenchState s = Loaded(text);
+        s.SetOptions({m, {}, {}}, {50.0, 0});
+        s.SetLeftOut(360, true);
+        s.Refit();
+        ASSERT_TRUE(s.Fit()) << MethodName(m);
+        const FitResult alone = Fit(ring, {m, {}, {}}, {50.0, 0});
+        ExpectSameFit(*s.Fit(), alone);
+        ASSERT_EQ(s.Fit()->filter, std::optional<double>(50));
+        for (size_t i = 0; i < 360; ++i) EXPECT_EQ(s.ResidualOf(i), alone.residuals[i]);
+        // The point left out is no part of the profile: as measured.
+        ASSERT_EQ(s.Fit()->filtered.size(), 361u);
+        EXPECT_EQ(s.Fit()->filtered[360].y, 12);
+        EXPECT_EQ(s.ResidualOf(360), Residual(alone.circle, {3, 12}));
+        // At its cut-off an undulation keeps half its amplitude: peak to valley a, not 2a.
+        EXPECT_NEAR(s.Fit()->ront, a, 1e-7) << MethodName(m);
+    }
+    BenchState s = Loaded(text);
+    s.SetLeftOut(360, true);
+    s.Refit();
+    EXPECT_NEAR(s.Fit()->ront, 2 * a, 1e-7);
+    EXPECT_FALSE(s.Fit()->filter);
+    // An arc has no closed profile to filter, and a cut-off must be a positive number.
+    for (const auto& [points, cutoff, code] : {std::tuple{std::string("10 0\n0 10\n-10 0\n"), 50.0, FitErrc::NotRound},
+                                               std::tuple{text, -5.0, FitErrc::NotPositive}}) {
+        BenchState f = Loaded(points);
+        f.SetOptions({}, {cutoff, 0});
+        f.Refit();
+        EXPECT_FALSE(f.Fit());
+        ASSERT_TRUE(f.Problem());
+        EXPECT_EQ(f.Problem()->code, code);
+    }
+}
+
+TEST(BenchState, PointsInSpaceAreFittedInThePlaneOfThePointsUsed) {
+    // Twelve points of the circle of radius 5 about (1, 2, 3) in a plane tilted about both
+    // axes, and a thirteenth a unit off that plane.
+    const double ux[3] = {0.8, 0, -0.6}, vx[3] = {-0.36, 0.8, -0.48};  // unit, at right angles
+    const double normal[3] = {0.48, 0.6, 0.64};
+    std::ostringstream text;
+    text.precision(17);
+    for (int i = 0; i < 12; ++i) {
+        const double t = 2 * std::numbers::pi * i / 12, c = 5 * std::cos(t), d = 5 * std::sin(t);
+        text << 1 + c * ux[0] + d * vx[0] << ' ' << 2 + c * ux[1] + d * vx[1] << ' ' << 3 + c * ux[2] + d * vx[2] << '\n';
+    }
+    text << 1 + 5 * ux[0] + normal[0] << ' ' << 2 + normal[1] << ' ' << 3 + 5 * ux[2] + normal[2] << '\n';
+    const PointSet set = ReadPoints(text.str());
+    ASSERT_EQ(set.z.size(), 13u);
+
+    BenchState s = Loaded(text.str());
+    s.Refit();
+    ASSERT_TRUE(s.Fit() && s.Space());
+    const SpaceFit every = FitInSpace(set.points, set.z, {});
+    ExpectSameFit(*s.Fit(), every.fit);
+    EXPECT_EQ(s.Space()->flatness, every.flatness);
+    EXPECT_EQ(s.FittedPoints()[12].x, every.inPlane[12].x);
+
+    s.SetLeftOut(12, true);
+    s.Refit();
+    ASSERT_TRUE(s.Fit() && s.Space());
+    const SpaceFit twelve = FitInSpace(std::span(set.points.data(), 12), std::span(set.z.data(), 12), {});
+    ExpectSameFit(*s.Fit(), twelve.fit);
+    EXPECT_NEAR(s.Fit()->circle.r, 5, 1e-12);
+    EXPECT_NEAR(s.Space()->centre.x, 1, 1e-12);
+    EXPECT_NEAR(s.Space()->centre.y, 2, 1e-12);
+    EXPECT_NEAR(s.Space()->centre.z, 3, 1e-12);
+    EXPECT_LT(s.Space()->flatness, 1e-12);  // of the twelve used
+    EXPECT_NEAR(std::abs(s.Space()->distances[12]), 1, 1e-12);
+    EXPECT_TRUE(std::isfinite(s.ResidualOf(12)));
+    const std::string report = s.ReportText();
+    EXPECT_NE(report.find("\nz: "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nPlanhet: "), std::string::npos) << report;
 }
 
 } // namespace

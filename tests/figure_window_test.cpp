@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -686,6 +689,233 @@ TEST_F(FigureWindowTest, EnglishWhereTheLocaleIsEnglishSwedishOtherwise) {
     InstallTranslations(QLocale(QLocale::Swedish));
     QCoreApplication::processEvents();
     check(swedish);
+}
+
+// A profile of a ring of radius 10 about (40, 25) at n equal angles: undulations of 3 and 50 per
+// revolution, to the micrometre.
+QString ProfileText(int n) {
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * std::numbers::pi * i / n, r = 10 + 0.003 * std::cos(3 * t) + 0.002 * std::cos(50 * t + 0.4);
+        text += QString::number(40 + r * std::cos(t), 'f', 6) + QLatin1Char(' ') +
+                QString::number(25 + r * std::sin(t), 'f', 6) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+TEST_F(FigureWindowTest, TheFilterFollowsItsFieldAsTheFrontEndFilters) {
+    Open();
+    const QString text = ProfileText(720);
+    Type(text);
+    auto* filter = Part<QComboBox>(Figure(), "filter");
+    auto* method = Part<QComboBox>(Figure(), "method");
+    auto* table = Part<QTableView>(Figure(), "table");
+    QStringList offered;
+    for (int i = 0; i < filter->count(); ++i) offered << filter->itemText(i);
+    EXPECT_EQ(offered, QStringList({QString(), QStringLiteral("15"), QStringLiteral("50"), QStringLiteral("150"),
+                                    QStringLiteral("500"), QStringLiteral("1500")}));
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_FALSE(Figure().Fit()->filter);
+    const double unfiltered = Figure().Fit()->ront;
+
+    struct Case {
+        Method method;
+        int item;           // of the list, or -1: typed
+        const char* typed;  // as typed into the field
+        double cutoff;
+        const char* argument;
+    };
+    for (const Case& c : {Case{Method::Lsq, 2, "", 50, "50"}, Case{Method::Mzc, 1, "", 15, "15"},
+                          Case{Method::Mic, -1, "37,5", 37.5, "37.5"}, Case{Method::Mcc, 5, "", 1500, "1500"}}) {
+        method->setCurrentIndex(static_cast<int>(c.method));
+        if (c.item >= 0) {
+            filter->setCurrentIndex(c.item);
+        } else {
+            filter->lineEdit()->clear();
+            QTest::keyClicks(filter->lineEdit(), QString::fromLatin1(c.typed));
+        }
+        Figure().WaitForFit();
+        ASSERT_TRUE(Figure().Fit()) << c.argument;
+        EXPECT_EQ(Figure().Fit()->filter, std::optional<double>(c.cutoff));
+        // The filter smooths the 50 UPR undulation away, and at a cut-off of 1500 keeps it.
+        if (c.cutoff <= 50) {
+            EXPECT_LT(Figure().Fit()->ront, 0.9 * unfiltered) << c.argument;
+        }
+        QTest::mouseClick(Part<QPushButton>(Figure(), "copyReport"), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  Report(std::string("--fit=") + std::string(MethodName(c.method)) + " --filter=" + c.argument,
+                         text.toStdString()));
+        // The table's residuals are the filtered profile's, and its header says so.
+        EXPECT_EQ(table->model()->headerData(BenchTable::Residual, Qt::Horizontal).toString(),
+                  QStringLiteral("Avvikelse, filtrerad"));
+        EXPECT_EQ(table->model()->index(Figure().RowOf(7), BenchTable::Residual).data(Qt::ToolTipRole).toString(),
+                  QString::fromStdString(ShortestText(Figure().Fit()->residuals[7])));
+        EXPECT_TRUE(Part<QLabel>(Figure(), "numbers")->text().contains(
+            QStringLiteral("Gauss %1 UPR").arg(QString::fromLatin1(c.argument))));
+    }
+    // Not a positive number: said as the radius field says it, never in a box.
+    for (const char* wrong : {"abc", "0", "-50"}) {
+        filter->setEditText(QString::fromLatin1(wrong));
+        Figure().WaitForFit();
+        EXPECT_FALSE(Figure().Fit()) << wrong;
+        EXPECT_EQ(Figure().Message(), QStringLiteral("Filtrets gräns måste vara ett positivt ändligt tal"));
+        EXPECT_EQ(Shown().message, Figure().Message().toStdString());
+    }
+    filter->setCurrentIndex(0);
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_FALSE(Figure().Fit()->filter);
+    EXPECT_EQ(table->model()->headerData(BenchTable::Residual, Qt::Horizontal).toString(), QStringLiteral("Avvikelse"));
+    // A survey's arc has no closed profile to filter.
+    filter->setCurrentIndex(2);
+    Type(QStringLiteral("10 0\n7.0710678 7.0710678\n0 10\n"));
+    EXPECT_FALSE(Figure().Fit());
+    EXPECT_TRUE(Figure().Message().startsWith(QStringLiteral("Punkterna går inte runt sitt centrum")));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, ThePolarToggleDrawsTheRoundnessPlotAndIsRemembered) {
+    Open();
+    const QString text = ProfileText(720);
+    Type(text);
+    Part<QComboBox>(Figure(), "method")->setCurrentIndex(static_cast<int>(Method::Mzc));
+    Part<QComboBox>(Figure(), "filter")->setCurrentIndex(2);
+    Figure().WaitForFit();
+    auto* polar = Part<QCheckBox>(Figure(), "polar");
+    EXPECT_FALSE(polar->isChecked());
+    EXPECT_FALSE(Shown().polar);
+    QTest::mouseClick(polar, Qt::LeftButton);
+    ASSERT_TRUE(polar->isChecked());
+    ASSERT_TRUE(Shown().polar);
+    ASSERT_TRUE(Figure().Fit());
+    const FitResult& f = *Figure().Fit();
+    // The profile touches both circles of the zone, drawn through the same mapping.
+    std::vector<double> zone;
+    for (const FigureCircle& c : Shown().circles)
+        if (c.ink == Ink::Zone) zone.push_back(c.circle.r);
+    ASSERT_EQ(zone.size(), 2u);
+    ASSERT_EQ(Shown().lines.size(), 1u);
+    double nearest = INFINITY, farthest = 0;
+    for (const Point& p : Shown().lines[0].points) {
+        const double r = std::hypot(p.x - f.circle.x, p.y - f.circle.y);
+        nearest = std::min(nearest, r);
+        farthest = std::max(farthest, r);
+    }
+    EXPECT_NEAR(nearest, std::min(zone[0], zone[1]), 1e-9 * farthest);
+    EXPECT_NEAR(farthest, std::max(zone[0], zone[1]), 1e-9 * farthest);
+    const auto inLegend = [this](const std::string& start) {
+        return std::any_of(Shown().legend.begin(), Shown().legend.end(),
+                           [&start](const LegendEntry& e) { return e.text.starts_with(start); });
+    };
+    EXPECT_TRUE(inLegend("Filter: Gauss 50 UPR"));
+    EXPECT_TRUE(inLegend("RONt = "));
+    EXPECT_TRUE(inLegend("Profil: 720 punkter"));
+    // Its lengths are not the points': no point is picked or marked there.
+    FigureCanvas* canvas = Figure().Canvas();
+    const View v = canvas->CurrentView();
+    for (const Point& p : {Point{40, 25}, Point{50, 25}, Shown().lines[0].points[0]}) {
+        const QPointF at(v.PixelX(p.x), v.PixelY(p.y));
+        EXPECT_FALSE(canvas->PointAt(at));
+        EXPECT_TRUE(canvas->ToolTipAt(at).isEmpty());
+    }
+    Part<QTableView>(Figure(), "table")->selectRow(3);
+    EXPECT_FALSE(canvas->Marked());
+    // A drawn pixel of the profile's ink.
+    const QImage image = canvas->grab().toImage();
+    const QColor profile = QColor::fromRgb(StyleOf(Ink::Profile).rgb);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+        for (int x = 0; x < image.width() && !drawn; ++x) drawn = image.pixelColor(x, y) == profile;
+    EXPECT_TRUE(drawn);
+
+    QTest::mouseClick(polar, Qt::LeftButton);
+    EXPECT_FALSE(Shown().polar);
+    EXPECT_EQ(Shown().points.size(), 720u);
+    QTest::mouseClick(polar, Qt::LeftButton);
+    Figure().hide();
+    // The next run draws the polar plot at once.
+    w_ = std::make_unique<TFcirc>();
+    w_->DoCreate();
+    w_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+    w_->Min->setPlainText(text);
+    Open();
+    Figure().WaitForFit();
+    EXPECT_TRUE(Part<QCheckBox>(Figure(), "polar")->isChecked());
+    EXPECT_TRUE(Shown().polar);
+    EXPECT_TRUE(inLegend("Ofiltrerad"));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, PointsInSpaceAreFittedInTheirPlaneAsTheFrontEndDoes) {
+    // A circle of radius 5 in a tilted plane, named points, the last a unit off the plane.
+    const double u[3] = {0.8, 0, -0.6}, v[3] = {-0.36, 0.8, -0.48}, normal[3] = {0.48, 0.6, 0.64};
+    QString text;
+    for (int i = 0; i < 13; ++i) {
+        const double t = 2 * std::numbers::pi * i / 12, c = 5 * std::cos(t), d = 5 * std::sin(t), off = i == 12 ? 1 : 0;
+        text += QStringLiteral("P%1").arg(i + 1);
+        for (int k = 0; k < 3; ++k) text += QLatin1Char(' ') + QString::number(10 * (k + 1) + c * u[k] + d * v[k] + off * normal[k], 'f', 4);
+        text += QLatin1Char('\n');
+    }
+    w_->Min->setPlainText(text);
+    Open();
+    Figure().Refresh();
+    ASSERT_TRUE(Figure().Fit());
+    ASSERT_TRUE(Figure().Bench().Space());
+    QTest::mouseClick(Part<QPushButton>(Figure(), "copyReport"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Report("--fit=lsq", text.toStdString()));
+    auto* numbers = Part<QLabel>(Figure(), "numbers");
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("planhet")));
+    // The plot shows the points in their plane, and names them over each.
+    const std::span<const Point> inPlane = Figure().Bench().FittedPoints();
+    ASSERT_EQ(Shown().points.size(), 13u);
+    EXPECT_EQ(Shown().points[12].x, inPlane[12].x);
+    FigureCanvas* canvas = Figure().Canvas();
+    const View view = canvas->CurrentView();
+    const QString over = canvas->ToolTipAt(QPointF(view.PixelX(inPlane[4].x), view.PixelY(inPlane[4].y)));
+    EXPECT_TRUE(over.startsWith(QStringLiteral("P5\n"))) << over.toStdString();
+
+    // Left out, the point off the plane no longer tilts it: the front end on the other twelve.
+    auto* table = Part<QTableView>(Figure(), "table");
+    ASSERT_TRUE(table->model()->setData(table->model()->index(Figure().RowOf(12), BenchTable::Used), Qt::Unchecked,
+                                        Qt::CheckStateRole));
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_NEAR(Figure().Fit()->circle.r, 5, 1e-4);
+    EXPECT_LT(Figure().Bench().Space()->flatness, 2e-4);
+    QTest::mouseClick(Part<QPushButton>(Figure(), "copyReport"), Qt::LeftButton);
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    const size_t named = copied.find("\nUtelämnade punkter, punkter: P13\n");
+    ASSERT_NE(named, std::string::npos) << copied;
+    const auto line = static_cast<std::size_t>(std::count(copied.begin(), copied.begin() + static_cast<std::ptrdiff_t>(named), '\n') + 1);
+    EXPECT_EQ(Without(copied, {line}), Report("--fit=lsq", Without(text.toStdString(), {12})));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, QtsOwnDialogsSpeakTheWindowsLanguage) {
+    const auto words = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Yes);
+        return QStringList({box.button(QMessageBox::Save)->text(), box.button(QMessageBox::Cancel)->text(),
+                            box.button(QMessageBox::Yes)->text(),
+                            QCoreApplication::translate("QFileDialog", "File &name:")});
+    };
+    const auto figureItem = [this] {
+        emit w_->Min->customContextMenuRequested(QPoint(10, 10));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QString text = menu ? menu->actions().back()->text() : QString();
+        if (menu) menu->close();
+        return text;
+    };
+    EXPECT_EQ(words(), QStringList({QStringLiteral("Spara"), QStringLiteral("Avbryt"), QStringLiteral("&Ja"),
+                                    QStringLiteral("Fil&namn:")}));
+    EXPECT_EQ(figureItem(), QStringLiteral("Visa figur"));
+    InstallTranslations(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(words(), QStringList({QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("&Yes"),
+                                    QStringLiteral("File &name:")}));
+    EXPECT_EQ(figureItem(), QStringLiteral("Show figure"));
+    InstallTranslations(QLocale(QLocale::German));  // any other language: Swedish
+    EXPECT_EQ(words()[1], QStringLiteral("Avbryt"));
 }
 
 } // namespace

@@ -361,16 +361,16 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Save</translation>
+        <source>Save</source>
+        <translation>Save</translation>
     </message>
     <message>
         <source>Save All</source>
         <translation>Save All</translation>
     </message>
     <message>
-        <source>&amp;Open</source>
-        <translation>&amp;Open</translation>
+        <source>Open</source>
+        <translation>Open</translation>
     </message>
     <message>
         <source>&amp;Yes</source>

@@ -361,16 +361,16 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Spara</translation>
+        <source>Save</source>
+        <translation>Spara</translation>
     </message>
     <message>
         <source>Save All</source>
         <translation>Spara alla</translation>
     </message>
     <message>
-        <source>&amp;Open</source>
-        <translation>&amp;Öppna</translation>
+        <source>Open</source>
+        <translation>Öppna</translation>
     </message>
     <message>
         <source>&amp;Yes</source>
