@@ -394,7 +394,7 @@ void FigureWindow::ShowResult() {
         state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
     // The polar plot is of a fit; without one, the points and why there is none.
     const bool polar = ui_->polar->isChecked() && fit;
-    Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt}, state_.Digits())
+    Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt, state_.Points().unit}, state_.Digits())
                           : MakeFigure({state_.FittedPoints(), chord_, fit ? &*fit : nullptr, message}, state_.Digits());
     WordLegend(figure);
     canvas_->SetFigure(std::move(figure));
