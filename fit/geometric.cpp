@@ -72,27 +72,92 @@ struct Accumulator {
     }
 };
 
+// A pass over the points at a circle takes them kLanes at a time, point i in lane i % kLanes
+// of a vector register, and keeps a partial sum for each lane, which are added lane by lane at
+// the end: the order is the same on every machine, whatever its registers. Only the last bits
+// of the sums depend on the lanes, as they would on any order.
+constexpr int kLanes = 2;
+using Lanes = Eigen::Array<double, kLanes, 1>;
+
 template <bool kKeep>
 Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double scale) {
     return InHalves<Sums>(points.size(), [&](size_t first, size_t count) {
-        Accumulator a;
-        Sums s;
-        for (size_t i = first; i < first + count; ++i) {
-            const Point p = points[i];
-            const double dx = p.x - c.x, dy = p.y - c.y;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            const double e = d - c.r;
-            if constexpr (kKeep) {
-                residuals[i] = e * scale;
-                s.residuals.Add(e);
-            } else {
-                s.residuals.sum2 += e * e;
+        // Copies the compiler knows no store to the residuals can change.
+        const Point* const world = points.points.data();
+        const double x0 = points.x0, y0 = points.y0, factor = points.factor;
+        const double cx = c.x, cy = c.y, r = c.r;
+        Lanes e1 = Lanes::Zero(), e2 = e1, eAbs = e1, ux = e1, uy = e1, uxx = e1, uxy = e1, uyy = e1, uxe = e1,
+              uye = e1;
+        Lanes high = Lanes::Constant(-kInfinity), low = Lanes::Constant(kInfinity);
+        // weight: 1 in the lanes that hold a point, 0 in those that repeat one at the end.
+        const auto add = [&](size_t i, const Lanes& weight, int used) {
+            Lanes px, py;
+            for (int l = 0; l < kLanes; ++l) {
+                // Read straight into the lanes: a point copied whole goes through memory.
+                const size_t j = i + static_cast<size_t>(std::min(l, used - 1));
+                px(l) = world[j].x;
+                py(l) = world[j].y;
             }
-            // The derivative of d - r by (x, y, r); at the centre itself any direction serves.
-            const double inv = d > 0 ? 1 / d : 0;
-            a.Add(-dx * inv, -dy * inv, -1, e);
+            // Each point in the frame as InFrame gives it, so that its residual is Residual's.
+            const Lanes dx = (px - x0) * factor - cx, dy = (py - y0) * factor - cy;
+            const Lanes d = (dx * dx + dy * dy).sqrt();
+            const Lanes e = d - r;
+            // The unit vector from the centre; at the centre itself any direction serves, and
+            // dx = dy = 0 make it none whatever they are divided by.
+            const Lanes inv = d.max(std::numeric_limits<double>::min()).inverse();
+            const Lanes vx = dx * inv * weight, vy = dy * inv * weight, we = e * weight;
+            e1 += we;
+            e2 += we * e;
+            ux += vx;
+            uy += vy;
+            uxx += vx * vx;
+            uxy += vx * vy;
+            uyy += vy * vy;
+            uxe += vx * e;
+            uye += vy * e;
+            if constexpr (kKeep) {
+                for (int l = 0; l < used; ++l) residuals[i + l] = e(l) * scale;
+                eAbs += we.abs();
+                high = high.max(e);
+                low = low.min(e);
+            }
+        };
+        const size_t end = first + count;
+        size_t i = first;
+        for (; i + kLanes <= end; i += kLanes) add(i, Lanes::Ones(), kLanes);
+        if (i < end) {
+            const int used = static_cast<int>(end - i);
+            Lanes weight = Lanes::Zero();
+            weight.head(used).setOnes();
+            add(i, weight, used);
         }
-        a.Into(s);
+        Sums s;
+        ResidualSums& t = s.residuals;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sxe = 0, sye = 0, se = 0;
+        for (int l = 0; l < kLanes; ++l) {
+            t.sum2 += e2(l);
+            sx += ux(l);
+            sy += uy(l);
+            sxx += uxx(l);
+            sxy += uxy(l);
+            syy += uyy(l);
+            sxe += uxe(l);
+            sye += uye(l);
+            se += e1(l);
+            if constexpr (kKeep) {
+                t.sumAbs += eAbs(l);
+                t.largest = std::max(t.largest, high(l));
+                t.smallest = std::min(t.smallest, low(l));
+            }
+        }
+        if constexpr (kKeep) {
+            t.n = count;
+            t.largestAbs = count > 0 ? std::max(t.largest, -t.smallest) : 0;
+        }
+        // The derivatives of d - r by (x, y, r) are (-vx, -vy, -1).
+        const double n = static_cast<double>(count);
+        s.jtj << sxx, sxy, sx, sxy, syy, sy, sx, sy, n;
+        s.jtr << -sxe, -sye, -se;
         return s;
     });
 }

@@ -38,10 +38,17 @@ std::vector<int64_t> LinesOf(const vozedu::points::PointSet& set) {
     return lines;
 }
 
+// In long double: a circle much larger than the spread of its points keeps only a few digits of
+// their residuals in double, whose rounding, a few parts in 10^12 of the sum on the hard cases
+// below, is no measure of how near its least the sum is.
 double SumOfSquares(const std::vector<Point>& pts, const Circle& c) {
-    double s = 0;
-    for (const Point p : pts) s += std::pow(Distance(p, c.x, c.y) - c.r, 2);
-    return s;
+    long double s = 0;
+    for (const Point p : pts) {
+        const long double dx = static_cast<long double>(p.x) - c.x, dy = static_cast<long double>(p.y) - c.y;
+        const long double e = std::sqrt(dx * dx + dy * dy) - c.r;
+        s += e * e;
+    }
+    return static_cast<double>(s);
 }
 
 // ---- reading ----
