@@ -463,13 +463,19 @@ Local Prepare(std::span<const Point> points, bool withTable, bool twoPointsOrLin
     local.world = points;
     const bool careful = std::abs(f.exponent) > kQuickExponents;
     if (withTable || careful) local.u = Table<Point>(points.size());
-    const InFrame u(points, f);
-    const MomentSums sums = InHalves<MomentSums>(points.size(), [&](size_t first, size_t count) {
+    const InFrame frame(points, f);
+    Point* const table = local.u.data();
+    // A loop for each case, none of which asks at every point; the frame copied, as the
+    // compiler cannot tell that no store into the table changes it.
+    const MomentSums sums = InHalves<MomentSums>(points.size(), [&, frame](size_t first, size_t count) {
         MomentSums t;
-        for (size_t i = first; i < first + count; ++i) {
-            const Point q = careful ? IntoFrameCarefully(points[i], f) : u[i];
-            if (withTable || careful) local.u[i] = q;
-            t.Add(q);
+        const size_t end = first + count;
+        if (careful) {
+            for (size_t i = first; i < end; ++i) t.Add(table[i] = IntoFrameCarefully(points[i], f));
+        } else if (withTable) {
+            for (size_t i = first; i < end; ++i) t.Add(table[i] = frame[i]);
+        } else {
+            for (size_t i = first; i < end; ++i) t.Add(frame[i]);
         }
         return t;
     });

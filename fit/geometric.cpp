@@ -325,24 +325,24 @@ public:
     CentreRadius(const InFrame& u, bool fixedRadius, double residualScale, double far)
         : u_(u), fixed_(fixedRadius), scale_(residualScale), far_(far) {}
 
+    // The residuals are written over those of the circle taken last: a step refused, which is
+    // seldom near the solution where the last steps are taken, costs them, and the caller's
+    // pass makes them if no step is taken after it; one table of them is made, not two.
     Sums Try(const Vector& p) {
-        if (scale_ != 0 && tried_.empty()) tried_ = Table<double>(u_.size());
-        Sums s = Evaluate(u_, CircleAt(p), scale_ != 0 ? tried_.data() : nullptr, scale_);
-        triedKept_ = scale_ != 0;
+        if (scale_ != 0 && residuals_.empty()) residuals_ = Table<double>(u_.size());
+        Sums s = Evaluate(u_, CircleAt(p), scale_ != 0 ? residuals_.data() : nullptr, scale_);
+        haveKept_ = false;
         return Free(s);
     }
     Sums Start(const Circle& c) { return Free(Evaluate(u_, c)); }
-    void Accept() {
-        std::swap(kept_, tried_);
-        haveKept_ = triedKept_;
-    }
+    void Accept() { haveKept_ = scale_ != 0; }
     static double Size(const Vector& p) { return std::max({std::abs(p(0)), std::abs(p(1)), std::abs(p(2)), 1.0}); }
     Vector Tolerance(const Vector& p, const Matrix& cov) const { return RoundingTolerance(Size(p), cov); }
     double CostRounding(const Vector& p, double cost) const { return detail::CostRounding(u_.size(), Size(p), cost); }
     bool Away(const Vector& p) const { return !(std::abs(p(2)) <= far_); }
 
     // The residuals of the circle last taken, if kept.
-    Table<double> TakeResiduals() { return haveKept_ ? std::move(kept_) : Table<double>(); }
+    Table<double> TakeResiduals() { return haveKept_ ? std::move(residuals_) : Table<double>(); }
     static Circle CircleAt(const Vector& p) { return {p(0), p(1), p(2)}; }
 
 private:
@@ -352,8 +352,8 @@ private:
     bool fixed_;
     double scale_;
     double far_;
-    Table<double> kept_, tried_;
-    bool haveKept_ = false, triedKept_ = false;
+    Table<double> residuals_;
+    bool haveKept_ = false;  // residuals_ are the last circle taken's
 };
 
 // With a fixed radius, A is held: then D and theta place a large circle as well as a line,
