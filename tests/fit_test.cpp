@@ -308,6 +308,32 @@ TEST(Fits, ResidualsAndStatisticsRecomputed) {
     }
 }
 
+// The geometric fit keeps the residuals of the pass that took its last step, and their sums:
+// the two must be of the same circle, to the last bit, also where a last step is refused
+// (points on a circle to their last digit) and where the points are taken two at a time and in
+// two halves with one left over.
+TEST(Fits, LsqStatisticsAreThoseOfItsOwnResiduals) {
+    std::mt19937_64 rng(12);
+    std::vector<Point> exact;
+    for (int i = 0; i < 7; ++i) exact.push_back({3 + 5 * std::cos(i * 0.9), -2 + 5 * std::sin(i * 0.9)});
+    const std::vector<std::vector<Point>> cases = {
+        exact,
+        {{30, 68}, {50, -6}, {110, -20}, {35, 15}, {45, 97}},
+        NoisyCircle(rng, 41, 5000, -3000, 250, 0.5),
+        NoisyCircle(rng, 2 * static_cast<int>(vozedu::fit::detail::kPointsWorthTwoThreads) + 3, 674000, 6580000, 250, 0.5),
+    };
+    for (const auto& pts : cases) {
+        SCOPED_TRACE(pts.size());
+        const FitResult f = Fit(pts, {Method::Lsq, {}, {}});
+        ASSERT_EQ(f.residuals.size(), pts.size());
+        const auto [low, high] = std::minmax_element(f.residuals.begin(), f.residuals.end());
+        EXPECT_EQ(f.ronp, *high);
+        EXPECT_EQ(f.ronv, -*low);
+        EXPECT_EQ(f.maxDeviation, std::max(*high, -*low));
+        EXPECT_EQ(f.roundness, (*high - *low));
+    }
+}
+
 // The standard errors agree with the scatter of the centre and radius over repeated noisy
 // measurements of one circle.
 TEST(Fits, StandardErrorsMatchTheScatter) {
