@@ -138,30 +138,28 @@ public:
         const double dx = a.x + t * ex - x, dy = a.y + t * ey - y;
         return dx * dx + dy * dy;
     }
-    // The farthest vertex, which is the farthest of all the points.
-    std::pair<double, int64_t> Farthest(double x, double y) const {
-        double best = -1;
-        int64_t at = -1;
-        for (const Indexed& p : v_) {
-            const double d = Distance2(x, y, p);
-            if (d > best) {
-                best = d;
-                at = p.i;
-            }
-        }
-        return {std::sqrt(best), at};
-    }
 
 private:
     std::vector<Indexed> v_;
 };
 
-// A k-d tree for the nearest point and for the points within a distance.
+// A k-d tree for the nearest and the farthest point and for the points within or beyond a
+// distance. Its boxes bound the distances from a centre well where the points are spread; on a
+// smooth profile (a filtered one) all points are nearly as far from a centre near its middle,
+// and each box holds an arc whose chord lies far closer than the arc's points. A tree with a
+// pole near that middle also keeps, for each box, its points' least and largest distance from
+// the pole and the arc of their directions about it: for a point at distance r from the pole
+// and a centre at delta from it, at angle t between the two directions, the square distance
+// from the centre is (r - delta cos t)^2 + delta^2 sin^2 t, which bounds the box's distances
+// about as closely as delta times the arc's width, far below the profile's form error.
 class KdTree {
 public:
-    explicit KdTree(std::span<const Point> u) : u_(u), p_(Indexes(u)) {
+    explicit KdTree(std::span<const Point> u, const Point* pole = nullptr) : KdTree(u, Indexes(u), pole) {}
+    // Of some of the points u (such as the vertices of their hull), each with its index in u.
+    KdTree(std::span<const Point> u, std::vector<Indexed> some, const Point* pole = nullptr)
+        : u_(u), p_(std::move(some)), pole_(pole ? *pole : Point{}), polar_(pole != nullptr) {
         nodes_.reserve(2 * p_.size() / kLeaf + 2);
-        Build(0, p_.size());
+        if (!p_.empty()) Build(0, p_.size());
     }
 
     // The nearest point; a point known to be near (such as the nearest to a neighbouring
@@ -177,23 +175,67 @@ public:
             best = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
             at = hint;
         }
-        NearestIn(0, x, y, best, at, budget);
+        if (!nodes_.empty()) NearestIn(0, From(x, y), best, at, budget);
+        return {std::sqrt(best), at};
+    }
+
+    // The farthest point; with a budget, one not farther than the farthest: a lower bound.
+    std::pair<double, int64_t> Farthest(double x, double y, size_t budget = std::numeric_limits<size_t>::max()) const {
+        double best = -1;
+        int64_t at = -1;
+        if (!nodes_.empty()) FarthestIn(0, From(x, y), best, at, budget);
         return {std::sqrt(best), at};
     }
 
     // The points within radius of (x, y), or false once there are more than cap of them.
     bool Within(double x, double y, double radius, size_t cap, std::vector<Indexed>& out) const {
         out.clear();
-        return WithinIn(0, x, y, radius * radius, cap, out);
+        return nodes_.empty() || WithinIn(0, From(x, y), radius * radius, cap, out);
+    }
+
+    // The points at radius or more from (x, y), or false once there are more than cap of them.
+    bool Beyond(double x, double y, double radius, size_t cap, std::vector<Indexed>& out) const {
+        out.clear();
+        return nodes_.empty() || BeyondIn(0, From(x, y), radius, cap, out);
     }
 
 private:
     static constexpr size_t kLeaf = 16;
+    // An arc of directions this wide or wider is taken as all of them.
+    static constexpr double kWholeTurn = 3;
     struct Node {
         double minX, minY, maxX, maxY;
         size_t begin, end;
         size_t left = 0, right = 0;  // 0: a leaf
+        // About the pole: the least and largest distance, and the arc of directions from start
+        // over span counterclockwise, whose ends are the unit vectors first and last.
+        double nearR = 0, farR = 0;
+        double start = 0, span = 7;
+        double firstX = 0, firstY = 0, lastX = 0, lastY = 0;
     };
+
+    // Where a search is from, and for a tree with a pole, its distance and direction from it.
+    struct Query {
+        double x, y;
+        double delta = 0, ux = 0, uy = 0;
+    };
+    Query From(double x, double y) const {
+        Query q{x, y};
+        if (polar_) {
+            const double dx = x - pole_.x, dy = y - pole_.y;
+            q.delta = std::hypot(dx, dy);
+            if (q.delta > 0) {
+                q.ux = dx / q.delta;
+                q.uy = dy / q.delta;
+            }
+        }
+        return q;
+    }
+
+    static double Wrapped(double a) {
+        constexpr double pi = 3.14159265358979323846;
+        return a > pi ? a - 2 * pi : a <= -pi ? a + 2 * pi : a;
+    }
 
     size_t Build(size_t begin, size_t end) {
         Node node{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
@@ -207,7 +249,10 @@ private:
         }
         const size_t at = nodes_.size();
         nodes_.push_back(node);
-        if (end - begin <= kLeaf) return at;
+        if (end - begin <= kLeaf) {
+            if (polar_) LeafArc(nodes_[at]);
+            return at;
+        }
         const size_t mid = begin + (end - begin) / 2;
         const bool byX = node.maxX - node.minX >= node.maxY - node.minY;
         const auto first = p_.begin() + static_cast<ptrdiff_t>(begin), middle = p_.begin() + static_cast<ptrdiff_t>(mid),
@@ -218,24 +263,97 @@ private:
             std::nth_element(first, middle, last, [](const Indexed& a, const Indexed& b) { return a.y < b.y; });
         const size_t left = Build(begin, mid);
         const size_t right = Build(mid, end);
-        nodes_[at].left = left;
-        nodes_[at].right = right;
+        Node& n = nodes_[at];
+        n.left = left;
+        n.right = right;
+        if (polar_) JoinedArc(n, nodes_[left], nodes_[right]);
         return at;
     }
 
-    static double BoxDistance2(const Node& n, double x, double y) {
-        const double dx = std::max({n.minX - x, 0.0, x - n.maxX});
-        const double dy = std::max({n.minY - y, 0.0, y - n.maxY});
-        return dx * dx + dy * dy;
+    void LeafArc(Node& n) const {
+        n.nearR = std::numeric_limits<double>::infinity();
+        n.farR = 0;
+        const double origin = std::atan2(p_[n.begin].y - pole_.y, p_[n.begin].x - pole_.x);
+        double low = 0, high = 0;
+        for (size_t i = n.begin; i < n.end; ++i) {
+            const double dx = p_[i].x - pole_.x, dy = p_[i].y - pole_.y, r = std::sqrt(dx * dx + dy * dy);
+            n.nearR = std::min(n.nearR, r);
+            n.farR = std::max(n.farR, r);
+            const double a = Wrapped(std::atan2(dy, dx) - origin);
+            low = std::min(low, a);
+            high = std::max(high, a);
+        }
+        SetArc(n, origin + low, high - low);
     }
 
-    void NearestIn(size_t at, double x, double y, double& best, int64_t& index, size_t& budget) const {
+    // The least arc from the first child's start that holds both children's arcs.
+    static void JoinedArc(Node& n, const Node& a, const Node& b) {
+        n.nearR = std::min(a.nearR, b.nearR);
+        n.farR = std::max(a.farR, b.farR);
+        if (a.span >= kWholeTurn || b.span >= kWholeTurn) return SetArc(n, 0, kWholeTurn);
+        const double d = Wrapped(b.start - a.start);
+        const double low = std::min(0.0, d), high = std::max(a.span, d + b.span);
+        SetArc(n, a.start + low, high - low);
+    }
+
+    static void SetArc(Node& n, double start, double span) {
+        n.start = start;
+        n.span = span;
+        if (span >= kWholeTurn) return;
+        n.firstX = std::cos(start);
+        n.firstY = std::sin(start);
+        n.lastX = std::cos(start + span);
+        n.lastY = std::sin(start + span);
+    }
+
+    // The least and largest cosine of the angle between the query's direction from the pole
+    // and a direction of the node's arc: at the arc's ends, unless it holds the direction or its
+    // opposite (an arc of less than half a turn holds u when u lies left of its first end and
+    // right of its last).
+    static std::pair<double, double> CosineRange(const Node& n, const Query& q) {
+        if (n.span >= kWholeTurn) return {-1, 1};
+        const double c1 = n.firstX * q.ux + n.firstY * q.uy, c2 = n.lastX * q.ux + n.lastY * q.uy;
+        const auto holds = [&n](double x, double y) {
+            return n.firstX * y - n.firstY * x >= 0 && x * n.lastY - y * n.lastX >= 0;
+        };
+        return {holds(-q.ux, -q.uy) ? -1.0 : std::min(c1, c2), holds(q.ux, q.uy) ? 1.0 : std::max(c1, c2)};
+    }
+
+    // Far more than the rounding of the polar bounds, and far less than any form error.
+    static double PolarSlack(const Node& n, const Query& q) { return 1e-12 * (n.farR + q.delta) * (n.farR + q.delta); }
+
+    // A lower bound of the square distance from the query to the node's points.
+    double Near2(const Node& n, const Query& q) const {
+        const double dx = std::max({n.minX - q.x, 0.0, q.x - n.maxX});
+        const double dy = std::max({n.minY - q.y, 0.0, q.y - n.maxY});
+        double d2 = dx * dx + dy * dy;
+        if (polar_) {
+            const double cmax = CosineRange(n, q).second, along = q.delta * cmax;
+            const double r = std::clamp(along, n.nearR, n.farR);
+            d2 = std::max(d2, (r - along) * (r - along) + q.delta * q.delta * (1 - cmax * cmax) - PolarSlack(n, q));
+        }
+        return d2;
+    }
+
+    // An upper bound of the square distance from the query to the node's points.
+    double Far2(const Node& n, const Query& q) const {
+        const double dx = std::max(q.x - n.minX, n.maxX - q.x), dy = std::max(q.y - n.minY, n.maxY - q.y);
+        double d2 = dx * dx + dy * dy;
+        if (polar_) {
+            const double cmin = CosineRange(n, q).first, along = q.delta * cmin;
+            const double r = std::max(std::abs(n.nearR - along), std::abs(n.farR - along));
+            d2 = std::min(d2, r * r + q.delta * q.delta * (1 - cmin * cmin) + PolarSlack(n, q));
+        }
+        return d2;
+    }
+
+    void NearestIn(size_t at, const Query& q, double& best, int64_t& index, size_t& budget) const {
         const Node& n = nodes_[at];
-        if (budget == 0 || BoxDistance2(n, x, y) >= best) return;
+        if (budget == 0 || Near2(n, q) >= best) return;
         --budget;
         if (n.left == 0) {
             for (size_t i = n.begin; i < n.end; ++i) {
-                const double d = Distance2(x, y, p_[i]);
+                const double d = Distance2(q.x, q.y, p_[i]);
                 if (d < best) {
                     best = d;
                     index = p_[i].i;
@@ -243,32 +361,64 @@ private:
             }
             return;
         }
-        const double dl = BoxDistance2(nodes_[n.left], x, y), dr = BoxDistance2(nodes_[n.right], x, y);
-        if (dl <= dr) {
-            NearestIn(n.left, x, y, best, index, budget);
-            NearestIn(n.right, x, y, best, index, budget);
-        } else {
-            NearestIn(n.right, x, y, best, index, budget);
-            NearestIn(n.left, x, y, best, index, budget);
-        }
+        const bool leftFirst = Near2(nodes_[n.left], q) <= Near2(nodes_[n.right], q);
+        NearestIn(leftFirst ? n.left : n.right, q, best, index, budget);
+        NearestIn(leftFirst ? n.right : n.left, q, best, index, budget);
     }
 
-    bool WithinIn(size_t at, double x, double y, double r2, size_t cap, std::vector<Indexed>& out) const {
+    void FarthestIn(size_t at, const Query& q, double& best, int64_t& index, size_t& budget) const {
         const Node& n = nodes_[at];
-        if (BoxDistance2(n, x, y) > r2) return true;
+        if (budget == 0 || Far2(n, q) <= best) return;
+        --budget;
+        if (n.left == 0) {
+            for (size_t i = n.begin; i < n.end; ++i) {
+                const double d = Distance2(q.x, q.y, p_[i]);
+                if (d > best) {
+                    best = d;
+                    index = p_[i].i;
+                }
+            }
+            return;
+        }
+        const bool leftFirst = Far2(nodes_[n.left], q) >= Far2(nodes_[n.right], q);
+        FarthestIn(leftFirst ? n.left : n.right, q, best, index, budget);
+        FarthestIn(leftFirst ? n.right : n.left, q, best, index, budget);
+    }
+
+    bool WithinIn(size_t at, const Query& q, double r2, size_t cap, std::vector<Indexed>& out) const {
+        const Node& n = nodes_[at];
+        if (Near2(n, q) > r2) return true;
         if (n.left == 0) {
             for (size_t i = n.begin; i < n.end; ++i)
-                if (Distance2(x, y, p_[i]) <= r2) {
+                if (Distance2(q.x, q.y, p_[i]) <= r2) {
                     out.push_back(p_[i]);
                     if (out.size() > cap) return false;
                 }
             return true;
         }
-        return WithinIn(n.left, x, y, r2, cap, out) && WithinIn(n.right, x, y, r2, cap, out);
+        return WithinIn(n.left, q, r2, cap, out) && WithinIn(n.right, q, r2, cap, out);
+    }
+
+    // Distances compared as the zone compares them, as square roots, so that a point at the
+    // radius to the last bit is not lost to the rounding of a square.
+    bool BeyondIn(size_t at, const Query& q, double radius, size_t cap, std::vector<Indexed>& out) const {
+        const Node& n = nodes_[at];
+        if (std::sqrt(Far2(n, q)) < radius) return true;
+        if (n.left == 0) {
+            for (size_t i = n.begin; i < n.end; ++i)
+                if (std::sqrt(Distance2(q.x, q.y, p_[i])) >= radius) {
+                    out.push_back(p_[i]);
+                    if (out.size() > cap) return false;
+                }
+            return true;
+        }
+        return BeyondIn(n.left, q, radius, cap, out) && BeyondIn(n.right, q, radius, cap, out);
     }
 
     std::span<const Point> u_;
     std::vector<Indexed> p_;
+    Point pole_;
+    bool polar_;
     std::vector<Node> nodes_;
 };
 
@@ -303,7 +453,6 @@ struct Square {
     double value;       // the method's value at the centre
     double bound;       // its bound over the square
     int64_t nearest;    // the point nearest to the centre
-    double farthest;    // the zone: the distance of the farthest point from the centre
 };
 
 constexpr size_t kFewActive = 10;    // squares with no more active points are solved outright
@@ -431,7 +580,7 @@ Reference MaximumInscribed(std::span<const Point> u) {
         const double reach = half * std::sqrt(2.0);
         if (hull.DistanceOutside(x, y) > reach) return;
         const auto [f, at] = tree.Nearest(x, y, hint, kBoundBudget);
-        if (f + reach > best) queue.push({x, y, half, f, f + reach, at, 0});
+        if (f + reach > best) queue.push({x, y, half, f, f + reach, at});
     };
     offer(0, 0, -1, {tree.Nearest(0, 0).second});
     const Box root = BoundingSquare(hull);
@@ -492,7 +641,17 @@ Reference MaximumInscribed(std::span<const Point> u) {
 
 Reference MinimumZone(std::span<const Point> u) {
     const Hull hull(u);
-    const KdTree tree(u);
+    // A profile's zone centre lies near its algebraic centre, which for a short arc is far
+    // outside the points: the squares cover both, twice over. Points on a gentle arc can have
+    // their least zone only at an ever larger circle; then the least inside these squares.
+    const Box points = BoundingSquare(hull);
+    const Circle start = HyperCircle(MomentsOf(u));
+    // The trees' pole is that centre. A smooth profile (a filtered one) has nearly every point
+    // on its hull: the farthest points are searched for in a tree of the hull, not along it.
+    const Point centre{start.x, start.y};
+    const Point* pole = std::isfinite(centre.x) && std::isfinite(centre.y) ? &centre : nullptr;
+    const KdTree tree(u, pole);
+    const KdTree hullTree(u, hull.Vertices(), pole);
     double best = std::numeric_limits<double>::infinity();
     Reference ref;
     // The zone about (x, y), kept when it is the least so far.
@@ -503,7 +662,7 @@ Reference MinimumZone(std::span<const Point> u) {
     // Only an exact zone (no budget) is kept as a result.
     const auto zone = [&](double x, double y, int64_t hint, const std::vector<int64_t>& defining,
                           size_t budget = std::numeric_limits<size_t>::max()) {
-        const auto [outer, o] = hull.Farthest(x, y);
+        const auto [outer, o] = hullTree.Farthest(x, y, budget);
         const auto [inner, i] = tree.Nearest(x, y, hint, budget);
         if (outer - inner < best && budget == std::numeric_limits<size_t>::max()) {
             best = outer - inner;
@@ -514,11 +673,6 @@ Reference MinimumZone(std::span<const Point> u) {
         }
         return Zone{outer, inner, i};
     };
-    // A profile's zone centre lies near its algebraic centre, which for a short arc is far
-    // outside the points: the squares cover both, twice over. Points on a gentle arc can have
-    // their least zone only at an ever larger circle; then the least inside these squares.
-    const Box points = BoundingSquare(hull);
-    const Circle start = HyperCircle(MomentsOf(u));
     zone(start.x, start.y, -1, {});
     const double half = 2 * (points.half + std::hypot(start.x - points.x, start.y - points.y));
 
@@ -528,7 +682,7 @@ Reference MinimumZone(std::span<const Point> u) {
         const double reach = h * std::sqrt(2.0);
         const Zone z = zone(x, y, hint, {}, kBoundBudget);
         const double f = z.outer - z.inner;
-        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach, z.nearest, z.outer});
+        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach, z.nearest});
     };
     push(points.x, points.y, half, -1);
 
@@ -544,15 +698,13 @@ Reference MinimumZone(std::span<const Point> u) {
         s.nearest = z.nearest;
         const double reach = s.half * std::sqrt(2.0) + kSlack;
         if (s.value - 2 * reach >= best) continue;
-        const double far = s.farthest, close = s.farthest - s.value;
-        outer.clear();
-        for (const Indexed& p : hull.Vertices())
-            if (std::sqrt(Distance2(s.x, s.y, p)) >= far - 2 * reach) outer.push_back(p);
+        const double far = z.outer, close = z.inner;
+        const bool fewOuter = hullTree.Beyond(s.x, s.y, far - 2 * reach, kFewActive, outer);
         const bool tiny = s.half < kSmallest * far || s.half < 1e-15;
-        const bool few = outer.size() <= kFewActive && tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
+        const bool few = fewOuter && tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
         if (few || tiny) {
             if (!few) {
-                if (outer.size() <= kFewActive) tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
+                if (!fewOuter) tree.Within(s.x, s.y, close + 2 * reach, kFewActive, inner);
                 outer.resize(std::min(outer.size(), kFewActive));
                 inner.resize(std::min(inner.size(), kFewActive));
                 if (ref.circle.x == s.x && ref.circle.y == s.y && !outer.empty() && !inner.empty())

@@ -203,6 +203,27 @@ TEST(Roundness, PeakAndValleyMakeThePeakToValleyOnEveryMethod) {
     }
 }
 
+// A smooth profile, as filtering makes it, has nearly every point on its hull and nearly all as
+// far from the centre: pure lobing sampled at its peaks and valleys has its least zone about
+// the ring's centre, as wide as twice the lobes' amplitude (peaks and valleys alternate).
+TEST(Roundness, MinimumZoneOfSmoothLobing) {
+    struct Case {
+        int upr;
+        double amplitude;
+        size_t points;  // a multiple of twice the lobes, so that every peak and valley is a point
+    };
+    for (const Case c : {Case{3, 0.002, 100002}, Case{50, 0.0005, 100000}, Case{2, 0.001, 3600}}) {
+        SCOPED_TRACE(c.upr);
+        const Ring ring;
+        const std::vector<Point> pts = Profile(EvenAngles(c.points), {{c.upr, c.amplitude, 0}}, ring);
+        const FitResult zone = Fit(pts, FitOptions{Method::Mzc, {}, {}});
+        EXPECT_NEAR(zone.roundness, 2 * c.amplitude, 1e-11);
+        EXPECT_NEAR(zone.circle.x, ring.x, 1e-10);
+        EXPECT_NEAR(zone.circle.y, ring.y, 1e-10);
+        EXPECT_NEAR(zone.circle.r, ring.r, 1e-10);
+    }
+}
+
 TEST(Roundness, FilterRemovesASpeckOfDustButKeepsTheForm) {
     std::vector<Point> pts = Profile(EvenAngles(3600), {{3, 0.002, 0}, {5, 0.001, 1}});
     const Ring ring;
