@@ -1,10 +1,12 @@
 // The figure window as the fitting bench with 10^5 points, on the offscreen platform: a change
 // of method and a point left out, each until the fit is shown and the window painted again,
-// the plot and the table included.
+// the plot and the table included; unfiltered and with the Gaussian filter, in the ordinary
+// figure and in the polar plot.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +14,9 @@
 #include <QTableView>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <memory>
 
 #include "app/Application.h"
@@ -43,7 +47,8 @@ struct Bench {
     QComboBox* method = nullptr;
     QAbstractItemModel* table = nullptr;
 
-    explicit Bench(int n) {
+    // filter: the cut-off in UPR, 0 for none; polar: the polar plot shown.
+    explicit Bench(int n, int64_t filter = 0, bool polar = false) {
         // The window's remembered settings stay out of the user's.
         qputenv("XDG_CONFIG_HOME", QDir::tempPath().toUtf8() + "/vozedu-fitting-bench");
         static_cast<TApplication*>(QCoreApplication::instance())->ShowErrorBox = [](const QString&, const QString&) {};
@@ -52,6 +57,8 @@ struct Bench {
         main->show();
         main->Min->setPlainText(RingLines(n));
         figure = main->Figure;
+        figure->findChild<QComboBox*>(QStringLiteral("filter"))->setEditText(filter > 0 ? QString::number(filter) : QString());
+        figure->findChild<QCheckBox*>(QStringLiteral("polar"))->setChecked(polar);
         figure->ShowBeside();
         figure->WaitForFit();
         method = figure->findChild<QComboBox*>(QStringLiteral("method"));
@@ -70,9 +77,18 @@ struct Bench {
     }
 };
 
-// Arg 0: the method changed to, from another one of its kind (lsq from hyper, mzc from mcc).
+// The label: the method, and the filter and the plot where they are not the plain ones.
+std::string Label(Method m, int64_t filter, bool polar) {
+    std::string label(vozedu::fit::MethodName(m));
+    if (filter > 0) label += " filter " + std::to_string(filter);
+    if (polar) label += " polar";
+    return label;
+}
+
+// Arg 0: the method changed to, from another one of its kind (lsq from hyper, mzc from mcc);
+// arg 1 the filter's cut-off (0: none); arg 2 whether the polar plot is shown.
 void BM_BenchMethodChange(benchmark::State& state) {
-    const Bench b(100000);
+    const Bench b(100000, state.range(1), state.range(2) != 0);
     const auto to = static_cast<Method>(state.range(0));
     const Method from = to == Method::Lsq ? Method::Hyper : Method::Mcc;
     for (auto _ : state) {
@@ -82,18 +98,22 @@ void BM_BenchMethodChange(benchmark::State& state) {
         b.Choose(to);
     }
     if (!b.figure->Fit() || b.figure->Fit()->method != to) state.SkipWithError("no fit");
-    state.SetLabel(std::string(vozedu::fit::MethodName(to)));
+    state.SetLabel(Label(to, state.range(1), state.range(2) != 0));
 }
 BENCHMARK(BM_BenchMethodChange)
-    ->Arg(static_cast<int>(Method::Lsq))
-    ->Arg(static_cast<int>(Method::Mzc))
+    ->Args({static_cast<int>(Method::Lsq), 0, 0})
+    ->Args({static_cast<int>(Method::Mzc), 0, 0})
+    ->Args({static_cast<int>(Method::Lsq), 50, 0})
+    ->Args({static_cast<int>(Method::Mzc), 50, 0})
+    ->Args({static_cast<int>(Method::Lsq), 50, 1})
+    ->Args({static_cast<int>(Method::Mzc), 50, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // A tick taken off a point and put back, each a refit of the method in arg 0; with arg 1, in a
-// table sorted by residual, which each fit sorts anew.
+// table sorted by residual, which each fit sorts anew; arg 2 the filter's cut-off (0: none).
 void BM_BenchLeaveOut(benchmark::State& state) {
-    const Bench b(100000);
+    const Bench b(100000, state.range(2));
     const auto m = static_cast<Method>(state.range(0));
     if (state.range(1)) {
         b.figure->findChild<QTableView*>(QStringLiteral("table"))->sortByColumn(BenchTable::Residual, Qt::DescendingOrder);
@@ -107,12 +127,15 @@ void BM_BenchLeaveOut(benchmark::State& state) {
         b.Shown();
     }
     if (!b.figure->Fit()) state.SkipWithError("no fit");
-    state.SetLabel(std::string(vozedu::fit::MethodName(m)));
+    state.SetLabel(Label(m, state.range(2), false));
 }
 BENCHMARK(BM_BenchLeaveOut)
-    ->Args({static_cast<int>(Method::Lsq), 0})
-    ->Args({static_cast<int>(Method::Lsq), 1})
-    ->Args({static_cast<int>(Method::Mzc), 0})
+    ->Args({static_cast<int>(Method::Lsq), 0, 0})
+    ->Args({static_cast<int>(Method::Lsq), 1, 0})
+    ->Args({static_cast<int>(Method::Mzc), 0, 0})
+    ->Args({static_cast<int>(Method::Lsq), 0, 50})
+    ->Args({static_cast<int>(Method::Lsq), 1, 50})
+    ->Args({static_cast<int>(Method::Mzc), 0, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
