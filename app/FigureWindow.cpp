@@ -409,6 +409,12 @@ void FigureWindow::ShowResult() {
     ui_->copyDrawing->setEnabled(fit.has_value());
     ui_->copyReport->setEnabled(fit.has_value());
     ui_->bringBack->setEnabled(state_.AnyLeftOutByHand());
+    // A longer heading (of filtered residuals) is not cut short; a wider column stays.
+    QHeaderView* header = ui_->table->horizontalHeader();
+    const int heading = header->fontMetrics().horizontalAdvance(
+                            table_->headerData(BenchTable::Residual, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                        3 * header->fontMetrics().height();
+    if (header->sectionSize(BenchTable::Residual) < heading) header->resizeSection(BenchTable::Residual, heading);
     ShowNumbers();
 }
 

@@ -2,10 +2,13 @@
 # The figure window as the fitting bench beside the main window, on a virtual X screen (Xvfb,
 # with openbox for the caption bars): a roundabout's kerb measured in grid coordinates with one
 # bad point, Calculate pressed, Ctrl+G, the table sorted by residual and the worst point left
-# out, then the screen saved.
-#   bash scripts/bench-screenshot.sh [OUT.png]
+# out, then the screen saved. With --polar: an inspector's ring profile (docs/make_ring.py) as
+# the polar roundness plot of its minimum zone, filtered at 50 UPR.
+#   bash scripts/bench-screenshot.sh [--polar] [OUT.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+polar=false
+if [ "${1:-}" = --polar ]; then polar=true; shift; fi
 out=$(realpath -m "${1:-docs/bench.png}")
 work=$(mktemp -d)
 cleanup="rm -rf $work"
@@ -13,6 +16,22 @@ screen=1500x860
 source scripts/virtual-screen.sh
 # A first run: the window's remembered place and table are not the user's.
 export XDG_CONFIG_HOME=$work/config
+
+if $polar; then
+  # Remembered from an earlier run: the minimum zone and the polar plot.
+  mkdir -p "$XDG_CONFIG_HOME/Vozedu"
+  printf '[figure]\nmethod=5\npolar=true\n' >"$XDG_CONFIG_HOME/Vozedu/vozedu.conf"
+  /usr/bin/python3 docs/make_ring.py >"$work/ring.txt"
+  # Beräkna's chord report of 3600 points would keep the window busy for the picture.
+  open_figure "$work/ring.txt" no-calculate
+  # The filter field by its mnemonic, then the cut-off.
+  xdotool windowactivate --sync "$fig" key --window "$fig" alt+f
+  xdotool type --window "$fig" --delay 50 50
+  sleep 1.5
+  import -window root "$out"
+  echo "$out"
+  exit 0
+fi
 
 # The kerb of a roundabout in SWEREF 99 TM, measured to the millimetre; line 10 was taken on the
 # wrong stone.

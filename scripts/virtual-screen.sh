@@ -16,8 +16,8 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 
-# Starts the window on the file $1 at the top left of the screen, presses Beräkna and opens the
-# figure beside it with Ctrl+G; $fig is then the figure window.
+# Starts the window on the file $1 at the top left of the screen, presses Beräkna (unless $2 is
+# "no-calculate") and opens the figure beside it with Ctrl+G; $fig is then the figure window.
 open_figure() {
   build/app/vozedu "$1" >/dev/null 2>&1 &
   pids+=($!)
@@ -28,8 +28,10 @@ open_figure() {
   eval "$(xdotool getwindowgeometry --shell "$win")"
   # Beräkna sits at 230,185 and is 75 by 25 in the stored layout; the layout scales with the font.
   x=$(( (230 + 37) * WIDTH / 309 )); y=$(( (185 + 12) * HEIGHT / 501 ))
-  xdotool mousemove --window "$win" "$x" "$y" click 1
-  sleep 0.3
+  if [ "${2:-}" != no-calculate ]; then
+    xdotool mousemove --window "$win" "$x" "$y" click 1
+    sleep 0.3
+  fi
   xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
   fig=$(timeout 5 xdotool search --sync --onlyvisible --name 'figur')
   sleep 1
