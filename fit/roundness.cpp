@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <unsupported/Eigen/FFT>
@@ -37,53 +38,62 @@ uint64_t LargestPrimeFactor(uint64_t n) {
 }
 
 // The discrete Fourier transform X_k = sum_j x_j e^(-2 pi i jk/n), unscaled, by Bluestein's
-// chirp, for lengths with a large prime factor.
-std::vector<Complex> ChirpTransform(const std::vector<Complex>& x) {
-    const size_t n = x.size();
-    Eigen::FFT<double> fft;
-    fft.SetFlag(Eigen::FFT<double>::Unscaled);
-    std::vector<Complex> out;
-    // jk = (j^2 + k^2 - (k - j)^2) / 2: the transform is a convolution with the chirp
-    // w_m = e^(i pi m^2 / n). m^2 is taken modulo 2n in integers, so that the angle of the
-    // chirp is exact whatever the length.
-    size_t m = 1;
-    while (m < 2 * n - 1) m *= 2;
-    std::vector<Complex> chirp(n);
-    for (size_t j = 0; j < n; ++j) {
-        const uint64_t jj = (static_cast<uint64_t>(j) * j) % (2 * n);
-        chirp[j] = std::polar(1.0, std::numbers::pi * static_cast<double>(jj) / static_cast<double>(n));
+// chirp, for lengths with a large prime factor. The chirp, the transform of its convolution
+// kernel and the plan of the power-of-two length are made once for every transform of the length.
+class ChirpTransform {
+public:
+    explicit ChirpTransform(size_t n) : n_(n), chirp_(n) {
+        fft_.SetFlag(Eigen::FFT<double>::Unscaled);
+        // jk = (j^2 + k^2 - (k - j)^2) / 2: the transform is a convolution with the chirp
+        // w_m = e^(i pi m^2 / n). m^2 is taken modulo 2n in integers, so that the angle of the
+        // chirp is exact whatever the length.
+        m_ = 1;
+        while (m_ < 2 * n - 1) m_ *= 2;
+        for (size_t j = 0; j < n; ++j) {
+            const uint64_t jj = (static_cast<uint64_t>(j) * j) % (2 * n);
+            chirp_[j] = std::polar(1.0, std::numbers::pi * static_cast<double>(jj) / static_cast<double>(n));
+        }
+        std::vector<Complex> b(m_);
+        b[0] = chirp_[0];
+        for (size_t j = 1; j < n; ++j) b[j] = b[m_ - j] = chirp_[j];
+        fft_.fwd(kernel_, b);
     }
-    std::vector<Complex> a(m), b(m);
-    for (size_t j = 0; j < n; ++j) a[j] = x[j] * std::conj(chirp[j]);
-    b[0] = chirp[0];
-    for (size_t j = 1; j < n; ++j) b[j] = b[m - j] = chirp[j];
-    std::vector<Complex> fa, fb;
-    fft.fwd(fa, a);
-    fft.fwd(fb, b);
-    for (size_t k = 0; k < m; ++k) fa[k] *= fb[k];
-    std::vector<Complex> c;
-    fft.inv(c, fa);
-    out.resize(n);
-    const double inverse = 1.0 / static_cast<double>(m);
-    for (size_t k = 0; k < n; ++k) out[k] = c[k] * inverse * std::conj(chirp[k]);
-    return out;
-}
+
+    std::vector<Complex> operator()(const std::vector<Complex>& x) {
+        std::vector<Complex> a(m_);
+        for (size_t j = 0; j < n_; ++j) a[j] = x[j] * std::conj(chirp_[j]);
+        std::vector<Complex> fa;
+        fft_.fwd(fa, a);
+        for (size_t k = 0; k < m_; ++k) fa[k] *= kernel_[k];
+        fft_.inv(a, fa);
+        std::vector<Complex> out(n_);
+        const double inverse = 1.0 / static_cast<double>(m_);
+        for (size_t k = 0; k < n_; ++k) out[k] = a[k] * inverse * std::conj(chirp_[k]);
+        return out;
+    }
+
+private:
+    size_t n_, m_ = 1;
+    std::vector<Complex> chirp_, kernel_;
+    Eigen::FFT<double> fft_;
+};
 
 // The transform of n real samples, of which the first n/2 + 1 coefficients say all: one plan
 // for both ways, and on a length kissfft splits well, its real transform of half the work.
 class RealSpectrum {
 public:
-    explicit RealSpectrum(size_t n) : n_(n), direct_(n < 64 || LargestPrimeFactor(n) <= kLargestDirectFactor) {
+    explicit RealSpectrum(size_t n) : n_(n) {
+        if (n >= 64 && LargestPrimeFactor(n) > kLargestDirectFactor) chirp_.emplace(n);
         fft_.SetFlag(Eigen::FFT<double>::Unscaled);
         fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     }
 
     std::vector<Complex> Forward(const std::vector<double>& x) {
         std::vector<Complex> half(n_ / 2 + 1);
-        if (direct_) {
+        if (!chirp_) {
             fft_.fwd(half.data(), x.data(), static_cast<Eigen::Index>(n_));
         } else {
-            const std::vector<Complex> full = ChirpTransform(std::vector<Complex>(x.begin(), x.end()));
+            const std::vector<Complex> full = (*chirp_)(std::vector<Complex>(x.begin(), x.end()));
             std::copy_n(full.begin(), half.size(), half.begin());
         }
         return half;
@@ -93,7 +103,7 @@ public:
     std::vector<double> Inverse(const std::vector<Complex>& half) {
         std::vector<double> x(n_);
         const double inverse = 1.0 / static_cast<double>(n_);
-        if (direct_) {
+        if (!chirp_) {
             fft_.inv(x.data(), half.data(), static_cast<Eigen::Index>(n_));
             for (double& v : x) v *= inverse;
             return x;
@@ -102,14 +112,14 @@ public:
         std::vector<Complex> full(n_);
         for (size_t k = 0; k < half.size(); ++k) full[k] = std::conj(half[k]);
         for (size_t k = half.size(); k < n_; ++k) full[k] = half[n_ - k];
-        const std::vector<Complex> t = ChirpTransform(full);
+        const std::vector<Complex> t = (*chirp_)(full);
         for (size_t j = 0; j < n_; ++j) x[j] = t[j].real() * inverse;
         return x;
     }
 
 private:
     size_t n_;
-    bool direct_;
+    std::optional<ChirpTransform> chirp_;  // none: kissfft directly
     Eigen::FFT<double> fft_;
 };
 
