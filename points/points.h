@@ -89,9 +89,10 @@ struct PointSet {
     };
     std::vector<Skips> skips;
 
-    // The names of a name column, one after the other in UTF-8; name i ends at nameEnds[i].
-    std::string names;
-    std::vector<uint64_t> nameEnds;
+    // The names of a name column, one after the other as in the text (Name decodes them); name
+    // i ends at nameEnds[i].
+    Table<char> names;
+    Table<uint64_t> nameEnds;
 };
 
 // Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and

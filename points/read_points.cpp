@@ -211,11 +211,12 @@ int ShortestLength(bool negative, const char* whole, int wholeDigits, int fracti
     return negative + fixedLength;
 }
 
-// mark: the decimal mark, '.' or ','; only a decimal point's text is to_chars's form. The
+// kMark: the decimal mark, '.' or ','; only a decimal point's text is to_chars's form. The
 // counts are of at most twenty digits, whatever the length of the run: a longer one is left to
-// from_chars, which reads a field of any length.
-template <bool kGuarded>
-PlainDecimal PlainDecimalAt(const char* p, const char* end, char mark = '.') {
+// from_chars, which reads a field of any length. Inlined where it is called, with its mark a
+// constant: as a call of its own it took a fifth more of the plain reading.
+template <bool kGuarded, char kMark = '.'>
+[[gnu::always_inline]] inline PlainDecimal PlainDecimalAt(const char* p, const char* end) {
     const bool negative = Before<kGuarded>(p, end) && *p == '-';
     p += negative;
     const Digits whole = DigitsAt<kGuarded>(p, end, 0);
@@ -223,7 +224,7 @@ PlainDecimal PlainDecimalAt(const char* p, const char* end, char mark = '.') {
     const auto wholeCount = static_cast<size_t>(whole.end - p);
     size_t fraction = 0;
     if (wholeCount == 0) return {};
-    if (Before<kGuarded>(whole.end, end) && *whole.end == mark) {
+    if (Before<kGuarded>(whole.end, end) && *whole.end == kMark) {
         all = DigitsAt<kGuarded>(whole.end + 1, end, whole.value);
         fraction = static_cast<size_t>(all.end - whole.end - 1);
         if (fraction == 0) return {};
@@ -232,7 +233,7 @@ PlainDecimal PlainDecimalAt(const char* p, const char* end, char mark = '.') {
     if (wholeCount + fraction > 19 || all.value > (uint64_t{1} << 53)) return {};
     const int count = static_cast<int>(wholeCount + fraction);
     const double magnitude = static_cast<double>(all.value) / kExactPowersOfTen[fraction];
-    const int shortest = mark == '.' ? ShortestLength(negative, p, count - static_cast<int>(fraction),
+    const int shortest = kMark == '.' ? ShortestLength(negative, p, count - static_cast<int>(fraction),
                                                       static_cast<int>(fraction))
                                      : 0;
     return {negative ? -magnitude : magnitude, static_cast<uint16_t>(all.end - p + negative),
@@ -255,7 +256,8 @@ struct Field {
 // A whole field's number, with the decimal mark given.
 Field FieldOf(std::string_view field, char mark) {
     const char* const end = field.data() + field.size();
-    if (const PlainDecimal plain = PlainDecimalAt<false>(field.data(), end, mark); plain.length != 0 && plain.length == field.size())
+    const PlainDecimal plain = mark == ',' ? PlainDecimalAt<false, ','>(field.data(), end) : PlainDecimalAt<false>(field.data(), end);
+    if (plain.length != 0 && plain.length == field.size())
         return {plain.value, static_cast<int>(plain.shortest), plain.fraction};
     const double value = Number(field, mark);
     return {value, 0, std::isnan(value) ? 0 : DecimalsOf(field)};
@@ -307,7 +309,29 @@ TypedPoint Typed(const char* textStart, uint64_t offset, const char* x, const ch
 struct Sink {
     Point* points = nullptr;
     TypedPoint* typed = nullptr;
-    double* z = nullptr;  // none for points in the plane
+    double* z = nullptr;           // none for points in the plane
+    uint64_t* nameEnds = nullptr;  // none without names
+    size_t most = 0;               // points the stretch can hold
+};
+
+// The names of one stretch, one after the other, in room that grows as they come. It is first
+// as much as sixteen bytes a line: a name column's names are mostly shorter, and room for every
+// byte of the text was a mapping of its own for the allocator, whose pages were new to the
+// process on every reading.
+struct NameBytes {
+    Table<char> bytes;
+    uint64_t size = 0;
+
+    // Where n more bytes go, with room for 16 past them (see CopyName).
+    char* Room(size_t n) {
+        if (bytes.size() - size < n + 16) Grow(n + 16);
+        return bytes.data() + size;
+    }
+    [[gnu::noinline]] void Grow(size_t n) {
+        Table<char> more(std::max(2 * bytes.size(), size + n));
+        if (size != 0) std::memcpy(more.data(), bytes.data(), size);
+        bytes = std::move(more);
+    }
 };
 
 // What one stretch of whole lines held, its lines and points counted from its start.
@@ -316,9 +340,8 @@ struct Part {
     int64_t skipped = 0;
     int64_t lines = 0;
     int decimals = 0;
+    NameBytes names;
     std::vector<PointSet::Skips> skips;
-    std::string names;  // of a name column, as in PointSet
-    std::vector<uint64_t> nameEnds;
 };
 
 // ---- the plain dialect: two numbers separated by blanks or tabs ----
@@ -334,7 +357,7 @@ struct PlainLine {
     int decimals = 0;
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
-    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, Part&) const {
+    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, const char*, NameBytes&) const {
         sink.points[i].x = point.x;
         sink.points[i].y = point.y;
         sink.typed[i] = Typed(textStart, offset, x, y, xLength, yLength);
@@ -367,17 +390,59 @@ struct PlainReader {
 
 // ---- the general dialect: fields by a delimiter, quoted fields, named columns ----
 
+// What separates fields, and what is skipped round a field's text.
+template <Delimiter kDelimiter>
+bool IsSeparator(char c) {
+    if constexpr (kDelimiter == Delimiter::Comma) return c == ',';
+    if constexpr (kDelimiter == Delimiter::Semicolon) return c == ';';
+    if constexpr (kDelimiter == Delimiter::Tab) return c == '\t';
+    return Blank(c);
+}
+template <Delimiter kDelimiter>
+bool IsPadding(char c) {
+    return c == ' ' || (c == '\t' && kDelimiter != Delimiter::Tab);
+}
+
 // A field of a line: its text, without the blanks round it and, when quoted, without the quotes
 // (a doubled quote inside still doubled).
 struct RawField {
-    // Plain members, so that the table of a line's fields costs nothing to make: filling it
-    // with empty fields first took a tenth of the reading.
-    const char* start;
-    size_t length;
-    bool quoted;
-    PlainDecimal plain;  // read as the field was split, where asked; a number where its length is the field's
+    const char* start = nullptr;
+    size_t length = 0;
+    bool quoted = false;
     std::string_view Text() const { return {start, length}; }
 };
+
+// A quoted field from just after its opening quote, to its closing quote (RFC 4180), a
+// delimiter or a blank inside it included, but not past the line; then past any junk after the
+// quote up to the next separator.
+template <Delimiter kDelimiter, bool kGuarded>
+RawField QuotedAt(const char*& p, const char* end) {
+    const char* const start = p;
+    while (Before<kGuarded>(p, end) && !LineEnd(*p)) {
+        if (*p == '"') {
+            if (Before<kGuarded>(p + 1, end) && p[1] == '"') {
+                p += 2;
+                continue;
+            }
+            break;
+        }
+        ++p;
+    }
+    const RawField f{start, static_cast<size_t>(p - start), true};
+    if (Before<kGuarded>(p, end) && *p == '"') ++p;
+    while (Before<kGuarded>(p, end) && !LineEnd(*p) && !IsSeparator<kDelimiter>(*p)) ++p;
+    return f;
+}
+
+// An unquoted field from its first byte to the next separator or line end, without the padding
+// at its end.
+template <Delimiter kDelimiter, bool kGuarded>
+RawField UnquotedAt(const char* start, const char*& p, const char* end) {
+    while (Before<kGuarded>(p, end) && !LineEnd(*p) && !IsSeparator<kDelimiter>(*p)) ++p;
+    const char* last = p;
+    while (last != start && IsPadding<kDelimiter>(last[-1])) --last;
+    return {start, static_cast<size_t>(last - start), false};
+}
 
 // The fields of one line, up to the most a dialect reads; more make the line no point.
 constexpr size_t kMostFields = 16;
@@ -387,66 +452,51 @@ struct Fields {
     bool tooMany = false;
 };
 
-// The fields of the line from p, and where the next line starts. A quoted field runs to its
-// closing quote (RFC 4180), a delimiter or a blank inside it included, but not past the line.
-// mark: where not 0, a plain decimal at the start of a field is read on the way, which saves a
-// second pass over the fields that are numbers.
-template <bool kGuarded>
-[[gnu::always_inline]] inline Fields SplitLine(const char*& p, const char* end, Delimiter delimiter, char mark = 0) {
-    Fields fields;
-    const char separator = delimiter == Delimiter::Comma ? ',' : delimiter == Delimiter::Semicolon ? ';' : '\t';
-    const auto isSeparator = [&](char c) { return delimiter == Delimiter::Blank ? Blank(c) : c == separator; };
-    const auto isPadding = [&](char c) { return c == ' ' || (c == '\t' && delimiter != Delimiter::Tab); };
+// The way through a line's fields that both the splitting of the sample and the reading of the
+// points take: at is called for each field in turn with its index and whether the line ends
+// where it would start (an empty field after a separator), reads the field from p (after the
+// padding) and leaves p at its end. Returns the count of fields and leaves p at the line's end.
+// The empty field a separator at the end of the line leaves is not counted: empty fields at the
+// end, as some exports leave them, are not fields of the point, and the callers trim them.
+template <Delimiter kDelimiter, bool kGuarded, class At>
+[[gnu::always_inline]] inline size_t EachField(const char*& p, const char* end, At&& at) {
+    size_t count = 0;
     while (true) {
-        while (Before<kGuarded>(p, end) && isPadding(*p)) ++p;
+        while (Before<kGuarded>(p, end) && IsPadding<kDelimiter>(*p)) ++p;
         const bool lineEnds = !Before<kGuarded>(p, end) || LineEnd(*p);
-        if (lineEnds && (delimiter == Delimiter::Blank || fields.count == 0)) break;
-        RawField f;
-        const char* start = p;
-        if (!lineEnds && *p == '"') {
-            ++p;
-            start = p;
-            while (Before<kGuarded>(p, end) && !LineEnd(*p)) {
-                if (*p == '"') {
-                    if (Before<kGuarded>(p + 1, end) && p[1] == '"') {
-                        p += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++p;
-            }
-            f = {start, static_cast<size_t>(p - start), true, {}};
-            if (Before<kGuarded>(p, end) && *p == '"') ++p;
-            while (Before<kGuarded>(p, end) && !LineEnd(*p) && !isSeparator(*p)) ++p;  // junk after the quote
-        } else {
-            PlainDecimal plain;
-            if (mark != 0 && !lineEnds) {
-                plain = PlainDecimalAt<kGuarded>(p, end, mark);
-                p += plain.length;
-            }
-            while (Before<kGuarded>(p, end) && !LineEnd(*p) && !isSeparator(*p)) ++p;
-            const char* last = p;
-            while (last != start && isPadding(last[-1])) --last;
-            f = {start, static_cast<size_t>(last - start), false, plain};
-        }
-        if (fields.count < kMostFields) {
-            fields.field[fields.count++] = f;
-        } else {
-            fields.tooMany = true;
-        }
+        if (lineEnds && (kDelimiter == Delimiter::Blank || count == 0)) break;
+        at(count++, lineEnds);
         if (!Before<kGuarded>(p, end) || LineEnd(*p)) break;
-        if (delimiter != Delimiter::Blank) ++p;  // past the one separator; blanks are skipped above
-        if (delimiter != Delimiter::Blank && (!Before<kGuarded>(p, end) || LineEnd(*p))) {
-            // A separator at the end of the line leaves an empty last field.
-            if (fields.count < kMostFields) fields.field[fields.count++] = {};
-            break;
+        if constexpr (kDelimiter != Delimiter::Blank) {
+            ++p;  // past the one separator; blanks are skipped above
+            if (!Before<kGuarded>(p, end) || LineEnd(*p)) break;
         }
     }
-    // Empty fields at the end, as some exports leave them, are not fields of the point.
+    return count;
+}
+
+// The fields of the line from p, and where the next line starts.
+template <Delimiter kDelimiter>
+Fields SplitLine(const char*& p, const char* end) {
+    Fields fields;
+    const size_t count = EachField<kDelimiter, false>(p, end, [&](size_t j, bool lineEnds) {
+        const char* start = p;
+        RawField f;
+        if (lineEnds) {
+            f = {start, 0, false};
+        } else if (*p == '"') {
+            ++p;
+            f = QuotedAt<kDelimiter, false>(p, end);
+        } else {
+            f = UnquotedAt<kDelimiter, false>(start, p, end);
+        }
+        if (j < kMostFields) fields.field[j] = f;
+    });
+    fields.count = std::min(count, kMostFields);
+    fields.tooMany = count > kMostFields;
     while (fields.count > 0 && fields.field[fields.count - 1].length == 0 && !fields.field[fields.count - 1].quoted)
         --fields.count;
-    p = NextLine<kGuarded>(p, end);
+    p = NextLine<false>(p, end);
     return fields;
 }
 
@@ -467,6 +517,29 @@ Role RoleOf(Column c, bool ignoreZ) {
     return kNone;
 }
 
+// A name's bytes at to, a doubled quote in a quoted one as one; how many were written. Where 16
+// more bytes of the text follow the name, it is copied in pieces of 16 that may run past it,
+// into room the next name overwrites, which for a name of a few bytes is several times as quick
+// as a copy of its exact length; to has room for them.
+size_t CopyName(const RawField& name, char* to, const char* textEnd) {
+    const char* from = name.start;
+    if (name.length == 0) return 0;
+    if (name.quoted) {
+        size_t n = 0;
+        for (size_t k = 0; k < name.length; ++k) {
+            to[n++] = from[k];
+            k += from[k] == '"';
+        }
+        return n;
+    }
+    if (textEnd - from >= static_cast<ptrdiff_t>(name.length + 16)) {
+        for (size_t k = 0; k < name.length; k += 16) std::memcpy(to + k, from + k, 16);
+    } else {
+        std::memcpy(to, from, name.length);
+    }
+    return name.length;
+}
+
 struct GeneralLine {
     Point point{kNoNumber, kNoNumber};
     double z = 0;
@@ -480,21 +553,14 @@ struct GeneralLine {
     bool hasZ = false;
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y) && !std::isnan(z); }
-    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, Part& part) const {
+    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, const char* textEnd,
+               NameBytes& names) const {
         sink.points[i] = point;
         sink.typed[i] = x && y ? Typed(textStart, offset, x, y, xLength, yLength) : TypedPoint{};
         if (sink.z) sink.z[i] = z;
         if (hasName) {
-            const std::string_view text = name.Text();
-            if (!name.quoted) {
-                part.names += text;
-            } else {
-                for (size_t k = 0; k < text.size(); ++k) {
-                    part.names += text[k];
-                    k += text[k] == '"';  // a doubled quote is one
-                }
-            }
-            part.nameEnds.push_back(part.names.size());
+            names.size += CopyName(name, names.Room(name.length), textEnd);
+            sink.nameEnds[i] = names.size;
         }
     }
 };
@@ -506,53 +572,76 @@ struct GeneralReader {
     bool hasName = false;
     bool hasZ = false;
     bool profile = false;  // one coordinate, the radius, read into x
+};
 
-    // The delimiter a constant, so that splitting a line tests for it alone.
-    template <Delimiter kDelimiter, bool kGuarded>
-    GeneralLine At(const char* p, const char* end) const {
+// A line of the general dialect read in one pass over its bytes: each field, by the role of its
+// column, read as a number as it is met, kept as a name, or passed over. The delimiter and the
+// decimal mark are constants, so that the scan tests for them alone.
+template <Delimiter kDelimiter, char kMark>
+struct DelimitedReader : GeneralReader {
+    template <bool kGuarded>
+    [[gnu::always_inline]] GeneralLine At(const char* p, const char* end) const {
         GeneralLine line;
         line.hasName = hasName;
         line.hasZ = hasZ;
-        const Fields fields = SplitLine<kGuarded>(p, end, kDelimiter, mark);
-        line.next = p;
-        if (fields.count != roles.size() || fields.tooMany) return line;
         double x = kNoNumber, y = profile ? 0 : kNoNumber, z = hasZ ? kNoNumber : 0;
-        for (size_t j = 0; j < roles.size(); ++j) {
-            const RawField& f = fields.field[j];
-            if (roles[j] == kNone) continue;
-            if (roles[j] == kName) {
-                line.name = f;
-                continue;
+        bool number = true;  // every coordinate so far a number
+        size_t filled = 0;   // past the last field that is not empty
+        const size_t count = EachField<kDelimiter, kGuarded>(p, end, [&](size_t j, bool lineEnds) {
+            const Role role = j < roles.size() ? roles[j] : kNone;
+            const char* const start = p;
+            if (!lineEnds && *p == '"') {
+                ++p;
+                const RawField f = QuotedAt<kDelimiter, kGuarded>(p, end);
+                if (role == kName) line.name = f;
+                number = number && (role == kNone || role == kName);
+                filled = j + 1;
+                return;
             }
-            const Field number = f.quoted                                              ? Field{}
-                                 : f.plain.length != 0 && f.plain.length == f.length ? Field{f.plain.value, static_cast<int>(f.plain.shortest), f.plain.fraction}
-                                                                                     : FieldOf(f.Text(), mark);
-            if (std::isnan(number.value)) return line;
-            line.decimals = std::max(line.decimals, number.decimals);
-            const auto shortest = static_cast<uint8_t>(number.shortest);
-            if (roles[j] == kX) {
-                x = number.value;
-                line.x = f.start;
+            if (role == kNone || role == kName || lineEnds) {
+                const RawField f = UnquotedAt<kDelimiter, kGuarded>(start, p, end);
+                if (role == kName) line.name = f;
+                number = number && (role == kNone || role == kName);  // an empty coordinate
+                if (f.length != 0) filled = j + 1;
+                return;
+            }
+            // A coordinate: a plain decimal that fills the field, or else the field as from_chars
+            // reads it.
+            const PlainDecimal plain = PlainDecimalAt<kGuarded, kMark>(p, end);
+            p += plain.length;
+            // Past the padding after it, for a delimiter that is not a blank itself.
+            const char* after = p;
+            if constexpr (kDelimiter != Delimiter::Blank)
+                while (Before<kGuarded>(after, end) && IsPadding<kDelimiter>(*after)) ++after;
+            Field f;
+            if (plain.length != 0 && (!Before<kGuarded>(after, end) || LineEnd(*after) || IsSeparator<kDelimiter>(*after))) {
+                p = after;
+                f = {plain.value, static_cast<int>(plain.shortest), plain.fraction};
+            } else {
+                p = start;
+                f = FieldOf(UnquotedAt<kDelimiter, kGuarded>(start, p, end).Text(), kMark);
+            }
+            filled = j + 1;
+            number = number && !std::isnan(f.value);
+            line.decimals = std::max(line.decimals, f.decimals);
+            const auto shortest = static_cast<uint8_t>(f.shortest);
+            if (role == kX) {
+                x = f.value;
+                line.x = start;
                 line.xLength = shortest;
-            } else if (roles[j] == kY) {
-                y = number.value;
-                line.y = f.start;
+            } else if (role == kY) {
+                y = f.value;
+                line.y = start;
                 line.yLength = shortest;
             } else {
-                z = number.value;
+                z = f.value;
             }
-        }
+        });
+        line.next = NextLine<kGuarded>(p, end);
+        if (!number || count > kMostFields || filled != roles.size()) return line;
         line.point = {x, y};
         line.z = z;
         return line;
-    }
-};
-
-template <Delimiter kDelimiter>
-struct DelimitedReader : GeneralReader {
-    template <bool kGuarded>
-    GeneralLine At(const char* p, const char* end) const {
-        return GeneralReader::At<kDelimiter, kGuarded>(p, end);
     }
 };
 
@@ -566,36 +655,30 @@ struct Lines {
 
 // Counted in a loop the compiler turns into vector compares: byte counters, added up every 255
 // bytes before they can overflow, are several times as quick as counting each kind of line end
-// with std::count, which took a quarter of the reading. Each CR and LF might end a line, and
-// so might the text's end, unless a line end is its last byte.
-//
-// A text with both CRs and LFs is counted again for its CR LF pairs, which end one line each: a
-// count of twice its lines would leave the first half's stretch of the tables half empty, and
-// the second half's points would be written there and then moved, through twice the pages.
+// with std::count, which took a quarter of the reading. Each LF ends a line, and so does each CR
+// that no LF follows (a CR LF pair ends one), and so does the text's end, unless a line end is
+// its last byte. Counting the pairs as one keeps the first half's stretch of the tables as long
+// as its points: counted as two, the second half's points would be written after twice the room
+// and then moved, through twice the pages. The byte after each is looked at in the same pass,
+// where a second pass for the pairs took a tenth of a CR LF text's reading.
 Lines CountLines(std::string_view text) {
-    size_t feeds = 0, returns = 0, zeros = 0;
-    for (size_t from = 0; from < text.size(); from += 255) {
-        const std::string_view piece = text.substr(from, 255);
-        uint8_t feed = 0, back = 0, zero = 0;
-        for (const char c : piece) {
-            feed += static_cast<uint8_t>(c == '\n');
-            back += static_cast<uint8_t>(c == '\r');
-            zero += static_cast<uint8_t>(c == '\0');
+    if (text.empty()) return {1, false};
+    size_t ends = 0, zeros = 0;
+    const char* const p = text.data();
+    const size_t last = text.size() - 1;  // the byte with no byte after it
+    for (size_t from = 0; from < last; from += 255) {
+        const size_t to = std::min(from + 255, last);
+        uint8_t end = 0, zero = 0;
+        for (size_t i = from; i < to; ++i) {
+            const unsigned lone = static_cast<unsigned>(p[i] == '\r') & static_cast<unsigned>(p[i + 1] != '\n');
+            end += static_cast<uint8_t>(static_cast<unsigned>(p[i] == '\n') | lone);
+            zero += static_cast<uint8_t>(p[i] == '\0');
         }
-        feeds += feed;
-        returns += back;
+        ends += end;
         zeros += zero;
     }
-    size_t pairs = 0;
-    if (feeds != 0 && returns != 0) {
-        for (size_t from = 0; from + 1 < text.size(); from += 255) {
-            const std::string_view piece = text.substr(from, 256);
-            uint8_t pair = 0;
-            for (size_t i = 0; i + 1 < piece.size(); ++i) pair += static_cast<uint8_t>(static_cast<unsigned>(piece[i] == '\r') & static_cast<unsigned>(piece[i + 1] == '\n'));
-            pairs += pair;
-        }
-    }
-    return {feeds + returns - pairs + (text.empty() || !LineEnd(text.back())), zeros != 0};
+    ++ends;  // the last byte: a line end, or else the end of a last line without one
+    return {ends, zeros != 0 || p[last] == '\0'};
 }
 
 // The lines of text, its points written to sink from index 0 on; offset is that of text in
@@ -609,10 +692,9 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
     // line, and reloading the point's two halves as one stalled the reading for a third of its
     // time.
     Part part;
-    // Room for the names of every line the stretch can hold: it only claims address space until
-    // written, where growing would copy them over and over.
-    if (reader.hasName) part.names.reserve(text.size());
     size_t count = 0;
+    NameBytes names;
+    if (reader.hasName) names.bytes = Table<char>(std::min(text.size(), 16 * sink.most) + 16);
     int64_t skipped = 0, lines = 0, skippedBefore = 0;
     int decimals = 0;
     std::vector<PointSet::Skips> skips;
@@ -622,7 +704,7 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
                 skips.push_back({count, skipped});
                 skippedBefore = skipped;
             }
-            line.Store(count, sink, text.data(), offset, part);
+            line.Store(count, sink, text.data(), offset, text.data() + text.size(), names);
             decimals = std::max(decimals, line.decimals);
             ++count;
         } else {
@@ -642,6 +724,7 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
     part.skipped = skipped;
     part.lines = lines;
     part.decimals = decimals;
+    part.names = std::move(names);
     part.skips = std::move(skips);
     return part;
 }
@@ -650,36 +733,65 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
 constexpr size_t kBytesWorthAThread = size_t{1} << 20;
 
 // The tables of a set of at most `most` points.
-PointSet WithRoomFor(size_t most, bool withZ) {
+PointSet WithRoomFor(size_t most, bool withZ, bool withNames) {
     PointSet set;
     set.points = Table<Point>(most);
     set.typed = Table<TypedPoint>(most);
     if (withZ) set.z = Table<double>(most);
+    if (withNames) set.nameEnds = Table<uint64_t>(most);
     return set;
 }
 
-Sink SinkOf(PointSet& set, size_t from) {
-    return {set.points.data() + from, set.typed.data() + from, set.z.empty() ? nullptr : set.z.data() + from};
+// The tables from point `from` on, for at most `most` points.
+Sink SinkOf(PointSet& set, size_t from, size_t most) {
+    return {set.points.data() + from, set.typed.data() + from, set.z.empty() ? nullptr : set.z.data() + from,
+            set.nameEnds.empty() ? nullptr : set.nameEnds.data() + from, most};
 }
 
 void Shorten(PointSet& set, size_t points) {
     set.points.Shorten(points);
     set.typed.Shorten(points);
     set.z.Shorten(points);
+    set.nameEnds.Shorten(points);
+}
+
+// The names of a stretch as the set's.
+void TakeNames(PointSet& set, NameBytes& names) {
+    set.names = std::move(names.bytes);
+    set.names.Shorten(names.size);
 }
 
 template <class Reader>
 PointSet ReadWhole(const Reader& reader, std::string_view text, uint64_t offset, bool withZ) {
     text = text.substr(0, text.find('\0'));
-    PointSet set = WithRoomFor(CountLines(text).most, withZ);
-    Part part = ReadLines(reader, text, offset, SinkOf(set, 0));
+    const size_t most = CountLines(text).most;
+    PointSet set = WithRoomFor(most, withZ, reader.hasName);
+    Part part = ReadLines(reader, text, offset, SinkOf(set, 0, most));
     Shorten(set, part.points);
+    TakeNames(set, part.names);
     set.skippedLines = part.skipped;
     set.decimals = part.decimals;
     set.skips = std::move(part.skips);
-    set.names = std::move(part.names);
-    set.nameEnds = std::move(part.nameEnds);
     return set;
+}
+
+// How many lines at the start of a text are no points: a heading, comments. Its points then take
+// that much less room than its lines, and the second half's points, written after that room,
+// need not all be moved down by the heading's one line, a copy of every table's second half.
+// Only the first few thousand lines are looked at: past them, that copy costs little more.
+template <class Reader>
+size_t LeadingSkips(const Reader& reader, std::string_view text) {
+    constexpr size_t kMost = 4096;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    size_t lines = 0;
+    while (p != end && lines < kMost) {
+        const auto line = reader.template At<false>(p, end);
+        if (line.IsPoint()) break;
+        p = line.next;
+        ++lines;
+    }
+    return lines;
 }
 
 template <class Reader>
@@ -708,7 +820,7 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
         secondLines.set_value(lines.most);
         if (!tablesMade.get()) return;
         if (lines.zero) secondHalf = secondHalf.substr(0, secondHalf.find('\0'));
-        second = ReadLines(reader, secondHalf, offset + cut + 1, SinkOf(set, firstMost));
+        second = ReadLines(reader, secondHalf, offset + cut + 1, SinkOf(set, firstMost, lines.most));
     });
     if (!helper.Started()) return ReadWhole(reader, text, offset, withZ);
     const Lines firstLines = CountLines(firstHalf);
@@ -717,16 +829,16 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
         helper.Wait();
         return ReadWhole(reader, text, offset, withZ);
     }
-    firstMost = firstLines.most;
+    firstMost = firstLines.most - LeadingSkips(reader, firstHalf);
     try {
-        set = WithRoomFor(firstMost + secondCounted.get(), withZ);
+        set = WithRoomFor(firstMost + secondCounted.get(), withZ, reader.hasName);
     } catch (...) {
         tables.set_value(false);
         helper.Wait();
         throw;
     }
     tables.set_value(true);
-    Part first = ReadLines(reader, firstHalf, offset, SinkOf(set, 0));
+    Part first = ReadLines(reader, firstHalf, offset, SinkOf(set, 0, firstMost));
     helper.Wait();
 
     // Where the first half skipped lines, or counted a CR LF as two, the second's points move
@@ -735,8 +847,20 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
         std::memmove(set.points.data() + first.points, set.points.data() + firstMost, second.points * sizeof(Point));
         std::memmove(set.typed.data() + first.points, set.typed.data() + firstMost, second.points * sizeof(TypedPoint));
         if (withZ) std::memmove(set.z.data() + first.points, set.z.data() + firstMost, second.points * sizeof(double));
+        if (reader.hasName)
+            std::memmove(set.nameEnds.data() + first.points, set.nameEnds.data() + firstMost, second.points * sizeof(uint64_t));
     }
+    // The second half's names, and their ends counted from its own first name, follow the
+    // first half's.
     Shorten(set, first.points + second.points);
+    if (reader.hasName) {
+        NameBytes& names = first.names;
+        const uint64_t before = names.size;
+        if (second.names.size != 0) std::memcpy(names.Room(second.names.size), second.names.bytes.data(), second.names.size);
+        names.size += second.names.size;
+        for (size_t i = first.points; i < first.points + second.points; ++i) set.nameEnds[i] += before;
+        TakeNames(set, names);
+    }
     set.skippedLines = first.skipped + second.skipped;
     set.decimals = std::max(first.decimals, second.decimals);
     set.skips = std::move(first.skips);
@@ -746,12 +870,15 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
     if (first.skipped != (set.skips.empty() ? 0 : set.skips.back().lines) && !secondStartsWithSkip)
         set.skips.push_back({first.points, first.skipped});
     for (const PointSet::Skips s : second.skips) set.skips.push_back({first.points + s.point, first.skipped + s.lines});
-    set.names = std::move(first.names);
-    set.nameEnds = std::move(first.nameEnds);
-    const uint64_t namesBefore = set.names.size();
-    set.names += second.names;
-    for (const uint64_t e : second.nameEnds) set.nameEnds.push_back(namesBefore + e);
     return set;
+}
+
+// A comma between fields is never a decimal mark.
+template <Delimiter kDelimiter>
+PointSet ReadDelimited(const GeneralReader& reader, std::string_view text, uint64_t offset) {
+    if constexpr (kDelimiter != Delimiter::Comma)
+        if (reader.mark == ',') return ReadWith(DelimitedReader<kDelimiter, ','>{reader}, text, offset, reader.hasZ);
+    return ReadWith(DelimitedReader<kDelimiter, '.'>{reader}, text, offset, reader.hasZ);
 }
 
 // ---- the dialect ----
@@ -811,9 +938,11 @@ bool IsCommentOrEmpty(std::string_view line) {
 }
 
 std::vector<std::string_view> SampleLines(std::string_view text) {
+    text = text.substr(0, kSampleBytes);
+    text = text.substr(0, text.find('\0'));
     std::vector<std::string_view> lines;
     const char* p = text.data();
-    const char* const end = p + std::min(text.size(), kSampleBytes);
+    const char* const end = p + text.size();
     while (p != end && lines.size() < kSampleLines) {
         const char* start = p;
         while (p != end && !LineEnd(*p)) ++p;
@@ -826,7 +955,15 @@ std::vector<std::string_view> SampleLines(std::string_view text) {
 
 Fields FieldsOf(std::string_view line, Delimiter d) {
     const char* p = line.data();
-    return SplitLine<false>(p, line.data() + line.size(), d);
+    const char* const end = line.data() + line.size();
+    switch (d) {
+    case Delimiter::Tab: return SplitLine<Delimiter::Tab>(p, end);
+    case Delimiter::Comma: return SplitLine<Delimiter::Comma>(p, end);
+    case Delimiter::Semicolon: return SplitLine<Delimiter::Semicolon>(p, end);
+    case Delimiter::Auto:
+    case Delimiter::Blank: break;
+    }
+    return SplitLine<Delimiter::Blank>(p, end);
 }
 
 bool IsNumber(const RawField& f, char mark) { return !f.quoted && !std::isnan(FieldOf(f.Text(), mark).value); }
@@ -1007,13 +1144,13 @@ void FromPolar(PointSet& set, Polar polar, bool profile) {
     }
 }
 
-// The text of line `line` (from 0).
+// The text of line `line` (from 0), which lies before any zero byte of the text.
 std::string_view LineText(std::string_view text, int64_t line) {
     const char* p = text.data();
     const char* const end = p + text.size();
     for (int64_t i = 0; i < line && p != end; ++i) p = NextLine<false>(p, end);
     const char* start = p;
-    while (p != end && !LineEnd(*p)) ++p;
+    while (p != end && !LineEnd(*p) && *p != '\0') ++p;
     return {start, static_cast<size_t>(p - start)};
 }
 
@@ -1050,7 +1187,7 @@ std::string PointSet::Name(size_t i) const {
     if (i < nameEnds.size() && nameEnds[i] != from) {
         // A name field of nothing but a byte-order mark (files joined with cat) decodes to
         // nothing, and a point is never nameless.
-        std::string name = platform::DecodeText(std::string_view(names).substr(from, nameEnds[i] - from));
+        std::string name = platform::DecodeText(std::string_view(names.data(), names.size()).substr(from, nameEnds[i] - from));
         if (!name.empty()) return name;
     }
     return std::to_string(LineOf(i) + 1);
@@ -1069,7 +1206,9 @@ std::vector<int64_t> PointSet::SkippedLineNumbers(size_t most) const {
 }
 
 PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
-    text = text.substr(0, text.find('\0'));
+    // The text ends at a zero byte; the reading looks for one as it counts the lines, and the
+    // sample and the quote of a skipped line stop at it, so that the text is not scanned for it
+    // once more, a twentieth of the plain reading.
     uint64_t offset = 0;
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
@@ -1100,12 +1239,10 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
                 if (r == kY) r = kX;
         switch (reader.delimiter) {
         case Delimiter::Auto:
-        case Delimiter::Blank: set = ReadWith(DelimitedReader<Delimiter::Blank>{reader}, text, offset, reader.hasZ); break;
-        case Delimiter::Tab: set = ReadWith(DelimitedReader<Delimiter::Tab>{reader}, text, offset, reader.hasZ); break;
-        case Delimiter::Comma: set = ReadWith(DelimitedReader<Delimiter::Comma>{reader}, text, offset, reader.hasZ); break;
-        case Delimiter::Semicolon:
-            set = ReadWith(DelimitedReader<Delimiter::Semicolon>{reader}, text, offset, reader.hasZ);
-            break;
+        case Delimiter::Blank: set = ReadDelimited<Delimiter::Blank>(reader, text, offset); break;
+        case Delimiter::Tab: set = ReadDelimited<Delimiter::Tab>(reader, text, offset); break;
+        case Delimiter::Comma: set = ReadDelimited<Delimiter::Comma>(reader, text, offset); break;
+        case Delimiter::Semicolon: set = ReadDelimited<Delimiter::Semicolon>(reader, text, offset); break;
         }
     }
     if (options.polar != Polar::None) FromPolar(set, options.polar, profile);
