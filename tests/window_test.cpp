@@ -111,7 +111,8 @@ protected:
             boxes_.push_back({text, caption, w_ && w_->isVisible()});
         };
         dir_ = fs::temp_directory_path() /
-               (std::string("vozedu_window_test_") +
+               // Of this process: other builds' runs of the same test may share the folder.
+               (std::string("vozedu_window_test_") + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
