@@ -154,6 +154,9 @@ FigureWindow::FigureWindow(TFcirc& main)
     connect(ui_->polar, &QCheckBox::toggled, this, [this] {
         ShowResult();
         canvas_->FitView();  // the other figure is of other lengths
+        // Back among the points, the table's row is marked again.
+        if (const QModelIndex current = ui_->table->currentIndex(); current.isValid())
+            canvas_->SetMarked(PointOfRow(current.row()));
     });
     connect(ui_->bringBack, &QPushButton::clicked, this, [this] { state_.BringAllBack(); });
     connect(ui_->fitView, &QPushButton::clicked, canvas_, &FigureCanvas::FitView);

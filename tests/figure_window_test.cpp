@@ -832,6 +832,7 @@ TEST_F(FigureWindowTest, ThePolarToggleDrawsTheRoundnessPlotAndIsRemembered) {
     QTest::mouseClick(polar, Qt::LeftButton);
     EXPECT_FALSE(Shown().polar);
     EXPECT_EQ(Shown().points.size(), 720u);
+    EXPECT_EQ(canvas->Marked(), std::optional<std::size_t>(Figure().PointOfRow(3)));
     QTest::mouseClick(polar, Qt::LeftButton);
     Figure().hide();
     // The next run draws the polar plot at once.
