@@ -72,10 +72,10 @@ struct Accumulator {
     }
 };
 
-// A pass over the points at a circle takes them kLanes at a time, point i in lane i % kLanes
-// of a vector register, and keeps a partial sum for each lane, which are added lane by lane at
-// the end: the order is the same on every machine, whatever its registers. Only the last bits
-// of the sums depend on the lanes, as they would on any order.
+// A pass over the points at a circle takes them kLanes at a time from the first of its half,
+// the k-th point in lane k % kLanes of a vector register, and keeps a partial sum for each lane,
+// which are added lane by lane at the end: the order is the same on every machine, whatever its
+// registers or threads. Only the last bits of the sums depend on the lanes, as on any order.
 constexpr int kLanes = 2;
 using Lanes = Eigen::Array<double, kLanes, 1>;
 
