@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -78,47 +79,107 @@ private:
     Eigen::FFT<double> fft_;
 };
 
-// The transform of n real samples, of which the first n/2 + 1 coefficients say all: one plan
-// for both ways, and on a length kissfft splits well, its real transform of half the work.
+// e^(-2 pi i k / n) for k up to a limit, as the product of two short tables (k = q b + r), so
+// that a million of them cost two thousand sines and cosines and no table of their length.
+class Twiddles {
+public:
+    Twiddles(size_t n, size_t largest) : n_(n), block_(static_cast<size_t>(std::sqrt(static_cast<double>(largest))) + 1) {
+        for (size_t r = 0; r < block_; ++r) fine_.push_back(Unit(r));
+        for (size_t q = 0; q * block_ <= largest; ++q) coarse_.push_back(Unit(q * block_));
+    }
+    Complex operator[](size_t k) const { return coarse_[k / block_] * fine_[k % block_]; }
+
+private:
+    Complex Unit(size_t k) const {
+        return std::polar(1.0, -kTurn * static_cast<double>(k) / static_cast<double>(n_));
+    }
+    size_t n_, block_;
+    std::vector<Complex> fine_, coarse_;
+};
+
+// The transform of n real samples, of which the first n/2 + 1 coefficients say all. On an even
+// length kissfft splits well, the n samples are taken as n/2 complex ones, transformed by one
+// plan of half the length, which also serves the inverse (the conjugate of the transform of the
+// conjugate); its n/2 + 1 coefficients are unpicked in place, with no table of the full length.
 class RealSpectrum {
 public:
-    explicit RealSpectrum(size_t n) : n_(n) {
-        if (n >= 64 && LargestPrimeFactor(n) > kLargestDirectFactor) chirp_.emplace(n);
+    explicit RealSpectrum(size_t n)
+        : n_(n), paired_(n % 2 == 0 && !Chirped(n)), twiddles_(paired_ ? n : 1, paired_ ? n / 4 + 1 : 0) {
+        if (Chirped(n)) chirp_.emplace(n);
         fft_.SetFlag(Eigen::FFT<double>::Unscaled);
         fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     }
 
-    std::vector<Complex> Forward(const std::vector<double>& x) {
-        std::vector<Complex> half(n_ / 2 + 1);
-        if (!chirp_) {
-            fft_.fwd(half.data(), x.data(), static_cast<Eigen::Index>(n_));
-        } else {
-            const std::vector<Complex> full = (*chirp_)(std::vector<Complex>(x.begin(), x.end()));
-            std::copy_n(full.begin(), half.size(), half.begin());
+    // The coefficients 0 to n/2 of the samples x.
+    void Forward(const std::vector<double>& x, Complex* half) {
+        if (paired_) {
+            // z_j = x_2j + i x_2j+1 has the transform Z; with E = (Z_k + conj Z_m-k) / 2 and
+            // O = (Z_k - conj Z_m-k) / 2i, X_k = E + w^k O and X_m-k = conj(E - w^k O).
+            const size_t m = n_ / 2;
+            fft_.fwd(half, reinterpret_cast<const Complex*>(x.data()), static_cast<Eigen::Index>(m));
+            const Complex z0 = half[0];
+            half[0] = z0.real() + z0.imag();
+            half[m] = z0.real() - z0.imag();
+            for (size_t k = 1; 2 * k <= m; ++k) {
+                const Complex a = half[k], b = std::conj(half[m - k]);
+                const Complex e = (a + b) * 0.5, o = (a - b) * Complex(0, -0.5), wo = twiddles_[k] * o;
+                half[k] = e + wo;
+                half[m - k] = std::conj(e - wo);
+            }
+            return;
         }
-        return half;
+        if (!chirp_) {
+            fft_.fwd(half, x.data(), static_cast<Eigen::Index>(n_));
+            return;
+        }
+        const std::vector<Complex> full = (*chirp_)(std::vector<Complex>(x.begin(), x.end()));
+        std::copy_n(full.begin(), n_ / 2 + 1, half);
     }
 
-    // The real samples of a spectrum given by its first n/2 + 1 coefficients.
-    std::vector<double> Inverse(const std::vector<Complex>& half) {
-        std::vector<double> x(n_);
+    // The real samples x of a spectrum given by its first n/2 + 1 coefficients, which are
+    // used up.
+    void Inverse(Complex* half, std::vector<double>& x) {
+        x.resize(n_);
+        if (paired_) {
+            // Z_k = E + i O from X_k and conj X_m-k as above; then z is the inverse of Z.
+            const size_t m = n_ / 2;
+            const Complex x0 = half[0], xm = half[m];
+            half[0] = Complex((x0.real() + xm.real()) / 2, (x0.real() - xm.real()) / 2);
+            for (size_t k = 1; 2 * k <= m; ++k) {
+                const Complex a = half[k], b = std::conj(half[m - k]);
+                const Complex e = (a + b) * 0.5, o = (a - b) * 0.5 * std::conj(twiddles_[k]);
+                const Complex io(-o.imag(), o.real());
+                half[k] = e + io;
+                half[m - k] = std::conj(e - io);
+            }
+            for (size_t k = 0; k < m; ++k) half[k] = std::conj(half[k]);
+            Complex* z = reinterpret_cast<Complex*>(x.data());
+            fft_.fwd(z, half, static_cast<Eigen::Index>(m));
+            const double inverse = 1.0 / static_cast<double>(m);
+            for (size_t j = 0; j < m; ++j) z[j] = std::conj(z[j]) * inverse;
+            return;
+        }
         const double inverse = 1.0 / static_cast<double>(n_);
         if (!chirp_) {
-            fft_.inv(x.data(), half.data(), static_cast<Eigen::Index>(n_));
+            fft_.inv(x.data(), half, static_cast<Eigen::Index>(n_));
             for (double& v : x) v *= inverse;
-            return x;
+            return;
         }
         // The inverse is the conjugate of the transform of the conjugate.
         std::vector<Complex> full(n_);
-        for (size_t k = 0; k < half.size(); ++k) full[k] = std::conj(half[k]);
-        for (size_t k = half.size(); k < n_; ++k) full[k] = half[n_ - k];
+        const size_t count = n_ / 2 + 1;
+        for (size_t k = 0; k < count; ++k) full[k] = std::conj(half[k]);
+        for (size_t k = count; k < n_; ++k) full[k] = half[n_ - k];
         const std::vector<Complex> t = (*chirp_)(full);
         for (size_t j = 0; j < n_; ++j) x[j] = t[j].real() * inverse;
-        return x;
     }
 
 private:
+    static bool Chirped(size_t n) { return n >= 64 && LargestPrimeFactor(n) > kLargestDirectFactor; }
+
     size_t n_;
+    bool paired_;
+    Twiddles twiddles_;
     std::optional<ChirpTransform> chirp_;  // none: kissfft directly
     Eigen::FFT<double> fft_;
 };
@@ -299,7 +360,7 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
     if (cutoff && !(std::isfinite(*cutoff) && *cutoff > 0)) throw FitError(FitErrc::NotPositive, "filter");
     const size_t n = points.size();
     if (n < 3) throw FitError(FitErrc::FewPoints);
-    const AngularProfile p = ProfileAbout(points, circle);
+    AngularProfile p = ProfileAbout(points, circle);
     const double step = kTurn / static_cast<double>(n);
     double widest = p.angle[0] + kTurn - p.angle[n - 1], narrowest = widest;
     for (size_t j = 1; j < n; ++j) {
@@ -325,14 +386,36 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
         }
         resampled = PeriodicSpline(std::move(at), std::move(value)).AtSteps(p.angle[0], step, n);
     }
-    const std::vector<double>& samples = result.resampled ? resampled : p.deviation;
+    // The deviations are not needed again once transformed: the filtered ones take their place.
+    std::vector<double> smooth = std::move(result.resampled ? resampled : p.deviation);
 
     RealSpectrum transform(n);
-    std::vector<Complex> spectrum = transform.Forward(samples);
+    // Every coefficient is written before it is read.
+    const size_t bins = n / 2 + 1;
+    const std::unique_ptr<double[]> storage(new double[2 * bins]);
+    Complex* const spectrum = reinterpret_cast<Complex*>(storage.get());
+    transform.Forward(smooth, spectrum);
     if (cutoff) {
-        for (size_t k = 1; k < spectrum.size(); ++k)
-            spectrum[k] *= GaussianTransmission(static_cast<double>(k), *cutoff);
-        std::vector<double> smooth = transform.Inverse(spectrum);
+        // The transmission falls to nothing in doubles from some 33 times the cut-off on.
+        size_t k = 1;
+        for (double t = 1; k < bins && t > 0; ++k) {
+            t = GaussianTransmission(static_cast<double>(k), *cutoff);
+            spectrum[k] *= t;
+        }
+        std::fill(spectrum + k, spectrum + bins, Complex(0, 0));
+    }
+    // Sample j stands at angle a0 + j step: X_k = (n/2) A e^(i (k a0 - phase)).
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(harmonics, 0)), (n - 1) / 2);
+    for (size_t k = 1; k <= count; ++k) {
+        const Complex x = spectrum[k];
+        double phase = static_cast<double>(k) * p.angle[0] - std::arg(x);
+        phase = std::fmod(phase, kTurn);
+        if (phase < 0) phase += kTurn;
+        result.harmonics.push_back({static_cast<int>(k), 2 * std::abs(x) / static_cast<double>(n),
+                                    phase * 180 / std::numbers::pi});
+    }
+    if (cutoff) {
+        transform.Inverse(spectrum, smooth);
         // Back at the points' own angles: on equal steps they are the samples; otherwise the
         // spline through the filtered steps is read there.
         if (result.resampled) {
@@ -347,16 +430,6 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
             const double reach = (circle.r + smooth[j]) / d;
             result.filtered[p.index[j]] = d > 0 ? Point{circle.x + dx * reach, circle.y + dy * reach} : q;
         }
-    }
-    // Sample j stands at angle a0 + j step: X_k = (n/2) A e^(i (k a0 - phase)).
-    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(harmonics, 0)), (n - 1) / 2);
-    for (size_t k = 1; k <= count; ++k) {
-        const Complex x = spectrum[k];
-        double phase = static_cast<double>(k) * p.angle[0] - std::arg(x);
-        phase = std::fmod(phase, kTurn);
-        if (phase < 0) phase += kTurn;
-        result.harmonics.push_back({static_cast<int>(k), 2 * std::abs(x) / static_cast<double>(n),
-                                    phase * 180 / std::numbers::pi});
     }
     return result;
 }
