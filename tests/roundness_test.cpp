@@ -117,8 +117,13 @@ TEST(Roundness, TransmissionIsOneHalfAtTheCutoff) {
     EXPECT_DOUBLE_EQ(vozedu::fit::GaussianTransmission(0, 15), 1);
 }
 
+// Lengths whose transforms go different ways: a multiple of four, an even length of an odd
+// half, an odd length of small primes, and a prime.
 TEST(Roundness, FilterAttenuatesEachUndulationOnAnEvenProfile) {
-    ExpectGaussianAttenuation(EvenAngles(12000), 1e-6);
+    for (const size_t n : {size_t{12000}, size_t{12150}, size_t{11025}, size_t{12007}}) {
+        SCOPED_TRACE(n);
+        ExpectGaussianAttenuation(EvenAngles(n), 1e-6);
+    }
 }
 
 TEST(Roundness, FilterAttenuatesEachUndulationOnAnUnevenProfileAfterResampling) {
