@@ -25,7 +25,7 @@ constexpr double kTurn = 2 * std::numbers::pi;
 
 // kissfft splits a length into its prime factors and takes a time proportional to the largest;
 // a length with a large one goes through Bluestein's chirp transform instead, whose
-// convolution has a power of two for its length.
+// convolution has a length of only twos, threes and fives.
 constexpr uint64_t kLargestDirectFactor = 61;
 
 uint64_t LargestPrimeFactor(uint64_t n) {
@@ -38,9 +38,23 @@ uint64_t LargestPrimeFactor(uint64_t n) {
     return std::max(largest, n);
 }
 
+// The least length from at least that splits into twos, threes and fives alone, which kissfft
+// transforms quickly: the next power of two is up to twice as long.
+size_t SmoothLength(size_t atLeast) {
+    size_t best = 1;
+    while (best < atLeast) best *= 2;
+    for (size_t five = 1; five < best; five *= 5)
+        for (size_t three = five; three < best; three *= 3) {
+            size_t m = three;
+            while (m < atLeast) m *= 2;
+            best = std::min(best, m);
+        }
+    return best;
+}
+
 // The discrete Fourier transform X_k = sum_j x_j e^(-2 pi i jk/n), unscaled, by Bluestein's
 // chirp, for lengths with a large prime factor. The chirp, the transform of its convolution
-// kernel and the plan of the power-of-two length are made once for every transform of the length.
+// kernel and the plan of the convolution's length are made once for every transform of the length.
 class ChirpTransform {
 public:
     explicit ChirpTransform(size_t n) : n_(n), chirp_(n) {
@@ -48,8 +62,7 @@ public:
         // jk = (j^2 + k^2 - (k - j)^2) / 2: the transform is a convolution with the chirp
         // w_m = e^(i pi m^2 / n). m^2 is taken modulo 2n in integers, so that the angle of the
         // chirp is exact whatever the length.
-        m_ = 1;
-        while (m_ < 2 * n - 1) m_ *= 2;
+        m_ = SmoothLength(2 * n - 1);
         for (size_t j = 0; j < n; ++j) {
             const uint64_t jj = (static_cast<uint64_t>(j) * j) % (2 * n);
             chirp_[j] = std::polar(1.0, std::numbers::pi * static_cast<double>(jj) / static_cast<double>(n));
