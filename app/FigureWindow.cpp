@@ -55,7 +55,8 @@ namespace {
 // Long enough to let a typist finish a number, short enough to feel immediate.
 constexpr int kPauseMs = 150;
 // Fits of up to this many points take a few milliseconds and are done at once; beyond, and for
-// the reference circles and the choice of inliers, they run off the GUI thread.
+// the reference circles, the choice of inliers and the filter's transforms, they run off the
+// GUI thread.
 constexpr std::size_t kQuickPoints = 200000;
 constexpr std::size_t kQuickSearchPoints = 5000;
 
@@ -71,7 +72,8 @@ void WriteFile(const QString& fileName, std::string_view bytes) {
 
 bool Quick(const Request& r) {
     const bool search = r.options.method == Method::Mcc || r.options.method == Method::Mic ||
-                        r.options.method == Method::Mzc || r.options.inliers;
+                        r.options.method == Method::Mzc || r.options.inliers || r.options.autoInliers ||
+                        r.roundness.filter;
     return r.points->points.size() <= (search ? kQuickSearchPoints : kQuickPoints);
 }
 

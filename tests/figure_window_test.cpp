@@ -511,6 +511,15 @@ TEST_F(FigureWindowTest, TheLastRequestWinsWhenFitsRunOffTheGuiThread) {
     ASSERT_TRUE(Figure().Fit());
     EXPECT_EQ(Figure().Fit()->method, Method::Hyper);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The filter's transforms of many points too.
+    method->setCurrentIndex(static_cast<int>(Method::Lsq));
+    Figure().WaitForFit();
+    Part<QComboBox>(Figure(), "filter")->setEditText(QStringLiteral("50"));
+    EXPECT_TRUE(QGuiApplication::overrideCursor() != nullptr);
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Fit()->filter, std::optional<double>(50));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes_.empty());
 }
 
