@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <unsupported/Eigen/FFT>
@@ -201,33 +202,45 @@ private:
 // turn: continuous to its second derivative, also across the seam.
 class PeriodicSpline {
 public:
-    PeriodicSpline(std::vector<double> at, std::vector<double> value)
-        : at_(std::move(at)), value_(std::move(value)), curvature_(at_.size()) {
+    // The knots are the caller's, and must outlive the spline.
+    PeriodicSpline(std::span<const double> at, std::span<const double> value)
+        : at_(at), value_(value), curvature_(at.size()) {
         const size_t n = at_.size();
         const auto step = [&](size_t j) { return j + 1 < n ? at_[j + 1] - at_[j] : at_[0] + kTurn - at_[n - 1]; };
         const auto slope = [&](size_t j) { return (value_[(j + 1) % n] - value_[j]) / step(j); };
         // The second derivatives solve a cyclic tridiagonal system: row j holds
         // h_(j-1) M_(j-1) + 2 (h_(j-1) + h_j) M_j + h_j M_(j+1) = 6 (slope_j - slope_(j-1)),
-        // solved as a tridiagonal one and a correction for its two corners (Sherman-Morrison).
-        std::vector<double> lower(n), diagonal(n), upper(n), rhs(n);
+        // solved as a tridiagonal one and a correction for its two corners (Sherman-Morrison):
+        // both right-hand sides in one sweep, the rows made as it goes, so that a million knots
+        // need three tables of their length, not eleven.
+        const double corner = step(n - 1);  // h_(n-1), in the first row and the last
+        const double gamma = -2 * (corner + step(0));
+        std::vector<double> c(n), z(n);
+        std::vector<double>& y = curvature_;
+        double before = slope(n - 1);
         for (size_t j = 0; j < n; ++j) {
-            const size_t before = (j + n - 1) % n;
-            lower[j] = step(before);
-            upper[j] = step(j);
-            diagonal[j] = 2 * (lower[j] + upper[j]);
-            rhs[j] = 6 * (slope(j) - slope(before));
+            const double lower = j == 0 ? corner : step(j - 1), upper = step(j), here = slope(j);
+            double d = 2 * (lower + upper);
+            if (j == 0) d -= gamma;
+            if (j == n - 1) d -= corner * corner / gamma;
+            const double rhs = 6 * (here - before), u = j == 0 ? gamma : j == n - 1 ? corner : 0;
+            before = here;
+            if (j == 0) {
+                y[0] = rhs / d;
+                z[0] = u / d;
+            } else {
+                d -= lower * c[j - 1];
+                y[j] = (rhs - lower * y[j - 1]) / d;
+                z[j] = (u - lower * z[j - 1]) / d;
+            }
+            c[j] = upper / d;
         }
-        const double gamma = -diagonal[0];
-        const double cornerLow = lower[0], cornerHigh = upper[n - 1];
-        std::vector<double> u(n, 0.0);
-        u[0] = gamma;
-        u[n - 1] = cornerHigh;
-        diagonal[0] -= gamma;
-        diagonal[n - 1] -= cornerHigh * cornerLow / gamma;
-        const std::vector<double> y = Tridiagonal(lower, diagonal, upper, rhs);
-        const std::vector<double> z = Tridiagonal(lower, diagonal, upper, u);
-        const double factor = (y[0] + cornerLow * y[n - 1] / gamma) / (1 + z[0] + cornerLow * z[n - 1] / gamma);
-        for (size_t j = 0; j < n; ++j) curvature_[j] = y[j] - factor * z[j];
+        for (size_t j = n - 1; j-- > 0;) {
+            y[j] -= c[j] * y[j + 1];
+            z[j] -= c[j] * z[j + 1];
+        }
+        const double factor = (y[0] + corner * y[n - 1] / gamma) / (1 + z[0] + corner * z[n - 1] / gamma);
+        for (size_t j = 0; j < n; ++j) y[j] -= factor * z[j];
     }
 
     // The values at first + j step for j = 0 .. count - 1, each within the knots' turn; the
@@ -260,22 +273,6 @@ public:
     }
 
 private:
-    static std::vector<double> Tridiagonal(const std::vector<double>& lower, const std::vector<double>& diagonal,
-                                           const std::vector<double>& upper, std::vector<double> rhs) {
-        const size_t n = rhs.size();
-        std::vector<double> c(n);
-        double d = diagonal[0];
-        c[0] = upper[0] / d;
-        rhs[0] /= d;
-        for (size_t j = 1; j < n; ++j) {
-            d = diagonal[j] - lower[j] * c[j - 1];
-            c[j] = upper[j] / d;
-            rhs[j] = (rhs[j] - lower[j] * rhs[j - 1]) / d;
-        }
-        for (size_t j = n - 1; j-- > 0;) rhs[j] -= c[j] * rhs[j + 1];
-        return rhs;
-    }
-
     // On the interval from knot j to the next (the last one's ends at the first, a turn on).
     double At(size_t j, double x) const {
         const size_t n = at_.size(), next = (j + 1) % n;
@@ -285,7 +282,8 @@ private:
                (value_[j] / h - curvature_[j] * h / 6) * s + (value_[next] / h - curvature_[next] * h / 6) * t;
     }
 
-    std::vector<double> at_, value_, curvature_;
+    std::span<const double> at_, value_;
+    std::vector<double> curvature_;
 };
 
 // Angles and deviations of the points in input order, in two halves at once on many points.
@@ -387,17 +385,20 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
     result.resampled = widest > 1.01 * step || narrowest < 0.99 * step;
     std::vector<double> resampled;
     if (result.resampled) {
-        // Points at one angle (a point typed twice) are one knot, at their mean deviation.
+        // Points at one angle (a point typed twice) are one knot, at their mean deviation;
+        // without such, the knots are the profile's own.
         std::vector<double> at, value;
-        for (size_t j = 0; j < n;) {
-            size_t k = j + 1;
-            double sum = p.deviation[j];
-            while (k < n && p.angle[k] == p.angle[j]) sum += p.deviation[k++];
-            at.push_back(p.angle[j]);
-            value.push_back(sum / static_cast<double>(k - j));
-            j = k;
+        if (std::adjacent_find(p.angle.begin(), p.angle.end()) != p.angle.end()) {
+            for (size_t j = 0; j < n;) {
+                size_t k = j + 1;
+                double sum = p.deviation[j];
+                while (k < n && p.angle[k] == p.angle[j]) sum += p.deviation[k++];
+                at.push_back(p.angle[j]);
+                value.push_back(sum / static_cast<double>(k - j));
+                j = k;
+            }
         }
-        resampled = PeriodicSpline(std::move(at), std::move(value)).AtSteps(p.angle[0], step, n);
+        resampled = (at.empty() ? PeriodicSpline(p.angle, p.deviation) : PeriodicSpline(at, value)).AtSteps(p.angle[0], step, n);
     }
     // The deviations are not needed again once transformed: the filtered ones take their place.
     std::vector<double> smooth = std::move(result.resampled ? resampled : p.deviation);
@@ -434,7 +435,8 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
         if (result.resampled) {
             std::vector<double> at(n);
             for (size_t j = 0; j < n; ++j) at[j] = p.angle[0] + step * static_cast<double>(j);
-            smooth = PeriodicSpline(std::move(at), std::move(smooth)).AtAngles(p.angle);
+            std::vector<double> there = PeriodicSpline(at, smooth).AtAngles(p.angle);
+            smooth = std::move(there);
         }
         result.filtered = Table<Point>(n);
         for (size_t j = 0; j < n; ++j) {
