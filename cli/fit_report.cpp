@@ -331,17 +331,20 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     }
     // The residuals by point: the five largest in size among the points fitted (those left out
     // are named above), or every one in input order.
+    // The five are kept in order through one pass: sorting an index of every point took a
+    // twentieth of a run on a million.
     std::vector<size_t> shown;
-    for (size_t i = 0; i < f.residuals.size(); ++i)
-        if (r.shape.everyResidual || f.inliers.empty() || f.inliers[i]) shown.push_back(i);
-    if (!r.shape.everyResidual) {
-        const size_t five = std::min<size_t>(5, shown.size());
-        std::partial_sort(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(five), shown.end(),
-                          [&](size_t a, size_t b) {
-                              const double da = std::abs(f.residuals[a]), db = std::abs(f.residuals[b]);
-                              return da > db || (da == db && a < b);
-                          });
-        shown.resize(five);
+    const auto larger = [&](size_t a, size_t b) {
+        const double da = std::abs(f.residuals[a]), db = std::abs(f.residuals[b]);
+        return da > db || (da == db && a < b);
+    };
+    for (size_t i = 0; i < f.residuals.size(); ++i) {
+        if (r.shape.everyResidual) {
+            shown.push_back(i);
+        } else if ((f.inliers.empty() || f.inliers[i]) && (shown.size() < 5 || larger(i, shown.back()))) {
+            if (shown.size() == 5) shown.pop_back();
+            shown.insert(std::upper_bound(shown.begin(), shown.end(), i, larger), i);
+        }
     }
     if (!shown.empty()) {
         lines.push_back(r.shape.everyResidual ? "Avvikelser, punkt: avvikelse" : "Största avvikelser, punkt: avvikelse");
