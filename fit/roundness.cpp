@@ -101,7 +101,18 @@ public:
         for (size_t r = 0; r < block_; ++r) fine_.push_back(Unit(r));
         for (size_t q = 0; q * block_ <= largest; ++q) coarse_.push_back(Unit(q * block_));
     }
-    Complex operator[](size_t k) const { return coarse_[k / block_] * fine_[k % block_]; }
+    // f(k, e^(-2 pi i k / n)) for k from 1 to last, without a division for each.
+    template <class F>
+    void ForEach(size_t last, F f) const {
+        size_t q = 0, r = 1;
+        for (size_t k = 1; k <= last; ++k) {
+            if (r == block_) {
+                r = 0;
+                ++q;
+            }
+            f(k, coarse_[q] * fine_[r++]);
+        }
+    }
 
 private:
     Complex Unit(size_t k) const {
@@ -134,12 +145,12 @@ public:
             const Complex z0 = half[0];
             half[0] = z0.real() + z0.imag();
             half[m] = z0.real() - z0.imag();
-            for (size_t k = 1; 2 * k <= m; ++k) {
+            twiddles_.ForEach(m / 2, [half, m](size_t k, Complex w) {
                 const Complex a = half[k], b = std::conj(half[m - k]);
-                const Complex e = (a + b) * 0.5, o = (a - b) * Complex(0, -0.5), wo = twiddles_[k] * o;
+                const Complex e = (a + b) * 0.5, o = (a - b) * Complex(0, -0.5), wo = w * o;
                 half[k] = e + wo;
                 half[m - k] = std::conj(e - wo);
-            }
+            });
             return;
         }
         if (!chirp_) {
@@ -159,13 +170,13 @@ public:
             const size_t m = n_ / 2;
             const Complex x0 = half[0], xm = half[m];
             half[0] = Complex((x0.real() + xm.real()) / 2, (x0.real() - xm.real()) / 2);
-            for (size_t k = 1; 2 * k <= m; ++k) {
+            twiddles_.ForEach(m / 2, [half, m](size_t k, Complex w) {
                 const Complex a = half[k], b = std::conj(half[m - k]);
-                const Complex e = (a + b) * 0.5, o = (a - b) * 0.5 * std::conj(twiddles_[k]);
+                const Complex e = (a + b) * 0.5, o = (a - b) * 0.5 * std::conj(w);
                 const Complex io(-o.imag(), o.real());
                 half[k] = e + io;
                 half[m - k] = std::conj(e - io);
-            }
+            });
             for (size_t k = 0; k < m; ++k) half[k] = std::conj(half[k]);
             Complex* z = reinterpret_cast<Complex*>(x.data());
             fft_.fwd(z, half, static_cast<Eigen::Index>(m));
