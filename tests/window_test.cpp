@@ -685,8 +685,8 @@ TEST_F(WindowTest, ALongDrawingLineIsShownOnOneLineWithoutLayingItOut) {
 #endif
 #endif
 
-// The address space the process has in use now, in bytes.
-rlim_t AddressSpaceInUse() {
+// The address space the process has in use now, in bytes (not asked where the test below is off).
+[[maybe_unused]] rlim_t AddressSpaceInUse() {
     std::ifstream statm("/proc/self/statm");
     unsigned long long pages = 0;
     statm >> pages;
