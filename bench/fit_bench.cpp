@@ -123,6 +123,20 @@ void BM_FilterHarmonics(benchmark::State& state, Method method) {
     }
 }
 
+// The bench's case of a point left out of an evenly spaced profile: the rest are no longer
+// equal steps, so they are resampled first, and their count rarely has only small factors.
+void BM_FilterOnePointOut(benchmark::State& state) {
+    const auto& all = Points(state.range(0));
+    std::vector<vozedu::fit::Point> pts(all.begin(), all.end());
+    pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(pts.size() / 2));
+    const vozedu::fit::RoundnessOptions roundness{50, 0};
+    vozedu::fit::FitResult result;
+    for (auto _ : state) {
+        result = vozedu::fit::Fit(pts, {Method::Lsq, {}, {}}, roundness);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
 #define VOZEDU_SIZES ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Fit, lsq, Method::Lsq, false) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_Fit, hyper, Method::Hyper, false) VOZEDU_SIZES;
@@ -134,6 +148,7 @@ BENCHMARK_CAPTURE(BM_Fit, lsq_inliers, Method::Lsq, true) VOZEDU_SIZES;
 BENCHMARK(BM_FixedRadius) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_FilterHarmonics, lsq, Method::Lsq) VOZEDU_SIZES;
 BENCHMARK_CAPTURE(BM_FilterHarmonics, mzc, Method::Mzc) VOZEDU_SIZES;
+BENCHMARK(BM_FilterOnePointOut) VOZEDU_SIZES;
 BENCHMARK(BM_Read) VOZEDU_SIZES;
 BENCHMARK(BM_ReadSurvey) VOZEDU_SIZES;
 BENCHMARK(BM_PointsText) VOZEDU_SIZES;
