@@ -37,7 +37,7 @@ def python_times(p, runs):
         method = name.split("_")[0]
         vozedu.fit(p, method, **keywords)
         samples = []
-        for _ in range(runs if name not in ("mic", "mzc") else max(3, runs // 5)):
+        for _ in range(runs if name not in ("mic", "mzc") else 5):  # as many as fit_bench repeats
             start = time.perf_counter()
             vozedu.fit(p, method, **keywords)
             samples.append(time.perf_counter() - start)

@@ -42,8 +42,9 @@ double Cross(const Indexed& o, const Indexed& a, const Indexed& b) {
 }
 
 std::vector<Indexed> Indexes(std::span<const Point> u) {
-    std::vector<Indexed> v(u.size());
-    for (size_t i = 0; i < u.size(); ++i) v[i] = {u[i].x, u[i].y, static_cast<int64_t>(i)};
+    std::vector<Indexed> v;
+    v.reserve(u.size());
+    for (size_t i = 0; i < u.size(); ++i) v.push_back({u[i].x, u[i].y, static_cast<int64_t>(i)});
     return v;
 }
 
@@ -99,17 +100,21 @@ std::vector<Indexed> ConvexHull(std::span<const Point> u) {
     std::sort(p.begin(), p.end(), [](const Indexed& a, const Indexed& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
-    std::vector<Indexed> h(2 * p.size());
-    size_t k = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-        h[k++] = p[i];
+    // The chain never holds more than every point and the first again. Room for that is taken
+    // but only touched as far as the chain goes, which for measured points is a few hundred:
+    // a million points' worth of zeros written first was a fifth of a minimum zone's time.
+    std::vector<Indexed> h;
+    h.reserve(p.size() + 1);
+    const auto turnsLeft = [&h](const Indexed& next) { return Cross(h[h.size() - 2], h.back(), next) > 0; };
+    for (const Indexed& next : p) {
+        while (h.size() >= 2 && !turnsLeft(next)) h.pop_back();
+        h.push_back(next);
     }
-    for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-        h[k++] = p[i];
+    for (size_t i = p.size() - 1, lower = h.size() + 1; i-- > 0;) {
+        while (h.size() >= lower && !turnsLeft(p[i])) h.pop_back();
+        h.push_back(p[i]);
     }
-    h.resize(k - 1);
+    h.pop_back();  // the first point, which closed the chain
     return h;
 }
 
