@@ -137,6 +137,42 @@ TEST(ReadPoints, NamesAreDecodedUnquotedAndFallBackToTheLineNumber) {
     EXPECT_EQ(joined.Name(2), "3");
 }
 
+// Names and ignored fields of every length up to a few words, each followed by each kind of
+// delimiter or line end, to the last byte of a text with or without a last line end: a name
+// ends at its delimiter however far that stands from where the field began.
+TEST(ReadPoints, NamesAndIgnoredFieldsEndAtTheirDelimiterWhateverTheirLength) {
+    struct Dialect {
+        char delimiter;
+        Delimiter option;
+    };
+    for (const Dialect d : {Dialect{';', Delimiter::Semicolon}, Dialect{',', Delimiter::Comma}, Dialect{'\t', Delimiter::Tab},
+                            Dialect{' ', Delimiter::Blank}}) {
+        const ReadOptions options{d.option, DecimalMark::Auto, {Column::Name, Column::E, Column::Ignore, Column::N}};
+        for (const char* eol : {"\n", "\r\n", "\r"}) {
+            for (const bool lastEol : {true, false}) {
+                std::string text;
+                std::vector<std::string> names;
+                for (int n = 1; n <= 19; ++n) {
+                    names.push_back(std::string("K") + std::string(static_cast<size_t>(n - 1), 'a' + n % 26));
+                    const std::string code(static_cast<size_t>(20 - n), 'c');
+                    text += names.back() + d.delimiter + std::to_string(n) + d.delimiter + code + d.delimiter +
+                            std::to_string(2 * n);
+                    if (n < 19 || lastEol) text += eol;
+                }
+                const PointSet set = ReadPoints(text, options);
+                const std::string what = std::string("delimiter ") + d.delimiter + (lastEol ? " with" : " without") +
+                                         " a last line end";
+                ASSERT_EQ(set.points.size(), names.size()) << what;
+                for (size_t i = 0; i < names.size(); ++i) {
+                    EXPECT_EQ(set.Name(i), names[i]) << what;
+                    EXPECT_EQ(set.points[i].x, static_cast<double>(i + 1)) << what;
+                    EXPECT_EQ(set.points[i].y, static_cast<double>(2 * (i + 1))) << what;
+                }
+            }
+        }
+    }
+}
+
 // Header words, as written or without case and å ä ö, in UTF-8 and in Windows-1252.
 TEST(ReadPoints, HeaderWordsNameTheColumns) {
     struct Case {
