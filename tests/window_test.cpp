@@ -727,11 +727,15 @@ TEST_F(WindowTest, OutOfMemoryIsAnErrorBoxAndTheWindowGoesOn) {
             w_->Mut->clear();
             Click();
             const bool usable = TextLinesOf(*w_->Mut) == kExampleReport;
-            std::fprintf(stderr, "appended %d copied %d usable %d\n", appended, copied, usable);
-            for (const ShownBox& b : boxes_) std::fprintf(stderr, "box %s\n", b.text.toUtf8().constData());
+            const bool held = appended && copied && usable;
+            // The child's findings, where its exit status alone would not say which failed.
+            if (!held) {
+                std::fprintf(stderr, "appended %d copied %d usable %d\n", appended, copied, usable);
+                for (const ShownBox& b : boxes_) std::fprintf(stderr, "box %s\n", b.text.toUtf8().constData());
+            }
             // Out at once: the window is not taken down after the application object.
             std::fflush(stderr);
-            std::_Exit(appended && copied && usable ? 0 : 1);
+            std::_Exit(held ? 0 : 1);
     };
     EXPECT_EXIT(underLimit(), ::testing::ExitedWithCode(0), "");
 #endif
