@@ -434,11 +434,20 @@ RawField QuotedAt(const char*& p, const char* end) {
     return f;
 }
 
+// The first separator or line end from p on. Byte by byte: a name's length is mostly the same
+// from line to line, so the branches of the scan are foreseen and the reading runs ahead, where
+// a stop found eight bytes at a time was a computed address that each next field waited for.
+template <Delimiter kDelimiter, bool kGuarded>
+[[gnu::always_inline]] inline const char* FieldStop(const char* p, const char* end) {
+    while (Before<kGuarded>(p, end) && !LineEnd(*p) && !IsSeparator<kDelimiter>(*p)) ++p;
+    return p;
+}
+
 // An unquoted field from its first byte to the next separator or line end, without the padding
 // at its end.
 template <Delimiter kDelimiter, bool kGuarded>
-RawField UnquotedAt(const char* start, const char*& p, const char* end) {
-    while (Before<kGuarded>(p, end) && !LineEnd(*p) && !IsSeparator<kDelimiter>(*p)) ++p;
+[[gnu::always_inline]] inline RawField UnquotedAt(const char* start, const char*& p, const char* end) {
+    p = FieldStop<kDelimiter, kGuarded>(p, end);
     const char* last = p;
     while (last != start && IsPadding<kDelimiter>(last[-1])) --last;
     return {start, static_cast<size_t>(last - start), false};
@@ -502,6 +511,7 @@ Fields SplitLine(const char*& p, const char* end) {
 
 // What a coordinate field goes to.
 enum Role : uint8_t { kNone, kX, kY, kZ, kName };
+bool IsCoordinate(Role r) { return r == kX || r == kY || r == kZ; }
 
 Role RoleOf(Column c, bool ignoreZ) {
     switch (c) {
@@ -540,6 +550,14 @@ size_t CopyName(const RawField& name, char* to, const char* textEnd) {
     return name.length;
 }
 
+// A coordinate field that is no plain decimal, as from_chars reads it, from its start; p is left
+// at its end. Rare, and kept out of the line's reading, whose registers it would take.
+template <Delimiter kDelimiter, bool kGuarded, char kMark>
+[[gnu::noinline, gnu::cold]] Field OtherNumber(const char* start, const char*& p, const char* end) {
+    p = start;
+    return FieldOf(UnquotedAt<kDelimiter, kGuarded>(start, p, end).Text(), kMark);
+}
+
 struct GeneralLine {
     Point point{kNoNumber, kNoNumber};
     double z = 0;
@@ -553,6 +571,31 @@ struct GeneralLine {
     bool hasZ = false;
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y) && !std::isnan(z); }
+    // Member by member: a field just made is three stores, and copied whole it was read back at
+    // once by one wide load, which cannot take its bytes from them and waits until they are done.
+    void KeepName(const RawField& f) {
+        name.start = f.start;
+        name.length = f.length;
+        name.quoted = f.quoted;
+    }
+    // A coordinate (role kX, kY or kZ) into the reader's locals, and for x and y where its text
+    // stands.
+    struct Coordinates {
+        double x, y, z;
+    };
+    [[gnu::always_inline]] void Keep(Coordinates& c, Role role, double value, const char* start, uint8_t shortest) {
+        if (role == kX) {
+            c.x = value;
+            x = start;
+            xLength = shortest;
+        } else if (role == kY) {
+            c.y = value;
+            y = start;
+            yLength = shortest;
+        } else {
+            c.z = value;
+        }
+    }
     void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, const char* textEnd,
                NameBytes& names) const {
         sink.points[i] = point;
@@ -568,40 +611,105 @@ struct GeneralLine {
 struct GeneralReader {
     Delimiter delimiter = Delimiter::Blank;
     char mark = '.';
-    std::vector<Role> roles;  // one per field
+    // Each field's role, kNone past the last; a line of more fields than kMostFields is no point.
+    std::array<Role, kMostFields> roles{};
+    size_t fields = 0;  // of the columns, which may be more than kMostFields
     bool hasName = false;
     bool hasZ = false;
     bool profile = false;  // one coordinate, the radius, read into x
+
+    // Before a line's fields are read: x and y no number, y 0 for a profile's radii, z no
+    // number where there is a z column.
+    GeneralLine::Coordinates Unread() const { return {kNoNumber, profile ? 0 : kNoNumber, hasZ ? kNoNumber : 0}; }
 };
 
 // A line of the general dialect read in one pass over its bytes: each field, by the role of its
 // column, read as a number as it is met, kept as a name, or passed over. The delimiter and the
-// decimal mark are constants, so that the scan tests for them alone.
+// decimal mark are constants, so that the scan tests for them alone. A coordinate field that is
+// no number leaves its coordinate NaN, which makes the line no point.
 template <Delimiter kDelimiter, char kMark>
 struct DelimitedReader : GeneralReader {
+    // Most lines of an export are just their fields' texts: read so, where a line is anything
+    // else it is read again field by field, out of line, which keeps the usual line's reading
+    // in registers.
     template <bool kGuarded>
     [[gnu::always_inline]] GeneralLine At(const char* p, const char* end) const {
+        if constexpr (kGuarded && kDelimiter != Delimiter::Blank) {
+            GeneralLine line;
+            if (Usual(p, end, line)) return line;
+            return Unusual(p, end);
+        } else {
+            return Any<kGuarded>(p, end);
+        }
+    }
+
+    // The usual line of a delimited export: each field its text alone, without quotes or padding,
+    // a coordinate a plain decimal, and as many fields as there are columns. False for any other
+    // line, which Any then reads as it reads every line; for a line it takes, Usual gives what Any
+    // would. Guarded: the text's last line end stops every scan.
+    [[gnu::always_inline]] bool Usual(const char* p, const char* end, GeneralLine& line) const {
+        if (fields > kMostFields) return false;
+        GeneralLine::Coordinates c = Unread();
+        int decimals = 0;
+        for (size_t j = 0; j < fields; ++j) {
+            const Role role = roles[j];
+            const char* const start = p;
+            if (IsCoordinate(role)) {
+                const PlainDecimal plain = PlainDecimalAt<true, kMark>(p, end);
+                if (plain.length == 0) return false;
+                p += plain.length;
+                decimals = std::max<int>(decimals, plain.fraction);
+                line.Keep(c, role, plain.value, start, static_cast<uint8_t>(plain.shortest));
+            } else {
+                if (*p == '"' || IsPadding<kDelimiter>(*p)) return false;
+                p = FieldStop<kDelimiter, true>(p, end);
+                if (p != start && IsPadding<kDelimiter>(p[-1])) return false;
+                if (role == kName) {
+                    line.name.start = start;
+                    line.name.length = static_cast<size_t>(p - start);
+                }
+            }
+            if (j + 1 == fields) {
+                // An empty last field is no column's: the line's fields end before it.
+                if (!LineEnd(*p) || p == start) return false;
+            } else {
+                if (!IsSeparator<kDelimiter>(*p)) return false;
+                ++p;
+            }
+        }
+        line.hasName = hasName;
+        line.hasZ = hasZ;
+        line.decimals = decimals;
+        line.point = {c.x, c.y};
+        line.z = c.z;
+        line.next = NextLine<true>(p, end);
+        return true;
+    }
+
+    [[gnu::noinline]] GeneralLine Unusual(const char* p, const char* end) const { return Any<true>(p, end); }
+
+    template <bool kGuarded>
+    [[gnu::always_inline]] GeneralLine Any(const char* p, const char* end) const {
         GeneralLine line;
         line.hasName = hasName;
         line.hasZ = hasZ;
-        double x = kNoNumber, y = profile ? 0 : kNoNumber, z = hasZ ? kNoNumber : 0;
-        bool number = true;  // every coordinate so far a number
-        size_t filled = 0;   // past the last field that is not empty
+        GeneralLine::Coordinates c = Unread();
+        size_t filled = 0;  // past the last field that is not empty
         const size_t count = EachField<kDelimiter, kGuarded>(p, end, [&](size_t j, bool lineEnds) {
-            const Role role = j < roles.size() ? roles[j] : kNone;
+            const Role role = j < kMostFields ? roles[j] : kNone;
             const char* const start = p;
             if (!lineEnds && *p == '"') {
                 ++p;
                 const RawField f = QuotedAt<kDelimiter, kGuarded>(p, end);
-                if (role == kName) line.name = f;
-                number = number && (role == kNone || role == kName);
+                if (role == kName) line.KeepName(f);
+                if (IsCoordinate(role)) line.Keep(c, role, kNoNumber, start, 0);
                 filled = j + 1;
                 return;
             }
             if (role == kNone || role == kName || lineEnds) {
                 const RawField f = UnquotedAt<kDelimiter, kGuarded>(start, p, end);
-                if (role == kName) line.name = f;
-                number = number && (role == kNone || role == kName);  // an empty coordinate
+                if (role == kName) line.KeepName(f);
+                if (IsCoordinate(role)) line.Keep(c, role, kNoNumber, start, 0);  // an empty one
                 if (f.length != 0) filled = j + 1;
                 return;
             }
@@ -618,29 +726,16 @@ struct DelimitedReader : GeneralReader {
                 p = after;
                 f = {plain.value, static_cast<int>(plain.shortest), plain.fraction};
             } else {
-                p = start;
-                f = FieldOf(UnquotedAt<kDelimiter, kGuarded>(start, p, end).Text(), kMark);
+                f = OtherNumber<kDelimiter, kGuarded, kMark>(start, p, end);
             }
             filled = j + 1;
-            number = number && !std::isnan(f.value);
             line.decimals = std::max(line.decimals, f.decimals);
-            const auto shortest = static_cast<uint8_t>(f.shortest);
-            if (role == kX) {
-                x = f.value;
-                line.x = start;
-                line.xLength = shortest;
-            } else if (role == kY) {
-                y = f.value;
-                line.y = start;
-                line.yLength = shortest;
-            } else {
-                z = f.value;
-            }
+            line.Keep(c, role, f.value, start, static_cast<uint8_t>(f.shortest));
         });
         line.next = NextLine<kGuarded>(p, end);
-        if (!number || count > kMostFields || filled != roles.size()) return line;
-        line.point = {x, y};
-        line.z = z;
+        if (count > kMostFields || filled != fields) return line;
+        line.point = {c.x, c.y};
+        line.z = c.z;
         return line;
     }
 };
@@ -1224,9 +1319,10 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
         reader.delimiter = dialect.split.delimiter;
         reader.mark = dialect.split.mark;
         size_t coordinates = 0;
-        for (const Column c : dialect.columns) {
-            const Role role = RoleOf(c, options.ignoreZ);
-            reader.roles.push_back(role);
+        reader.fields = dialect.columns.size();
+        for (size_t j = 0; j < dialect.columns.size(); ++j) {
+            const Role role = RoleOf(dialect.columns[j], options.ignoreZ);
+            if (j < kMostFields) reader.roles[j] = role;
             reader.hasName = reader.hasName || role == kName;
             reader.hasZ = reader.hasZ || role == kZ;
             coordinates += role == kX || role == kY;
