@@ -153,7 +153,8 @@ TEST(ReadPoints, NamesAndIgnoredFieldsEndAtTheirDelimiterWhateverTheirLength) {
                 std::string text;
                 std::vector<std::string> names;
                 for (int n = 1; n <= 19; ++n) {
-                    names.push_back(std::string("K") + std::string(static_cast<size_t>(n - 1), 'a' + n % 26));
+                    names.emplace_back("K");
+                    names.back().append(static_cast<size_t>(n - 1), static_cast<char>('a' + n % 26));
                     const std::string code(static_cast<size_t>(20 - n), 'c');
                     text += names.back() + d.delimiter + std::to_string(n) + d.delimiter + code + d.delimiter +
                             std::to_string(2 * n);
@@ -168,6 +169,83 @@ TEST(ReadPoints, NamesAndIgnoredFieldsEndAtTheirDelimiterWhateverTheirLength) {
                     EXPECT_EQ(set.points[i].x, static_cast<double>(i + 1)) << what;
                     EXPECT_EQ(set.points[i].y, static_cast<double>(2 * (i + 1))) << what;
                 }
+            }
+        }
+    }
+}
+
+// A line that is not just its fields' texts, among lines of an export that are: each reads as
+// the lines round it do not make it read, whatever way the usual lines were taken.
+TEST(ReadPoints, AnUnusualLineAmongUsualOnesReadsAsItsOwnFieldsSay) {
+    struct Case {
+        std::string line;
+        bool point;
+        double e = 0, n = 0, h = 0;
+        std::string name;
+    };
+    struct Layout {
+        std::string header, first, last;  // and the usual lines round each case
+        std::vector<Case> cases;
+        ReadOptions options = {};
+    };
+    const std::vector<Layout> layouts = {
+        {"PktNr;Norr;\xD6st;H\xF6jd",
+         "A;6580001,5;674001,25;1,5",
+         "B;6580002,5;674002,25;2,5",
+         {
+             {"P1;6580250,123;674000,456;12,500", true, 674000.456, 6580250.123, 12.5, "P1"},
+             {"P1;6580250,123;674000,456;", false, 0, 0, 0, ""},  // the last column empty
+             {"P1;6580250,123;674000,456;12,500;", true, 674000.456, 6580250.123, 12.5, "P1"},  // an empty field after
+             {"P1;6580250,123;674000,456;12,500;9", false, 0, 0, 0, ""},  // one field more
+             {"P1;6580250,123;674000,456", false, 0, 0, 0, ""},           // one field less
+             {"\"K;12\";6580250,123;674000,456;12,500", true, 674000.456, 6580250.123, 12.5, "K;12"},
+             {" P1 ;6580250,123;674000,456;12,500", true, 674000.456, 6580250.123, 12.5, "P1"},
+             {"P1; 6580250,123 ;674000,456;12,500", true, 674000.456, 6580250.123, 12.5, "P1"},
+             {"P1;6,58e6;674000,456;12,500", true, 674000.456, 6580000, 12.5, "P1"},
+             {";6580250,123;674000,456;12,500", true, 674000.456, 6580250.123, 12.5, "3"},  // named by its line
+             {"P1;;674000,456;12,500", false, 0, 0, 0, ""},
+             {"P1;6580250.123;674000,456;12,500", false, 0, 0, 0, ""},  // a decimal point in a file of commas
+             {"P1;-6580250,123;+674000,456;-0,5", true, 674000.456, -6580250.123, -0.5, "P1"},
+             {"P1;\"6580250,123\";674000,456;12,500", false, 0, 0, 0, ""},
+             {"P1;6580250,123;674000,456;12,500 ", true, 674000.456, 6580250.123, 12.5, "P1"},
+         }},
+        // The name last: a text field ends the line.
+        {"Norr;\xD6st;H\xF6jd;Pkt",
+         "6580001,5;674001,25;1,5;A",
+         "6580002,5;674002,25;2,5;B",
+         {
+             {"6580250,123;674000,456;12,500;P1", true, 674000.456, 6580250.123, 12.5, "P1"},
+             {"6580250,123;674000,456;12,500;", false, 0, 0, 0, ""},  // the last column empty
+             {"6580250,123;674000,456;12,500; ", false, 0, 0, 0, ""},
+             {"6580250,123;674000,456;12,500;P1;", true, 674000.456, 6580250.123, 12.5, "P1"},
+             {"6580250,123;674000,456;12,500;P1 ", true, 674000.456, 6580250.123, 12.5, "P1"},
+             {"6580250,123;674000,456;12,500;P1;x", false, 0, 0, 0, ""},
+         },
+         // A name after the numbers is no pattern the sample knows.
+         {Delimiter::Semicolon, DecimalMark::Comma, {Column::N, Column::E, Column::H, Column::Name}}},
+    };
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        for (const Layout& layout : layouts) {
+            for (const Case& c : layout.cases) {
+                std::string text;
+                for (const std::string* line : {&layout.header, &layout.first, &c.line, &layout.last}) {
+                    text += *line;
+                    text += eol;
+                }
+                const PointSet set = ReadPoints(text, layout.options);
+                const std::string what = c.line + (eol[0] == '\n' ? " LF" : eol[1] ? " CR LF" : " CR");
+                ASSERT_EQ(set.points.size(), c.point ? 3u : 2u) << what;
+                ASSERT_EQ(set.z.size(), set.points.size()) << what;
+                EXPECT_EQ(set.skippedLines, c.point ? 1 : 2) << what;
+                EXPECT_EQ(set.Name(0), "A") << what;
+                EXPECT_EQ(set.points[0].x, 674001.25) << what;
+                EXPECT_EQ(set.Name(set.points.size() - 1), "B") << what;
+                EXPECT_EQ(set.z.data()[set.points.size() - 1], 2.5) << what;
+                if (!c.point) continue;
+                EXPECT_EQ(set.points[1].x, c.e) << what;
+                EXPECT_EQ(set.points[1].y, c.n) << what;
+                EXPECT_EQ(set.z.data()[1], c.h) << what;
+                EXPECT_EQ(set.Name(1), c.name) << what;
             }
         }
     }
