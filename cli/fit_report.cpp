@@ -197,13 +197,18 @@ void AppendPlain(std::string& text, double value) {
 struct TypedIn {
     std::span<const points::TypedPoint> points;  // one for each point, or none
     std::string_view text;
+    bool comma = false;    // the text's decimal mark, which the copies make a point
+    bool shortest = true;  // the lengths are of shortest forms, not of whole plain decimals
 };
 
 // The shortest form of value, copied from the text at offset where it stands there, length
 // bytes long, or written. out has kNumberRoom bytes, and a copy of sixteen bytes, whatever
 // the length, is quicker than one of the length where the text has them.
-char* WriteTypedNumber(char* out, double value, std::string_view text, uint64_t offset, unsigned length) {
+char* WriteTypedNumber(char* out, double value, const TypedIn& in, uint64_t offset, unsigned length) {
+    const std::string_view text = in.text;
     if (length == 0 || offset > text.size() || text.size() - offset < length) return WritePlainNumber(out, value);
+    if (!in.shortest) length = static_cast<unsigned>(points::ShortestIn(text.substr(offset, length)));
+    if (length == 0) return WritePlainNumber(out, value);
     const char* const typed = text.data() + offset;
     // A shortest form with an exponent ends in e+XX, e-XX or e-XXX.
     if (length >= 4 && (typed[length - 4] == 'e' || (length >= 5 && typed[length - 5] == 'e')))
@@ -213,6 +218,8 @@ char* WriteTypedNumber(char* out, double value, std::string_view text, uint64_t 
     } else {
         std::memcpy(out, typed, length);
     }
+    // The one comma of a typed "[-]digits,digits" is its point.
+    if (in.comma) std::replace(out, out + length, ',', '.');
     return out + length;
 }
 
@@ -229,9 +236,9 @@ char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, cha
             p = WritePlainNumber(p, points[i].y);
         } else {
             const points::TypedPoint& t = typed.points[i];
-            p = WriteTypedNumber(p, points[i].x, typed.text, t.x, t.xLength);
+            p = WriteTypedNumber(p, points[i].x, typed, t.x, t.xLength);
             *p++ = ',';
-            p = WriteTypedNumber(p, points[i].y, typed.text, t.x + t.y, t.yLength);
+            p = WriteTypedNumber(p, points[i].y, typed, static_cast<uint64_t>(int64_t{t.x} + t.y), t.yLength);
         }
         *p++ = ' ';
     }
@@ -369,12 +376,18 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 } // namespace
 
 PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed,
-                       std::string_view text)
-    : points_(points), typed_(typed), text_(text), blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
+                       std::string_view text, char decimalMark, bool typedShortest)
+    : points_(points),
+      typed_(typed),
+      text_(text),
+      decimalMark_(decimalMark),
+      typedShortest_(typedShortest),
+      blocks_((points.size() + kPointsPerBlock - 1) / kPointsPerBlock) {
     helper_.emplace(points.size() >= kPointsWorthAThread, [this] { MakeBlocks(); });
 }
 
-PointsText::PointsText(const points::PointSet& set, std::string_view text) : PointsText(set.points, set.typed, text) {}
+PointsText::PointsText(const points::PointSet& set, std::string_view text)
+    : PointsText(set.points, set.typed, text, set.decimalMark, set.typedShortest) {}
 
 PointsText::~PointsText() {
     next_ = blocks_.size();
@@ -387,7 +400,8 @@ void PointsText::MakeBlocks() {
     for (size_t i = next_++; i < blocks_.size(); i = next_++) {
         const size_t first = i * kPointsPerBlock, count = std::min(kPointsPerBlock, points_.size() - first);
         const std::span<const fit::Point> points = points_.subspan(first, count);
-        const TypedIn typed{typed_.empty() ? typed_ : typed_.subspan(first, count), text_};
+        const TypedIn typed{typed_.empty() ? typed_ : typed_.subspan(first, count), text_, decimalMark_ == ',',
+                            typedShortest_};
         // Room for the longest "point x,y " of every point only claims address space: a typed
         // one is nearer 20 bytes than 72, and no page is given until written.
         size_t extremes = 0;

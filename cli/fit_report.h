@@ -43,7 +43,7 @@ struct FitReport {
 // makes what is left alongside it.
 class PointsText {
 public:
-    explicit PointsText(std::span<const fit::Point> points) : PointsText(points, {}, {}) {}
+    explicit PointsText(std::span<const fit::Point> points) : PointsText(points, {}, {}, '.', true) {}
     // The points of set, read from text: numbers are copied from the text where they stand
     // there in their shortest form.
     PointsText(const points::PointSet& set, std::string_view text);
@@ -55,12 +55,15 @@ public:
     std::vector<std::string_view> Blocks();
 
 private:
-    PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed, std::string_view text);
+    PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed, std::string_view text,
+               char decimalMark, bool typedShortest);
     void MakeBlocks();
 
     std::span<const fit::Point> points_;
     std::span<const points::TypedPoint> typed_;
     std::string_view text_;
+    char decimalMark_;
+    bool typedShortest_;
     std::vector<fit::Table<char>> blocks_;
     std::atomic<size_t> next_{0};  // the first block that no thread has taken yet
     std::optional<platform::SecondThread> helper_;

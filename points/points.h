@@ -20,14 +20,16 @@ struct Point {
 };
 
 // Where a point's two numbers stand in the text it was read from, for a writer that wants them
-// in their shortest form, the one to_chars writes. Where a field holds that form, with perhaps
-// trailing zeros of its fraction behind it, its length says how much of the field that is;
-// where it does not, the length is 0. So it is too past the first 4 GB of a text, or for a y
-// field more than 64 KB after its x or before it: eight bytes a point are worth more than such
-// texts.
+// in their shortest form, the one to_chars writes (with a decimal comma for its point where the
+// set's mark is one). Where a field holds that form, with perhaps trailing zeros of its fraction
+// behind it, its length says how much of the field that is; where it does not, the length is 0.
+// A set whose typedShortest is false gives instead the length of the plain decimal
+// "[-]digits[mark digits]" that the field starts with, and ShortestIn finds the form in it. The
+// length is 0 too past the first 4 GB of a text, or for a y field more than 32 KB after its x or
+// before it: eight bytes a point are worth more than such texts.
 struct TypedPoint {
     uint32_t x = 0;       // the offset of x's field in the text
-    uint16_t y = 0;       // y's field starts this many bytes after x's
+    int16_t y = 0;        // y's field starts this many bytes after x's (before, where negative)
     uint8_t xLength = 0;  // of the shortest form of x at the start of its field, or 0
     uint8_t yLength = 0;
 };
@@ -70,6 +72,9 @@ struct PointSet {
     Unit unit = Unit::None;
     // The most decimals among the coordinates as typed (3 for "674042.500"); 0 without any.
     int decimals = 0;
+    char decimalMark = '.';     // of the numbers as typed: '.' or ','
+    bool typedShortest = true;  // see TypedPoint
+
 
     // The input line (from 0) that point i came from.
     int64_t LineOf(size_t i) const;
@@ -103,6 +108,11 @@ struct PointSet {
 // columns) is what the options say, or else found from the first lines. ReadError for options
 // that allow no reading.
 PointSet ReadPoints(std::string_view text, const ReadOptions& options = {});
+
+// How much of a plain decimal "[-]digits[.digits]" (or with a decimal comma) of at most nineteen
+// digits is its value's shortest form, as to_chars writes it with that mark, or 0 where that
+// form is not a part of the text or the text is no such decimal.
+size_t ShortestIn(std::string_view plain);
 
 // ReadError unless the columns name x and y (for polar points at least a radius, and no z),
 // each once.

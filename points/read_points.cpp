@@ -211,11 +211,12 @@ int ShortestLength(bool negative, const char* whole, int wholeDigits, int fracti
     return negative + fixedLength;
 }
 
-// kMark: the decimal mark, '.' or ','; only a decimal point's text is to_chars's form. The
-// counts are of at most twenty digits, whatever the length of the run: a longer one is left to
-// from_chars, which reads a field of any length. Inlined where it is called, with its mark a
-// constant: as a call of its own it took a fifth more of the plain reading.
-template <bool kGuarded, char kMark = '.'>
+// kMark: the decimal mark, '.' or ','; the shortest form is to_chars's with that mark, and is
+// left 0 unless kShortest. The counts are of at most twenty digits, whatever the length of the
+// run: a longer one is left to from_chars, which reads a field of any length. Inlined where it
+// is called, with its mark a constant: as a call of its own it took a fifth more of the plain
+// reading.
+template <bool kGuarded, char kMark = '.', bool kShortest = true>
 [[gnu::always_inline]] inline PlainDecimal PlainDecimalAt(const char* p, const char* end) {
     const bool negative = Before<kGuarded>(p, end) && *p == '-';
     p += negative;
@@ -233,9 +234,8 @@ template <bool kGuarded, char kMark = '.'>
     if (wholeCount + fraction > 19 || all.value > (uint64_t{1} << 53)) return {};
     const int count = static_cast<int>(wholeCount + fraction);
     const double magnitude = static_cast<double>(all.value) / kExactPowersOfTen[fraction];
-    const int shortest = kMark == '.' ? ShortestLength(negative, p, count - static_cast<int>(fraction),
-                                                      static_cast<int>(fraction))
-                                     : 0;
+    const int shortest =
+        kShortest ? ShortestLength(negative, p, count - static_cast<int>(fraction), static_cast<int>(fraction)) : 0;
     return {negative ? -magnitude : magnitude, static_cast<uint16_t>(all.end - p + negative),
             static_cast<uint16_t>(fraction), static_cast<uint32_t>(shortest)};
 }
@@ -298,8 +298,9 @@ TypedPoint Typed(const char* textStart, uint64_t offset, const char* x, const ch
     if (at > std::numeric_limits<uint32_t>::max()) return typed;
     typed.x = static_cast<uint32_t>(at);
     typed.xLength = xLength;
-    if (y >= x && static_cast<uint64_t>(y - x) <= std::numeric_limits<uint16_t>::max()) {
-        typed.y = static_cast<uint16_t>(y - x);
+    // North before east puts y first.
+    if (y - x >= std::numeric_limits<int16_t>::min() && y - x <= std::numeric_limits<int16_t>::max()) {
+        typed.y = static_cast<int16_t>(y - x);
         typed.yLength = yLength;
     }
     return typed;
@@ -579,19 +580,19 @@ struct GeneralLine {
         name.quoted = f.quoted;
     }
     // A coordinate (role kX, kY or kZ) into the reader's locals, and for x and y where its text
-    // stands.
+    // stands and how long its typed form is (see TypedPoint).
     struct Coordinates {
         double x, y, z;
     };
-    [[gnu::always_inline]] void Keep(Coordinates& c, Role role, double value, const char* start, uint8_t shortest) {
+    [[gnu::always_inline]] void Keep(Coordinates& c, Role role, double value, const char* start, uint8_t length) {
         if (role == kX) {
             c.x = value;
             x = start;
-            xLength = shortest;
+            xLength = length;
         } else if (role == kY) {
             c.y = value;
             y = start;
-            yLength = shortest;
+            yLength = length;
         } else {
             c.z = value;
         }
@@ -655,11 +656,11 @@ struct DelimitedReader : GeneralReader {
             const Role role = roles[j];
             const char* const start = p;
             if (IsCoordinate(role)) {
-                const PlainDecimal plain = PlainDecimalAt<true, kMark>(p, end);
+                const PlainDecimal plain = PlainDecimalAt<true, kMark, false>(p, end);
                 if (plain.length == 0) return false;
                 p += plain.length;
                 decimals = std::max<int>(decimals, plain.fraction);
-                line.Keep(c, role, plain.value, start, static_cast<uint8_t>(plain.shortest));
+                line.Keep(c, role, plain.value, start, static_cast<uint8_t>(plain.length));
             } else {
                 if (*p == '"' || IsPadding<kDelimiter>(*p)) return false;
                 p = FieldStop<kDelimiter, true>(p, end);
@@ -715,7 +716,7 @@ struct DelimitedReader : GeneralReader {
             }
             // A coordinate: a plain decimal that fills the field, or else the field as from_chars
             // reads it.
-            const PlainDecimal plain = PlainDecimalAt<kGuarded, kMark>(p, end);
+            const PlainDecimal plain = PlainDecimalAt<kGuarded, kMark, false>(p, end);
             p += plain.length;
             // Past the padding after it, for a delimiter that is not a blank itself.
             const char* after = p;
@@ -724,7 +725,7 @@ struct DelimitedReader : GeneralReader {
             Field f;
             if (plain.length != 0 && (!Before<kGuarded>(after, end) || LineEnd(*after) || IsSeparator<kDelimiter>(*after))) {
                 p = after;
-                f = {plain.value, static_cast<int>(plain.shortest), plain.fraction};
+                f = {plain.value, plain.length, plain.fraction};
             } else {
                 f = OtherNumber<kDelimiter, kGuarded, kMark>(start, p, end);
             }
@@ -971,9 +972,17 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
 // A comma between fields is never a decimal mark.
 template <Delimiter kDelimiter>
 PointSet ReadDelimited(const GeneralReader& reader, std::string_view text, uint64_t offset) {
-    if constexpr (kDelimiter != Delimiter::Comma)
-        if (reader.mark == ',') return ReadWith(DelimitedReader<kDelimiter, ','>{reader}, text, offset, reader.hasZ);
-    return ReadWith(DelimitedReader<kDelimiter, '.'>{reader}, text, offset, reader.hasZ);
+    PointSet set;
+    if (kDelimiter != Delimiter::Comma && reader.mark == ',') {
+        set = ReadWith(DelimitedReader<kDelimiter, ','>{reader}, text, offset, reader.hasZ);
+        set.decimalMark = ',';
+    } else {
+        set = ReadWith(DelimitedReader<kDelimiter, '.'>{reader}, text, offset, reader.hasZ);
+    }
+    // The shortest forms are found by the writer, which makes the drawing line while the fit
+    // runs: found here, for x and y, they took a seventh of an export's reading.
+    set.typedShortest = false;
+    return set;
 }
 
 // ---- the dialect ----
@@ -1269,6 +1278,18 @@ void CheckColumns(const std::vector<Column>& columns, Polar polar) {
         return;
     }
     if (!x || !y) throw ReadError(std::string("--columns names no ") + (x ? "y (or n)" : "x (or e)"));
+}
+
+size_t ShortestIn(std::string_view plain) {
+    const bool negative = !plain.empty() && plain[0] == '-';
+    const size_t mark = plain.find_first_of(".,");
+    const size_t whole = (mark == plain.npos ? plain.size() : mark) - negative;
+    const size_t fraction = mark == plain.npos ? 0 : plain.size() - mark - 1;
+    if (whole == 0 || whole + fraction > 19 || (mark != plain.npos && fraction == 0)) return 0;
+    for (size_t k = negative; k < plain.size(); ++k)
+        if (k != mark && (plain[k] < '0' || plain[k] > '9')) return 0;
+    return static_cast<size_t>(ShortestLength(negative, plain.data() + negative, static_cast<int>(whole),
+                                              static_cast<int>(fraction)));
 }
 
 int64_t PointSet::LineOf(size_t i) const {

@@ -2,6 +2,7 @@
 // quick paths (typed decimals written without to_chars, the points on two threads in blocks)
 // must give the same bytes.
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -154,5 +155,33 @@ TEST(PointsText, CopiedFromTheTextAsIfWrittenFromTheNumbers) {
         ASSERT_GT(set.points.size(), lines / 2);
         vozedu::report::PointsText typed(set, text);
         EXPECT_EQ(Joined(typed), PlainPointsText(set.points)) << lines << " lines";
+    }
+}
+
+// So too for an export: names, north before east (y's text before x's), a height, semicolons and
+// decimal commas, and one of commas with decimal points.
+TEST(PointsText, CopiedFromAnExportAsIfWrittenFromTheNumbers) {
+    std::mt19937_64 rng(29);
+    for (const bool comma : {true, false}) {
+        for (const size_t lines : {size_t{40}, kPointsWorthAThread + kPointsPerBlock / 2}) {
+            const char delimiter = comma ? ';' : ',';
+            std::string text = "Pkt";
+            for (const char* word : {"N", "E", "H\r\n"}) (text += delimiter) += word;
+            for (size_t i = 0; i < lines; ++i) {
+                std::string line(1, 'K');
+                line += std::to_string(i);
+                for (int k = 0; k < 3; ++k) (line += delimiter) += Field(rng);
+                if (comma) std::replace(line.begin(), line.end(), '.', ',');
+                text += line + (rng() % 8 == 0 ? "\n" : "\r\n");
+            }
+            const vozedu::points::PointSet set = vozedu::points::ReadPoints(text);
+            ASSERT_GT(set.points.size(), lines / 2);
+            ASSERT_EQ(set.decimalMark, comma ? ',' : '.');
+            const size_t copied = static_cast<size_t>(
+                std::count_if(set.typed.begin(), set.typed.end(), [](const auto& t) { return t.xLength && t.yLength; }));
+            EXPECT_GT(copied, set.points.size() / 4) << "most of the numbers are copied";
+            vozedu::report::PointsText typed(set, text);
+            EXPECT_EQ(Joined(typed), PlainPointsText(set.points)) << lines << " lines, comma " << comma;
+        }
     }
 }

@@ -251,6 +251,27 @@ TEST(ReadPoints, AnUnusualLineAmongUsualOnesReadsAsItsOwnFieldsSay) {
     }
 }
 
+// How much of a typed plain decimal a copy may take as the shortest form to_chars writes.
+TEST(ShortestIn, TakesTheTypedDigitsOnlyWhereToCharsWritesThem) {
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        {"674000,456", 10}, {"674000.456", 10}, {"12,500", 4},  {"-0,5", 4},   {"100", 3},  {"2750,000", 4},
+        {"0,5000", 3},      {"-3", 2},          {"999999999999999", 15},        {"1000000000000000", 0},
+        {"007,5", 0},       {"0,0001", 0},      {"0,001", 5},   {"0", 0},      {"-0,000", 0},
+        {"100000", 0},      {"120000", 6},      {"123456789012345,6", 0},      {"", 0},     {"-", 0},
+        {"1,", 0},          {",5", 0},          {"1,2,3", 0},   {"1e5", 0},    {"+3", 0},   {"12 ", 0},
+    };
+    for (const auto& [typed, length] : cases) {
+        EXPECT_EQ(vozedu::points::ShortestIn(typed), length) << typed;
+        if (length == 0) continue;
+        // What the length promises: to_chars writes those bytes, with a point for the comma.
+        std::string text = typed;
+        std::replace(text.begin(), text.end(), ',', '.');
+        char written[64];
+        const auto end = std::to_chars(written, written + sizeof written, Read(text)).ptr;
+        EXPECT_EQ(std::string_view(written, static_cast<size_t>(end - written)), text.substr(0, length)) << typed;
+    }
+}
+
 // Header words, as written or without case and å ä ö, in UTF-8 and in Windows-1252.
 TEST(ReadPoints, HeaderWordsNameTheColumns) {
     struct Case {

@@ -7,9 +7,11 @@
 // Built with -DVOZEDU_FUZZ=ON (clang) once the fits are; run as
 // build-san/tests/fit_points_fuzz -max_total_time=60.
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "points/points.h"
@@ -28,12 +30,18 @@ void CheckSet(std::string_view text, const points::PointSet& set) {
         if (length == 0) return true;
         char buffer[64];
         const std::string_view written(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
-        return offset + length <= text.size() && text.substr(offset, length) == written;
+        if (offset + length > text.size()) return false;
+        if (!set.typedShortest) length = static_cast<unsigned>(points::ShortestIn(text.substr(offset, length)));
+        if (length == 0) return true;
+        std::string typed(text.substr(offset, length));
+        if (set.decimalMark == ',') std::replace(typed.begin(), typed.end(), ',', '.');
+        return typed == written;
     };
     for (size_t i = 0; i < set.points.size(); ++i) {
         const points::TypedPoint& t = set.typed[i];
         Check(shortest(set.points[i].x, t.x, t.xLength));
-        Check(shortest(set.points[i].y, t.x + t.y, t.yLength));
+        Check(t.yLength == 0 || int64_t{t.x} + t.y >= 0);
+        Check(shortest(set.points[i].y, static_cast<uint64_t>(int64_t{t.x} + t.y), t.yLength));
         Check(!set.Name(i).empty());
     }
     Check(set.skippedLines >= 0);
