@@ -1281,15 +1281,28 @@ void CheckColumns(const std::vector<Column>& columns, Polar polar) {
 }
 
 size_t ShortestIn(std::string_view plain) {
-    const bool negative = !plain.empty() && plain[0] == '-';
-    const size_t mark = plain.find_first_of(".,");
-    const size_t whole = (mark == plain.npos ? plain.size() : mark) - negative;
-    const size_t fraction = mark == plain.npos ? 0 : plain.size() - mark - 1;
-    if (whole == 0 || whole + fraction > 19 || (mark != plain.npos && fraction == 0)) return 0;
-    for (size_t k = negative; k < plain.size(); ++k)
-        if (k != mark && (plain[k] < '0' || plain[k] > '9')) return 0;
-    return static_cast<size_t>(ShortestLength(negative, plain.data() + negative, static_cast<int>(whole),
-                                              static_cast<int>(fraction)));
+    const char* p = plain.data();
+    const char* const end = p + plain.size();
+    const auto digits = [&] {
+        const char* const from = p;
+        while (p != end && static_cast<unsigned char>(*p) - unsigned{'0'} <= 9) ++p;
+        return static_cast<int>(std::min<ptrdiff_t>(p - from, 20));
+    };
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    const char* const whole = p;
+    const int wholeDigits = digits();
+    int fractionDigits = 0;
+    if (p != end && (*p == '.' || *p == ',')) {
+        ++p;
+        fractionDigits = digits();
+        if (fractionDigits == 0) return 0;
+    }
+    if (p != end || wholeDigits == 0 || wholeDigits + fractionDigits > 19) return 0;
+    // As coordinates are typed, the whole text (see ShortestLength), without a call.
+    if (whole[0] != '0' && fractionDigits > 0 && end[-1] != '0' && wholeDigits + fractionDigits <= 15)
+        return plain.size();
+    return static_cast<size_t>(ShortestLength(negative, whole, wholeDigits, fractionDigits));
 }
 
 int64_t PointSet::LineOf(size_t i) const {
