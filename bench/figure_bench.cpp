@@ -1,5 +1,5 @@
 // The figure of 10^3 to 10^5 points: made, laid out, written as SVG and DXF, painted; and what
-// the figure window does each time the input box changes, on the offscreen platform.
+// the figure window does each time the input box changes, on the display if there is one.
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-// The figure window as the fitting bench with 10^5 points, on the offscreen platform: a change
-// of method and a point left out, each until the fit is shown and the window painted again,
-// the plot and the table included; unfiltered and with the Gaussian filter, in the ordinary
-// figure and in the polar plot.
+// The figure window as the fitting bench with 10^5 points, on the display if there is one: a
+// change of method and a point left out, each until the fit is shown and the window painted
+// again, the plot and the table included; unfiltered and with the Gaussian filter, in the
+// ordinary figure and in the polar plot.
 
 #include <benchmark/benchmark.h>
 

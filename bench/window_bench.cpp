@@ -1,4 +1,4 @@
-// Calculate with 10^4 to 10^6 lines in the input box, on the offscreen platform, as far as the
+// Calculate with 10^4 to 10^6 lines in the input box, on the display if there is one, as far as the
 // user waits for it: the line list of the box (laying out its blocks), the run, the report
 // appended to the output box, and the events that follow until the window is idle again, among
 // them the output box's layout and first paint of the report. And loading a file of up to 10^6

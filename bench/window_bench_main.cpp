@@ -1,5 +1,6 @@
 // The main of the benchmarks that need the window: the application object exists before any
-// widget, and without a display the window is drawn offscreen.
+// widget. On a display (Xvfb will do) the window is mapped, laid out and painted as the user sees
+// it; offscreen, where there is none, paint costs less than it does for the user.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,10 @@
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
+        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     TApplication app(argc, argv);
     vozedu::platform::SetProgramArguments(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
