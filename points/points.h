@@ -75,7 +75,6 @@ struct PointSet {
     char decimalMark = '.';     // of the numbers as typed: '.' or ','
     bool typedShortest = true;  // see TypedPoint
 
-
     // The input line (from 0) that point i came from.
     int64_t LineOf(size_t i) const;
     // Point i's name: its name field, or else its line number from 1. UTF-8.
