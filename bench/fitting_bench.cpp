@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTableView>
 
 #include <cmath>
@@ -49,8 +50,10 @@ struct Bench {
 
     // filter: the cut-off in UPR, 0 for none; polar: the polar plot shown.
     explicit Bench(int n, int64_t filter = 0, bool polar = false) {
-        // The window's remembered settings stay out of the user's.
+        // The window's remembered settings stay out of the user's, and each case starts from a
+        // first run: a table left sorted by residual would sort again after every fit.
         qputenv("XDG_CONFIG_HOME", QDir::tempPath().toUtf8() + "/vozedu-fitting-bench");
+        QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).clear();
         static_cast<TApplication*>(QCoreApplication::instance())->ShowErrorBox = [](const QString&, const QString&) {};
         main = std::make_unique<TFcirc>();
         main->DoCreate();
