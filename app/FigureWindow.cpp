@@ -489,6 +489,7 @@ QString FigureWindow::ProblemText(const FitProblem& p) const {
     case FitErrc::TooFarApart: return tr("Punkterna ligger för långt isär för att anpassas med dubbel precision");
     case FitErrc::RadiusTooLarge: return tr("Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision");
     case FitErrc::FewPointsForMcc: return tr("Färre än två skilda punkter");
+    case FitErrc::Cancelled: return tr("Anpassningen avbröts");
     }
     return tr("Okänt fel");
 }

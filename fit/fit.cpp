@@ -534,6 +534,7 @@ std::string EnglishText(FitErrc code, std::string_view param) {
     case FitErrc::TooFarApart: return "The points are too far apart to fit in double precision";
     case FitErrc::RadiusTooLarge: return "The radius is too large for these points to be fitted in double precision";
     case FitErrc::FewPointsForMcc: return "Fewer than two distinct points";
+    case FitErrc::Cancelled: return "The fit was cancelled";
     }
     return "Unknown error";
 }

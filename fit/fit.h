@@ -3,6 +3,7 @@
 // chord report of calc/. No toolkit. Each method is a pure function of the points that returns
 // one FitResult; a degenerate input raises FitError with a message fit for a user.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -45,6 +46,7 @@ enum class FitErrc {
     TooFarApart,          // a result beyond the range of double precision
     RadiusTooLarge,       // a fixed radius whose residuals would keep no digits
     FewPointsForMcc,      // fewer than two distinct points
+    Cancelled,            // the caller set FitOptions::cancel while the fit ran
 };
 
 class FitError : public std::runtime_error {
@@ -123,6 +125,9 @@ struct FitOptions {
     std::optional<double> inliers;  // robust fit: points further than this are left out
     bool autoInliers = false;       // robust fit: the distance from the residuals' spread
     int maxIterations = 200;        // the geometric fit's steps from each start
+    // Set by another thread (a window that no longer needs the fit, an interrupted script):
+    // the long loops look at it and end the fit with FitErrc::Cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // What an inspector asks of the profile about the least-squares circle (of the inliers).
