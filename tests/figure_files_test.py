@@ -6,7 +6,9 @@ and the CIRCLE of the JSON result to the last digit; a file that cannot be writt
 
 Usage: figure_files_test.py VOZEDU_REPORT"""
 
+import decimal
 import json
+import math
 import os
 import re
 import struct
@@ -167,6 +169,47 @@ class FigureFiles(unittest.TestCase):
         centre = (shown["x: "], shown["y: "])
         self.check_dxf(dxf, 6, centre, [shown["r: "]], named=False)
         self.check_svg(svg, centre, shown["r: "])
+
+    def test_extreme_coordinates_end_with_readable_axes(self):
+        # Points closer together than their coordinates' doubles nearly resolve, far out, tiny
+        # and huge: each run ends (the timeout only keeps a hang from stopping the suite) with
+        # axes of evenly spaced, distinct round labels, a few hundred at most.
+        ring = [(674042.5 + 1e-8 * math.cos(a), 6580123.25 + 1e-8 * math.sin(a))
+                for a in (2 * math.pi * i / 8 for i in range(8))]
+        cases = {
+            "r 1e-8 about a grid point": ("".join("%.12f %.12f\n" % p for p in ring), []),
+            "1e15 and a half": ("".join("%r %r\n" % (1e15 + dx, 1e15 + dy)
+                                        for dx, dy in ((-.5, -.5), (.5, -.5), (.5, .5), (-.5, .5),
+                                                       (0, -.5), (0, .5), (-.5, 0), (.5, 0))), []),
+            "four subnormal points": ("1e-320 0\n0 1e-320\n-1e-320 0\n0 -1e-320\n", []),
+            "polar about 1e300": ("".join("%r %r\n" % (1e300 + 1e290 * math.cos(a) * (1 + 1e-3 * math.cos(3 * a)),
+                                                        1e300 + 1e290 * math.sin(a) * (1 + 1e-3 * math.cos(3 * a)))
+                                          for a in (2 * math.pi * i / 16 for i in range(16))), ["--plot=polar"]),
+        }
+        for what, (text, extra) in cases.items():
+            for method in ("lsq", "mzc"):
+                with self.subTest(what=what, method=method):
+                    svg, dxf = self.path("x.svg"), self.path("x.dxf")
+                    src = self.path("points.txt")
+                    with open(src, "w", encoding="utf-8") as f:
+                        f.write(text)
+                    done = subprocess.run([REPORT, "--fit=" + method, "--svg=" + svg, "--dxf=" + dxf, *extra, src],
+                                          capture_output=True, text=True, timeout=30)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    root = ET.parse(svg).getroot()
+                    self.assertEqual(subprocess.run(["rsvg-convert", svg, "-o", svg + ".png"]).returncode, 0)
+                    self.assertEqual(len(ezdxf.readfile(dxf).audit().errors), 0)
+                    groups = {g.get("text-anchor"): [t.text for t in g.iter(SVG_NS + "text")]
+                              for g in root.iter(SVG_NS + "g") if g.get("text-anchor") in ("middle", "end")}
+                    axes = [] if extra else [groups["middle"], groups["end"]]
+                    for labels in axes:
+                        self.assertLessEqual(len(labels), 300)
+                        self.assertEqual(len(set(labels)), len(labels), labels)
+                        values = [decimal.Decimal(t) for t in labels]
+                        steps = {b - a for a, b in zip(values, values[1:])}
+                        self.assertLessEqual(len(steps), 1, labels)
+                        for t in labels:
+                            self.assertLessEqual(len(t), 40)
 
     def test_help_and_wrong_arguments(self):
         done = subprocess.run([REPORT, "--help"], capture_output=True, text=True)
