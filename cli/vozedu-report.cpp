@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <new>
@@ -203,11 +204,33 @@ std::optional<std::string> FigureOverInput(const Options& o, const vozedu::cli::
     return std::nullopt;
 }
 
+// Whether two names are one file: the same text, the same file already there, or the same
+// place once links and dots are resolved.
+bool OneFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (a == b || fs::equivalent(a, b, ec)) return true;
+    // A link to a file not yet there names that file.
+    const auto place = [](fs::path p) {
+        std::error_code e;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, e)); ++hops) {
+            const fs::path link = fs::read_symlink(p, e);
+            if (e) break;
+            p = link.is_absolute() ? link : p.parent_path() / link;
+        }
+        return fs::weakly_canonical(p, e);
+    };
+    const fs::path pa = place(a);
+    return !pa.empty() && pa == place(b);
+}
+
 int Main(int argc, char** argv) {
     Options o;
     try {
         const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
         o = vozedu::cli::ParseArguments(args);
+        // The second would silently replace the first.
+        if (o.svg && o.dxf && OneFile(*o.svg, *o.dxf)) throw UsageError{"--svg and --dxf name one file, " + *o.dxf};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s (see '%s --help')\n", kProgram.data(), e.message.c_str(), kProgram.data());
         return kExitCannotRead;

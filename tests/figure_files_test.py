@@ -229,6 +229,24 @@ class FigureFiles(unittest.TestCase):
                 self.assertEqual(done.stdout, "")
                 self.assertFalse(os.path.exists(svg))
 
+    def test_two_outputs_of_one_name_and_link_loops_are_refused(self):
+        figure = self.path("figure")
+        os.symlink(figure, self.path("link"))
+        for svg, dxf in ((figure, figure), (figure, self.path("link")), (self.path("./figure"), figure)):
+            with self.subTest(svg=svg, dxf=dxf):
+                done = self.run_report(["--fit=lsq", "--svg=" + svg, "--dxf=" + dxf], GGS)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(done.stderr, "vozedu-report: --svg and --dxf name one file, %s "
+                                              "(see 'vozedu-report --help')\n" % dxf)
+                self.assertFalse(os.path.exists(figure))
+        os.symlink("b", self.path("a"))
+        os.symlink("a", self.path("b"))
+        done = self.run_report(["--fit=lsq", "--svg=" + self.path("a")], GGS)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, "Cannot create file %s: Too many levels of symbolic links.\n" % self.path("a"))
+        self.assertTrue(os.path.islink(self.path("a")) and os.path.islink(self.path("b")))
+
     def test_file_that_cannot_be_written(self):
         os.mkdir(self.path("folder"))
         for target, reason in ((self.path("missing/figure.svg"), "No such file or directory"),
