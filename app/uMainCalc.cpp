@@ -20,7 +20,7 @@
 #include "app/FigureWindow.h"
 #include "app/uLib.h"
 #include "platform/command_line.h"
-#include "platform/text_box.h"
+#include "app/text_box.h"
 #include "platform/text_files.h"
 #include "ui_TFcirc.h"
 

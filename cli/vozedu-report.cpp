@@ -14,14 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_options.h"
-#include "app/uLib.h"
 #include "calc/circle_run.h"
 #include "calc/extended.h"
 #include "calc/text_lines.h"
-#include "cli/fit_report.h"
-#include "cli/options.h"
-#include "cli/report_io.h"
+#include "report/fit_report.h"
+#include "report/options.h"
 #include "figure/dxf_writer.h"
 #include "figure/figure.h"
 #include "fit/fit.h"
@@ -29,6 +26,8 @@
 #include "figure/svg_writer.h"
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
+#include "platform/input_output.h"
+#include "platform/program_text.h"
 #include "platform/text_files.h"
 
 #ifdef _WIN32
@@ -215,12 +214,12 @@ int Main(int argc, char** argv) {
     if (o.help) {
         vozedu::cli::Write(vozedu::cli::kUsage);
         vozedu::cli::Write("\n");
-        vozedu::cli::Write(vozedu::BugReportLine());
+        vozedu::cli::Write(vozedu::platform::BugReportLine(vozedu::platform::RunningProgramFacts()));
         return 0;
     }
     if (o.version) {
         // The same words as the window's --version, from the version data this file carries.
-        vozedu::cli::Write(vozedu::VersionText(kProgram));
+        vozedu::cli::Write(vozedu::platform::VersionText(kProgram, vozedu::platform::RunningProgramFacts()));
         return 0;
     }
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 
 namespace {
 
