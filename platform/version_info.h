@@ -3,7 +3,7 @@
 //
 // On Windows this is the VERSIONINFO resource read through the system's version library; on
 // Linux it is the block that vozedu_embed_version() puts into the ELF section named below
-// (layout documented in resources/version_embed.cpp). Either way the three operations behave
+// (layout documented in platform/version_embed.cpp). Either way the three operations behave
 // like the system's version calls: a size, a copy into a caller's block, and a look-up by key
 // path on that block. All text going in and coming out is UTF-8.
 
