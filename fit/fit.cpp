@@ -612,6 +612,9 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
     }
     result.inliers = std::move(used);
     result.inlierDistance = distance;
+    // The design radius as given: in the frame a subnormal one loses digits, or all of them,
+    // far below what the residuals resolve.
+    if (options.radius) result.circle.r = *options.radius;
     CheckRepresentable(result);
     return result;
 }
