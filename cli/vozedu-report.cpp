@@ -217,6 +217,16 @@ int Main(int argc, char** argv) {
         o = vozedu::cli::ParseArguments(args);
         // The second would silently replace the first.
         if (o.svg && o.dxf && OneFile(*o.svg, *o.dxf)) throw UsageError{"--svg and --dxf name one file, " + *o.dxf};
+        // The chord report reads every line as the window does, two numbers or zeros, and its
+        // bytes stay the window's: another reader's options would change what it reads.
+        if (o.Chords()) {
+            const std::pair<const char*, bool> reading[] = {
+                {"--delimiter", o.delimiter.has_value()}, {"--decimal", o.decimal.has_value()},
+                {"--columns", o.columns.has_value()},     {"--unit", o.unit.has_value()},
+                {"--polar", o.polarInput.has_value()},    {"--plane", o.plane.has_value()}};
+            for (const auto& [name, given] : reading)
+                if (given) throw UsageError{std::string(name) + " goes with a fit method (--fit): the chord report reads its lines as the window does"};
+        }
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s (see '%s --help')\n", kProgram.data(), e.message.c_str(), kProgram.data());
         return kExitCannotRead;

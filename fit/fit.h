@@ -137,6 +137,10 @@ struct RoundnessOptions {
     int harmonics = 0;             // undulations 1 to this of the profile
 };
 
+// The checks of the options that need no points, which Fit makes first: a radius, an inlier
+// distance and a filter cut-off are positive finite numbers. FitError otherwise.
+void CheckOptions(const FitOptions& options, const RoundnessOptions& roundness = {});
+
 // The one entry point the front ends use: validates the options and the points, then fits.
 // With an inlier distance the points are first chosen by the robust geometric fit (three-point
 // candidates with a fixed seed, then lsq, or the fixed-radius fit, on the points within the

@@ -82,11 +82,13 @@ const char kUsage[] =
     "\n"
     "Exit status:\n"
     " 0  report written\n"
-    " 1  the points, R, D or UPR allow no fit (or no filter: the points do not go\n"
-    "    round; or the best fit is a straight line, or the geometric fit did not\n"
-    "    converge), or an arithmetic error ended the chord report (message on\n"
-    "    standard error)\n"
-    " 2  input not readable, or wrong arguments, or a figure file could not be\n"
+    " 1  the points allow no fit (or no filter: the points do not go round; or\n"
+    "    the best fit is a straight line, or the geometric fit did not converge,\n"
+    "    or R is too large for them), or an arithmetic error ended the chord\n"
+    "    report, or memory ran out (message on standard error)\n"
+    " 2  input not readable, or wrong arguments (checked before any input is\n"
+    "    read: R, D and UPR positive numbers, N a count, reading options only\n"
+    "    with --fit, --svg and --dxf two files), or a figure file could not be\n"
     "    written (the report is written; an earlier file of that name stays)\n";
 
 namespace {
@@ -125,6 +127,9 @@ constexpr std::array kOptions = {
                 [](Options& o, std::string_view v) {
                     int n = 0;
                     const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                    if (r.ec == std::errc::result_out_of_range && r.ptr == v.data() + v.size() && v.front() != '-')
+                        throw UsageError{"option '--harmonics': " + std::string(v) + " is too large (at most " +
+                                         std::to_string(std::numeric_limits<int>::max()) + ")"};
                     if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
                         throw UsageError{"option '--harmonics' takes a positive whole number, not '" + std::string(v) + "'"};
                     o.harmonics = n;
@@ -220,6 +225,12 @@ Options ParseArguments(std::span<const std::string_view> args) {
     if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
     if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
     ReadOptionsOf(o);
+    // The values as the fit checks them, before any input is read.
+    try {
+        fit::CheckOptions(FitOptionsOf(o), RoundnessOptionsOf(o));
+    } catch (const fit::FitError& e) {
+        throw UsageError{e.what()};
+    }
     return o;
 }
 
