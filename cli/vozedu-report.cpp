@@ -216,7 +216,7 @@ int Main(int argc, char** argv) {
         const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
         o = vozedu::cli::ParseArguments(args);
         // The second would silently replace the first.
-        if (o.svg && o.dxf && OneFile(*o.svg, *o.dxf)) throw UsageError{"--svg and --dxf name one file, " + *o.dxf};
+        if (o.svg && o.dxf && OneFile(*o.svg, *o.dxf)) throw UsageError{"--svg and --dxf name one file, " + vozedu::WithControlsEscaped(*o.dxf)};
         // The chord report reads every line as the window does, two numbers or zeros, and its
         // bytes stay the window's: another reader's options would change what it reads.
         if (o.Chords()) {
@@ -246,11 +246,11 @@ int Main(int argc, char** argv) {
     const std::optional<vozedu::cli::InputText> input = ReadInput(o);
     if (!input) {
         const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
-        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + vozedu::WithControlsEscaped(name)).c_str());
         return kExitCannotRead;
     }
     if (const std::optional<std::string> figure = FigureOverInput(o, *input)) {
-        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot create file " + *figure + ": it is the input file").c_str());
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot create file " + vozedu::WithControlsEscaped(*figure) + ": it is the input file").c_str());
         return kExitCannotRead;
     }
     // A byte-order mark is no part of the first number, for the chord report as for the fits,

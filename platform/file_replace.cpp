@@ -1,4 +1,5 @@
 #include "platform/file_replace.h"
+#include "platform/error_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& name, std::error_code why) {
-    throw std::runtime_error("Cannot create file " + name + ": " + why.message());
+    throw std::runtime_error("Cannot create file " + WithControlsEscaped(name) + ": " + why.message());
 }
 
 std::error_code Errno(int error = errno) { return {error, std::generic_category()}; }
@@ -327,7 +328,7 @@ void ReplaceFile(const std::string& name, std::string_view bytes) {
     // As cp and sort -o: a file that the user may not write is not replaced behind its back,
     // though the folder would allow it.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
-        throw std::runtime_error("cannot create regular file '" + name + "': Permission denied");
+        throw std::runtime_error("cannot create regular file '" + WithControlsEscaped(name) + "': Permission denied");
 #endif
     if (WriteAndRename(name, target, exists ? &old : nullptr, bytes) == Outcome::NotAllowed) {
         // A folder that lets the file be written but not replaced, as a sticky one does for

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/number_writing.h"
+#include "platform/error_text.h"
 #include "platform/second_thread.h"
 #include "points/number_text.h"
 
@@ -580,7 +581,7 @@ std::string SkippedNote(const points::PointSet& input) {
     if (input.skippedLines == 0) return "";
     const std::vector<int64_t> first = input.SkippedLineNumbers(1);
     const std::string lines = input.skippedLines == 1 ? "1 line was" : std::to_string(input.skippedLines) + " lines were";
-    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + input.firstSkipped +
+    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + WithControlsEscaped(input.firstSkipped) +
            "\". See --columns and --delimiter.";
 }
 

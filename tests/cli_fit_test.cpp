@@ -617,6 +617,19 @@ TEST(CliFit, SkippedLinesAreQuotedWhenTooFewPointsRemain) {
                      "\"Punkt|Norr|Öst\". See --columns and --delimiter.\n");
 }
 
+// A quoted line or argument in a message shows its control characters as escapes: an ESC
+// sequence in a file does not recolour the terminal.
+TEST(CliFit, ControlCharactersInMessagesAreEscaped) {
+    const Result r = Report("--fit=lsq", "\x1b[31mPunkt\tE\x07\n# \x1b]0;title\x07\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vozedu-report: Fewer than three distinct points. 2 lines were skipped; line 1 reads "
+                     "\"\\x1b[31mPunkt\\tE\\x07\". See --columns and --delimiter.\n");
+    const Result option = Report("--fit=lsq --delimiter=\x1b[2J", "1 1\n");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_NE(option.err.find("not '\\x1b[2J'"), std::string::npos) << option.err;
+    EXPECT_EQ(option.err.find('\x1b'), std::string::npos);
+}
+
 // Each wrong option: one line naming the problem, status 2.
 TEST(CliFit, WrongReadingOptionsAreOneLineAndStatusTwo) {
     const std::vector<std::pair<std::string, std::string>> cases = {
