@@ -25,7 +25,7 @@ namespace vozedu::fit::detail {
 // the half it takes over, on a machine whose cores are shared above all.
 inline constexpr size_t kPointsInHalves = size_t{1} << 16;
 #ifndef VOZEDU_POINTS_WORTH_A_SECOND_THREAD
-#define VOZEDU_POINTS_WORTH_A_SECOND_THREAD (size_t{1} << 16)
+#define VOZEDU_POINTS_WORTH_A_SECOND_THREAD (size_t{1} << 18)
 #endif
 inline constexpr size_t kPointsWorthASecondThread = VOZEDU_POINTS_WORTH_A_SECOND_THREAD;
 

@@ -119,7 +119,9 @@ TEST_F(ThreadRefused, PointReaderGivesTheSamePoints) {
 }
 
 TEST_F(ThreadRefused, FitsGiveTheSameCircleToTheLastBit) {
-    const vozedu::points::PointSet set = vozedu::points::ReadPoints(kText);
+    // Enough points that the fits try a second thread.
+    const vozedu::points::PointSet set =
+        vozedu::points::ReadPoints(CircleText(2 * vozedu::fit::detail::kPointsWorthASecondThread));
     ASSERT_GE(set.points.size(), 2 * vozedu::fit::detail::kPointsWorthASecondThread);
     for (const vozedu::fit::Method m : {vozedu::fit::Method::Lsq, vozedu::fit::Method::Kasa}) {
         const vozedu::fit::FitResult expected = vozedu::fit::Fit(set.points, {m, {}, {}});
