@@ -177,8 +177,10 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         const detail::Moments m = moments();
         // Fitting all the points, the fit's own residuals and their sums are the result's.
         detail::Geometric g =
-            options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale, options.maxIterations)
-                           : detail::GeometricFit(u, m, options.maxIterations, used.empty() ? scale : 0);
+            options.radius ? detail::FixedRadiusFit(u, m, local.frame, *options.radius / scale, options.maxIterations,
+                                                    options.cancel)
+                           : detail::GeometricFit(u, m, local.frame, options.maxIterations, used.empty() ? scale : 0,
+                                                  options.cancel);
         FitResult result;
         if (g.residuals.empty()) {
             result = Evaluate(options, local, g.circle, used);
@@ -242,7 +244,7 @@ double Median(std::vector<double>& v) {
 }
 
 // The points' residuals from c, every step-th point's.
-std::vector<double> ResidualsFrom(std::span<const Point> u, const Circle& c, size_t step = 1) {
+std::vector<double> ResidualsFrom(const detail::InFrame& u, const Circle& c, size_t step = 1) {
     std::vector<double> e;
     e.reserve(u.size() / step + 1);
     for (size_t i = 0; i < u.size(); i += step) e.push_back(Residual(c, u[i]));
@@ -269,7 +271,7 @@ double AutomaticDistance(std::span<const Point> u, const Circle& c) {
 // radius 0: the candidates' own radii.
 constexpr int kMaxDraws = 2000;
 
-Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
+std::optional<Circle> BestCandidate(const detail::InFrame& u, double distance, double radius) {
     detail::Random random(0x766f7a656475);  // "vozedu"
     const uint64_t n = u.size();
     Circle best;
@@ -305,8 +307,8 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
         }
         size_t count = 0;
         double sum = 0;
-        for (const Point p : u) {
-            const double d = std::abs(Residual(c, p));
+        for (size_t p = 0; p < n; ++p) {
+            const double d = std::abs(Residual(c, u[p]));
             if (d <= distance) {
                 ++count;
                 sum += d * d;
@@ -319,15 +321,17 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
             needed = draws(static_cast<double>(count) / static_cast<double>(n));
         }
     }
-    if (bestCount < 3) throw FitError(FitErrc::FewInlierPoints);
+    if (bestCount < 3) return std::nullopt;
     return best;
 }
 
 // distance 0: chosen from the residuals, with the set. Returns the distance used.
 double ChooseInliers(const detail::Local& local, double distance, double radius, int maxIterations,
-                     std::vector<bool>& used) {
+                     const std::atomic<bool>* cancel, std::vector<bool>& used) {
     const bool automatic = distance == 0;
-    const Circle start = BestCandidate(local.u, distance, radius);
+    const std::optional<Circle> candidate = BestCandidate(detail::InFrame(local.u), distance, radius);
+    if (!candidate) throw FitError(FitErrc::FewInlierPoints);
+    const Circle start = *candidate;
     if (automatic) distance = AutomaticDistance(local.u, start);
     used = Within(local.u, start, distance);
     for (int round = 0; round < 100; ++round) {
@@ -337,8 +341,9 @@ double ChooseInliers(const detail::Local& local, double distance, double radius,
             if (used[i]) chosen.push_back(local.u[i]);
         const detail::Moments m = detail::MomentsOf(chosen);
         const detail::InFrame inFrame(chosen);
-        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(inFrame, m, radius, maxIterations)
-                                               : detail::GeometricFit(inFrame, m, maxIterations);
+        const detail::Geometric g = radius > 0
+                                        ? detail::FixedRadiusFit(inFrame, m, local.frame, radius, maxIterations, cancel)
+                                        : detail::GeometricFit(inFrame, m, local.frame, maxIterations, 0, cancel);
         if (automatic) distance = AutomaticDistance(local.u, g.circle);
         std::vector<bool> next = Within(local.u, g.circle, distance);
         if (next == used) break;
@@ -365,6 +370,8 @@ void CheckRepresentable(const FitResult& r) {
 } // namespace
 
 namespace detail {
+
+std::optional<Circle> LeastMedianCircle(const InFrame& u) { return BestCandidate(u, 0, 0); }
 
 ResidualSums& ResidualSums::operator+=(const ResidualSums& o) {
     sum2 += o.sum2;
@@ -530,7 +537,8 @@ std::string EnglishText(FitErrc code, std::string_view param) {
         return "The points do not go round their centre (a gap of more than an eighth of a turn): "
                "no closed profile to filter or to take harmonics of";
     case FitErrc::StraightLine: return "The best fit is a straight line: the points show no curvature";
-    case FitErrc::NotConverged: return "The geometric fit did not converge";
+    case FitErrc::NotConverged:
+        return std::string("The geometric fit did not converge") + (param.empty() ? "" : ": ") + std::string(param);
     case FitErrc::TooFarApart: return "The points are too far apart to fit in double precision";
     case FitErrc::RadiusTooLarge: return "The radius is too large for these points to be fitted in double precision";
     case FitErrc::FewPointsForMcc: return "Fewer than two distinct points";
@@ -575,7 +583,8 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
     std::optional<double> distance;
     if (robust)
         distance = scale * ChooseInliers(local, options.autoInliers ? 0 : *options.inliers / scale,
-                                         options.radius.value_or(0) / scale, options.maxIterations, used);
+                                         options.radius.value_or(0) / scale, options.maxIterations, options.cancel,
+                                         used);
     FitResult result;
     if (!profiled) {
         result = FitLocal(local, options, used);
@@ -583,6 +592,7 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
         // The profile is about the least-squares circle of the points the method fits.
         FitOptions lsq{Method::Lsq, {}, {}};
         lsq.maxIterations = options.maxIterations;
+        lsq.cancel = options.cancel;
         result = FitLocal(local, lsq, used);
         std::vector<Point> chosen;
         std::vector<size_t> indexOf;

@@ -42,7 +42,7 @@ enum class FitErrc {
     NotFoundExactly,      // param: the method, "mic" or "mzc"
     NotRound,             // a gap of more than an eighth of a turn: no closed profile to filter
     StraightLine,         // the least sum of squares is a straight line's
-    NotConverged,         // the geometric fit reached its iteration cap
+    NotConverged,         // param: the best circle found and why it is no minimum, or none
     TooFarApart,          // a result beyond the range of double precision
     RadiusTooLarge,       // a fixed radius whose residuals would keep no digits
     FewPointsForMcc,      // fewer than two distinct points

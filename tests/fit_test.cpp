@@ -368,7 +368,7 @@ TEST(Fits, StandardErrorsMatchTheScatter) {
 
 // The least sum of squares from a wide net of starts; for a given centre the best radius is
 // the mean distance, so the net is over centres only, refined by coordinate search.
-double BestByNet(const std::vector<Point>& pts, double reach) {
+double BestByNet(const std::vector<Point>& pts, double reach, int side = 10) {
     const auto cost = [&](double x, double y) {
         double m = 0;
         for (const Point p : pts) m += Distance(p, x, y);
@@ -376,9 +376,9 @@ double BestByNet(const std::vector<Point>& pts, double reach) {
         return SumOfSquares(pts, {x, y, m});
     };
     double best = std::numeric_limits<double>::infinity();
-    for (int i = -10; i <= 10; ++i)
-        for (int j = -10; j <= 10; ++j) {
-            double x = reach * i / 10, y = reach * j / 10, c = cost(x, y), step = reach / 10;
+    for (int i = -side; i <= side; ++i)
+        for (int j = -side; j <= side; ++j) {
+            double x = reach * i / side, y = reach * j / side, c = cost(x, y), step = reach / side;
             for (int k = 0; k < 2000 && step > 1e-12 * reach; ++k) {
                 bool moved = false;
                 for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
@@ -421,6 +421,32 @@ TEST(Fits, LsqReachesTheGlobalMinimumOnHardCases) {
         const double mine = SumOfSquares(c.points, f.circle);
         EXPECT_LE(mine, BestByNet(c.points, c.reach) * (1 + 1e-9) + 1e-24);
     }
+}
+
+// 20 points on r = 5 with 0.01 noise and one or two blunders far out: the sum of squares has
+// a true minimum, which the fit must reach, no higher than the lowest a net of starts finds.
+TEST(Fits, LsqReachesTheMinimumWithBlunders) {
+    int cases = 0;
+    for (const int blunders : {1, 2})
+        for (const double far : {30.0, 60.0, 100.0, 200.0, 300.0})
+            for (unsigned seed = 1; seed <= 6; ++seed) {
+                std::mt19937_64 rng(seed * 7919 + static_cast<unsigned>(far) + 1000 * blunders);
+                std::vector<Point> pts = NoisyCircle(rng, 20, 0, 0, 5, 0.01);
+                std::uniform_real_distribution<double> turn(0, 2 * M_PI), out(0.5, 1);
+                for (int b = 0; b < blunders; ++b) {
+                    const double a = turn(rng), d = 5 + far * (b == 0 ? 1 : out(rng));
+                    pts[static_cast<size_t>(b) * 7] = {d * std::cos(a), d * std::sin(a)};
+                }
+                SCOPED_TRACE(std::to_string(blunders) + " at " + std::to_string(far) + ", seed " + std::to_string(seed));
+                try {
+                    const FitResult f = Fit(pts, {Method::Lsq, {}, {}});
+                    EXPECT_LE(SumOfSquares(pts, f.circle), BestByNet(pts, 1.5 * far, 3) * (1 + 1e-9));
+                } catch (const FitError& e) {
+                    ADD_FAILURE() << e.what();
+                }
+                ++cases;
+            }
+    EXPECT_EQ(cases, 60);
 }
 
 TEST(Fits, ShortArcWithoutNoiseIsRecoveredExactly) {
@@ -567,7 +593,11 @@ TEST(Fits, IterationCapReachedIsAnError) {
             ADD_FAILURE() << "no error";
         } catch (const FitError& e) {
             EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::NotConverged);
-            EXPECT_STREQ(e.what(), "The geometric fit did not converge");
+            // The message says where the fit stopped and why that is no minimum.
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("The geometric fit did not converge: the best circle found, centre (", 0), 0u) << text;
+            EXPECT_NE(text.find(radius ? "and radius 4, is no minimum: " : ", is no minimum: "), std::string::npos) << text;
+            EXPECT_NE(text.find("still falling after 1 step"), std::string::npos) << text;
         }
     }
     options.radius.reset();
