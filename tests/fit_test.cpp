@@ -1040,15 +1040,6 @@ TEST(Fits, DegenerateInputIsRefused) {
         {"inliers on a line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 7}}, {Method::Lsq, 1e6, 1e-3},
          "The points within the inlier distance lie on one line"},
         {"no inliers", good, {Method::Lsq, 100.0, 1e-6}, "Fewer than three distinct points lie within the inlier distance"},
-        // A ring, and far out on each side points nearly on one line: the least zone lies at
-        // an ever larger circle, and its search once grew until memory ran out.
-        {"zone beyond reach",
-         {{5250, 3000}, {5216.506, 3125}, {5125, 3216.506}, {5000, 3250}, {4875, 3216.506}, {4783.494, 3125},
-          {4750, 3000}, {4783.494, 2875}, {4875, 2783.494}, {5000, 2750}, {5125, 2783.494}, {5216.506, 2875},
-          {-1.509616e+05, 6.537042e-07}, {4.242215e+05, 1.287366e-07}, {1.161515e+05, 5.781883e-07},
-          {-8.128080e+05, -4.601214e-07}},
-         {Method::Mzc, {}, {}},
-         "The minimum zone could not be found exactly for these points"},
     };
     for (const Case& c : cases) {
         try {
@@ -1058,6 +1049,45 @@ TEST(Fits, DegenerateInputIsRefused) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }
+}
+
+// A ring, and far out on each side points nearly on one line: its search once grew until
+// memory ran out, and later gave up. Its least zone lies at a circle of radius near 10^8, below
+// the narrowest straight zone (which circles tend to far out), and no centre of a net round it
+// does better.
+TEST(ReferenceCircles, ZoneOfARingWithFarPointsNearlyOnALine) {
+    const std::vector<Point> pts = {
+        {5250, 3000}, {5216.506, 3125}, {5125, 3216.506}, {5000, 3250}, {4875, 3216.506}, {4783.494, 3125},
+        {4750, 3000}, {4783.494, 2875}, {4875, 2783.494}, {5000, 2750}, {5125, 2783.494}, {5216.506, 2875},
+        {-1.509616e+05, 6.537042e-07}, {4.242215e+05, 1.287366e-07}, {1.161515e+05, 5.781883e-07},
+        {-8.128080e+05, -4.601214e-07}};
+    const FitResult f = Fit(pts, {Method::Mzc, {}, {}});
+    const auto zone = [&](long double x, long double y) {
+        long double lo = 1e300L, hi = 0;
+        for (const Point p : pts) {
+            const long double d = std::hypot(p.x - x, p.y - y);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        return static_cast<double>(hi - lo);
+    };
+    EXPECT_NEAR(zone(f.circle.x, f.circle.y), f.roundness, 1e-9 * f.roundness);
+    double straight = std::numeric_limits<double>::infinity();
+    for (int k = -20000; k <= 20000; ++k) {
+        const double t = 1e-2 * k / 20000, nx = -std::sin(t), ny = std::cos(t);
+        double lo = 1e300, hi = -1e300;
+        for (const Point p : pts) {
+            lo = std::min(lo, p.x * nx + p.y * ny);
+            hi = std::max(hi, p.x * nx + p.y * ny);
+        }
+        straight = std::min(straight, hi - lo);
+    }
+    EXPECT_LT(f.roundness, straight);
+    for (int i = -10; i <= 10; ++i)
+        for (int j = -10; j <= 10; ++j) {
+            const double x = f.circle.x + f.circle.r * 1e-3 * i, y = f.circle.y + f.circle.r * 1e-3 * j;
+            EXPECT_GE(zone(x, y), f.roundness * (1 - 1e-9)) << i << " " << j;
+        }
 }
 
 TEST(Fits, MethodNamesGoBothWays) {
