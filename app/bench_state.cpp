@@ -90,8 +90,9 @@ Outcome Compute(const Request& request) {
             kept = fit::Table<Point>(index.size());
             for (size_t k = 0; k < index.size(); ++k) kept[k] = all[index[k]];
         }
-        r = fit::Fit(anyOut ? std::span<const Point>(kept.data(), kept.size()) : all, request.options,
-                     request.roundness);
+        fit::RoundnessOptions roundness = request.roundness;
+        roundness.resolution = fit::TypedResolution(set.decimals);
+        r = fit::Fit(anyOut ? std::span<const Point>(kept.data(), kept.size()) : all, request.options, roundness);
         if (anyOut) {
             // Mapped back: the points left out keep their residuals as measured.
             fit::Table<double> residuals(n);

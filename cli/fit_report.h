@@ -90,6 +90,10 @@ std::string SkippedNote(const points::PointSet& input);
 // The chord report's lines as JSON: the lines themselves and the numbers they show.
 std::string ChordJson(const std::vector<std::string>& lines);
 
+// The profile's warnings (a gap wider than the cut-off wavelength, too few points for it) as
+// standard error words them.
+std::vector<std::string> RoundnessWarnings(const fit::FitResult& result);
+
 // More than a quarter of the points left out by the inlier distance: worth a warning.
 bool ManyLeftOut(const fit::FitResult& result);
 

@@ -543,6 +543,11 @@ std::string EnglishText(FitErrc code, std::string_view param) {
     case FitErrc::RadiusTooLarge: return "The radius is too large for these points to be fitted in double precision";
     case FitErrc::FewPointsForMcc: return "Fewer than two distinct points";
     case FitErrc::Cancelled: return "The fit was cancelled";
+    case FitErrc::CutoffTooHigh:
+        return "The filter cut-off needs at least two points per wavelength: these points allow at most " +
+               std::string(param) + " UPR";
+    case FitErrc::TooManyHarmonics:
+        return "There are more harmonics asked for than the points can hold: at most " + std::string(param);
     }
     return "Unknown error";
 }
@@ -602,7 +607,8 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
                 indexOf.push_back(i);
             }
         const std::span<const Point> profile = used.empty() ? points : std::span<const Point>(chosen);
-        ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics);
+        ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics,
+                                                  roundness.resolution, options.cancel);
         if (roundness.filter) {
             Table<Point> filtered(points.size());
             if (used.empty()) {
@@ -615,16 +621,21 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
             result.filtered = std::move(filtered);
             result.filter = roundness.filter;
             result.resampled = analysis.resampled;
+            result.resampledLinearly = analysis.linear;
         } else if (options.method != Method::Lsq || options.radius) {
             result = FitLocal(local, options, used);
         }
         result.harmonics = std::move(analysis.harmonics);
+        result.largestGap = analysis.largestGap;
+        result.warnings = std::move(analysis.warnings);
     }
     result.inliers = std::move(used);
     result.inlierDistance = distance;
     CheckRepresentable(result);
     return result;
 }
+
+double TypedResolution(int decimals) { return decimals > 0 ? std::pow(10.0, -decimals) : 0; }
 
 FitResult FitLsq(std::span<const Point> points) { return Fit(points, {Method::Lsq, {}, {}}); }
 FitResult FitFixedRadius(std::span<const Point> points, double radius) {
