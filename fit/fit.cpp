@@ -200,9 +200,9 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
     case Method::Mic:
     case Method::Mzc: {
         const std::span<const Point> table = fitted->u;
-        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(table)
-                                      : options.method == Method::Mic ? detail::MaximumInscribed(table)
-                                                                      : detail::MinimumZone(table);
+        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(table, options.cancel)
+                                      : options.method == Method::Mic ? detail::MaximumInscribed(table, options.cancel)
+                                                                      : detail::MinimumZone(table, options.cancel);
         FitResult result = Evaluate(options, local, ref.circle, used);
         SetReference(result, ref, local, indexOf);
         return result;
@@ -271,7 +271,8 @@ double AutomaticDistance(std::span<const Point> u, const Circle& c) {
 // radius 0: the candidates' own radii.
 constexpr int kMaxDraws = 2000;
 
-std::optional<Circle> BestCandidate(const detail::InFrame& u, double distance, double radius) {
+std::optional<Circle> BestCandidate(const detail::InFrame& u, double distance, double radius,
+                                    const std::atomic<bool>* cancel) {
     detail::Random random(0x766f7a656475);  // "vozedu"
     const uint64_t n = u.size();
     Circle best;
@@ -286,6 +287,7 @@ std::optional<Circle> BestCandidate(const detail::InFrame& u, double distance, d
     };
     int needed = distance > 0 ? kMaxDraws : draws(0.5);
     for (int draw = 0; draw < needed; ++draw) {
+        detail::CheckCancel(cancel);
         const uint64_t i = random.Below(n), j = random.Below(n), k = random.Below(n);
         Circle c;
         if (radius > 0) {
@@ -329,12 +331,13 @@ std::optional<Circle> BestCandidate(const detail::InFrame& u, double distance, d
 double ChooseInliers(const detail::Local& local, double distance, double radius, int maxIterations,
                      const std::atomic<bool>* cancel, std::vector<bool>& used) {
     const bool automatic = distance == 0;
-    const std::optional<Circle> candidate = BestCandidate(detail::InFrame(local.u), distance, radius);
+    const std::optional<Circle> candidate = BestCandidate(detail::InFrame(local.u), distance, radius, cancel);
     if (!candidate) throw FitError(FitErrc::FewInlierPoints);
     const Circle start = *candidate;
     if (automatic) distance = AutomaticDistance(local.u, start);
     used = Within(local.u, start, distance);
     for (int round = 0; round < 100; ++round) {
+        detail::CheckCancel(cancel);
         CheckInliers(local, used);
         std::vector<Point> chosen;
         for (size_t i = 0; i < used.size(); ++i)
@@ -371,7 +374,9 @@ void CheckRepresentable(const FitResult& r) {
 
 namespace detail {
 
-std::optional<Circle> LeastMedianCircle(const InFrame& u) { return BestCandidate(u, 0, 0); }
+std::optional<Circle> LeastMedianCircle(const InFrame& u, const std::atomic<bool>* cancel) {
+    return BestCandidate(u, 0, 0, cancel);
+}
 
 ResidualSums& ResidualSums::operator+=(const ResidualSums& o) {
     sum2 += o.sum2;
@@ -487,6 +492,8 @@ Local Prepare(std::span<const Point> points, bool withTable, bool twoPointsOrLin
         return t;
     });
     local.moments = sums.Over(points.size());
+    // Finite points make finite sums in the frame: others were written while they were read.
+    if (!std::isfinite(sums.zz + sums.x + sums.y)) throw FitError(FitErrc::NotFinite);
     if (twoPointsOrLine) return local;
     // The covariance's eigenvalues settle the clear cases at once; their rounding is about
     // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.

@@ -275,6 +275,8 @@ Outcome Minimise(Model& model, Vector& p, Sums& at, int& steps, int maxSteps, co
     double lastUnjudged = kInfinity;
     for (;;) {
         CheckCancel(cancel);
+        // A cost that is no number comes of a point that is none, written while the fit ran.
+        if (std::isnan(at.Cost())) throw FitError(FitErrc::NotFinite);
         if (!std::isfinite(at.Cost())) return Outcome::Stuck;
         const Eigen::LDLT<Matrix> ldlt(at.jtj);
         // Newton's matrix where it is positive definite, Gauss-Newton's elsewhere.
@@ -596,7 +598,7 @@ Geometric GeometricFit(const InFrame& u, const Moments& m, const Frame& frame, i
         // Starts that disagree mean points far off any circle the others fit, whose pull the
         // algebraic fits feel most: the circle of three points with the least median residual
         // lies near the many, and from there the run finds the least that leaves them least.
-        if (const std::optional<Circle> c = LeastMedianCircle(u)) {
+        if (const std::optional<Circle> c = LeastMedianCircle(u, cancel)) {
             const Algebraic through{1, -2 * c->x, -2 * c->y, (c->x - c->r) * (c->x + c->r) + c->y * c->y};
             take(RunFrom(u, through, steps, steps + maxIterations, 0, cancel));
         }

@@ -157,7 +157,7 @@ Geometric FixedRadiusFit(const InFrame& u, const Moments& m, const Frame& frame,
 
 // The circle through three of the points with the least median absolute residual, drawn with
 // a fixed seed: near the many however far the few lie. None when no three drawn make a circle.
-std::optional<Circle> LeastMedianCircle(const InFrame& u);
+std::optional<Circle> LeastMedianCircle(const InFrame& u, const std::atomic<bool>* cancel = nullptr);
 
 // Ends a fit whose caller no longer needs it. Checked between passes over the points, which
 // on the largest inputs take a few hundredths of a second each.
@@ -172,9 +172,11 @@ struct Reference {
     double inner = 0, outer = 0;
     std::vector<int64_t> defining;
 };
-Reference MinimumCircumscribed(std::span<const Point> u);
-Reference MaximumInscribed(std::span<const Point> u);
-Reference MinimumZone(std::span<const Point> u);
+// Each checks cancel as it goes, and ends with FitError NotFinite at a point that is not finite
+// (one written into the points while the fit ran), rather than search on for ever.
+Reference MinimumCircumscribed(std::span<const Point> u, const std::atomic<bool>* cancel = nullptr);
+Reference MaximumInscribed(std::span<const Point> u, const std::atomic<bool>* cancel = nullptr);
+Reference MinimumZone(std::span<const Point> u, const std::atomic<bool>* cancel = nullptr);
 
 // The circle through three points, or none when they are (numerically) on one line.
 bool Circumcircle(Point a, Point b, Point c, Circle& out);

@@ -76,11 +76,12 @@ Enclosing Circle3(const Indexed& a, const Indexed& b, const Indexed& c) {
     return {Diameter(b, c), {b.i, c.i}};
 }
 
-Enclosing Welzl(std::vector<Indexed>& s, Random& random) {
+Enclosing Welzl(std::vector<Indexed>& s, Random& random, const std::atomic<bool>* cancel) {
     for (size_t i = s.size(); i > 1; --i) std::swap(s[i - 1], s[random.Below(i)]);
     Enclosing e{{s[0].x, s[0].y, 0}, {s[0].i}};
     for (size_t i = 1; i < s.size(); ++i) {
         if (Inside(e.c, s[i])) continue;
+        CheckCancel(cancel);
         e = {{s[i].x, s[i].y, 0}, {s[i].i}};
         for (size_t j = 0; j < i; ++j) {
             if (Inside(e.c, s[j])) continue;
@@ -480,14 +481,17 @@ constexpr size_t kMostSquares = size_t{1} << 20;
 // Counts the squares taken up, against the budget.
 class SquareBudget {
 public:
-    explicit SquareBudget(const char* method) : method_(method) {}
+    SquareBudget(const char* method, const std::atomic<bool>* cancel) : method_(method), cancel_(cancel) {}
     void Take() {
         if (++taken_ > kMostSquares)
             throw FitError(FitErrc::NotFoundExactly, method_);
+        // A square costs a few searches of the trees: a few hundred of them well under 0.1 s.
+        if (taken_ % 256 == 0) CheckCancel(cancel_);
     }
 
 private:
     const char* method_;
+    const std::atomic<bool>* cancel_;
     size_t taken_ = 0;
 };
 
@@ -547,7 +551,15 @@ bool Circumcircle(Point a, Point b, Point c, Circle& out) {
     return true;
 }
 
-Reference MinimumCircumscribed(std::span<const Point> u) {
+// The points as a search takes them: a point that is not finite ends it, since every
+// comparison with it fails and no search would end on its own.
+void CheckFinite(std::span<const Point> u) {
+    for (const Point p : u)
+        if (!(std::isfinite(p.x) && std::isfinite(p.y))) throw FitError(FitErrc::NotFinite);
+}
+
+Reference MinimumCircumscribed(std::span<const Point> u, const std::atomic<bool>* cancel) {
+    CheckFinite(u);
     Random random(0x6d6363);
     std::vector<Indexed> sample;
     const size_t first = std::min<size_t>(u.size(), 1024);
@@ -557,7 +569,8 @@ Reference MinimumCircumscribed(std::span<const Point> u) {
     }
     Enclosing e;
     for (;;) {
-        e = Welzl(sample, random);
+        CheckCancel(cancel);
+        e = Welzl(sample, random, cancel);
         size_t outside = 0;
         for (size_t i = 0; i < u.size(); ++i) {
             const Indexed p{u[i].x, u[i].y, static_cast<int64_t>(i)};
@@ -579,9 +592,12 @@ Reference MinimumCircumscribed(std::span<const Point> u) {
     return ref;
 }
 
-Reference MaximumInscribed(std::span<const Point> u) {
+Reference MaximumInscribed(std::span<const Point> u, const std::atomic<bool>* cancel) {
+    CheckFinite(u);
+    CheckCancel(cancel);
     const Hull hull(u);
     const KdTree tree(u);
+    CheckCancel(cancel);
     double best = -1;
     Reference ref;
     const auto keep = [&](double x, double y, double f, const std::vector<int64_t>& defining) {
@@ -608,7 +624,7 @@ Reference MaximumInscribed(std::span<const Point> u) {
     push(root.x, root.y, root.half, -1);
 
     std::vector<Indexed> near;
-    SquareBudget budget("mic");
+    SquareBudget budget("mic", cancel);
     while (!queue.empty()) {
         budget.Take();
         Square s = queue.top();
@@ -660,7 +676,9 @@ Reference MaximumInscribed(std::span<const Point> u) {
     return ref;
 }
 
-Reference MinimumZone(std::span<const Point> u) {
+Reference MinimumZone(std::span<const Point> u, const std::atomic<bool>* cancel) {
+    CheckFinite(u);
+    CheckCancel(cancel);
     const Hull hull(u);
     // A profile's zone centre lies near its algebraic centre, which for a short arc is far
     // outside the points: the squares cover both, twice over. Points on a gentle arc can have
@@ -673,6 +691,7 @@ Reference MinimumZone(std::span<const Point> u) {
     const Point* pole = std::isfinite(centre.x) && std::isfinite(centre.y) ? &centre : nullptr;
     const KdTree tree(u, pole);
     const KdTree hullTree(u, hull.Vertices(), pole);
+    CheckCancel(cancel);
     double best = std::numeric_limits<double>::infinity();
     Reference ref;
     // The zone about (x, y), kept when it is the least so far.
@@ -729,7 +748,7 @@ Reference MinimumZone(std::span<const Point> u) {
     push(points.x, points.y, half, -1);
 
     std::vector<Indexed> inner, outer;
-    SquareBudget budget("mzc");
+    SquareBudget budget("mzc", cancel);
     while (!queue.empty()) {
         budget.Take();
         Square s = queue.top();

@@ -3,6 +3,7 @@
 // outliers and degenerate sets.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -1098,3 +1099,57 @@ TEST(Fits, MethodNamesGoBothWays) {
 }
 
 } // namespace
+
+// ---- every method ends ----
+
+// A flag set by the caller ends every method, with or without a filter or an inlier distance.
+TEST(Fits, ACancelFlagEndsEveryMethod) {
+    std::mt19937_64 rng(29);
+    const std::vector<Point> pts = NoisyCircle(rng, 5000, 100, -50, 10, 0.01);
+    const std::atomic<bool> cancel{true};
+    for (const Method m : {Method::Lsq, Method::Mcc, Method::Mic, Method::Mzc})
+        for (const bool filtered : {false, true})
+            for (const bool robust : {false, true}) {
+                SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)) + (filtered ? " filtered" : "") +
+                             (robust ? " robust" : ""));
+                FitOptions options{m, {}, {}};
+                options.autoInliers = robust;
+                options.cancel = &cancel;
+                try {
+                    Fit(pts, options, vozedu::fit::RoundnessOptions{filtered ? std::optional<double>(50) : std::nullopt, 0});
+                    ADD_FAILURE() << "not cancelled";
+                } catch (const FitError& e) {
+                    EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::Cancelled);
+                    EXPECT_STREQ(e.what(), "The fit was cancelled");
+                }
+            }
+    const std::atomic<bool> go{false};
+    FitOptions options{Method::Mzc, {}, {}};
+    options.cancel = &go;
+    EXPECT_NO_THROW(Fit(pts, options));
+}
+
+// A point that stops being a number after the checks (another thread writing into the points
+// while they are fitted) ends each search with an error, where it once made mcc search for ever.
+TEST(Fits, APointThatIsNoNumberMidRunIsAnError) {
+    std::mt19937_64 rng(31);
+    std::vector<Point> u = NoisyCircle(rng, 2000, 0, 0, 1, 0.001);
+    const vozedu::fit::detail::Moments m = vozedu::fit::detail::MomentsOf(u);
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        u[1234].y = bad;
+        const auto expectNotFinite = [](const char* what, const auto& run) {
+            try {
+                run();
+                ADD_FAILURE() << what << ": no error";
+            } catch (const FitError& e) {
+                EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::NotFinite) << what << ": " << e.what();
+            }
+        };
+        expectNotFinite("mcc", [&] { vozedu::fit::detail::MinimumCircumscribed(u); });
+        expectNotFinite("mic", [&] { vozedu::fit::detail::MaximumInscribed(u); });
+        expectNotFinite("mzc", [&] { vozedu::fit::detail::MinimumZone(u); });
+        expectNotFinite("lsq", [&] {
+            vozedu::fit::detail::GeometricFit(vozedu::fit::detail::InFrame(u), m, vozedu::fit::detail::Frame{}, 200);
+        });
+    }
+}
