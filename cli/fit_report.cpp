@@ -131,10 +131,10 @@ char* WriteShortFixed(char* out, double value) {
     // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
     const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
     int k = 14 - ((binary * 1233) >> 12);
-    double scaled = a * points::kExactPowersOfTen[k];
-    if (scaled >= 1e15) scaled = a * points::kExactPowersOfTen[--k];
+    double scaled = a * reading::kExactPowersOfTen[k];
+    if (scaled >= 1e15) scaled = a * reading::kExactPowersOfTen[--k];
     const auto m = static_cast<uint64_t>(scaled + 0.5);
-    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / points::kExactPowersOfTen[k] != a)
+    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / reading::kExactPowersOfTen[k] != a)
         return nullptr;
     const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
     const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;
@@ -195,7 +195,7 @@ void AppendPlain(std::string& text, double value) {
 // The points' numbers as they stand in the text they were read from, where that is their
 // shortest form: a copy is several times as quick as writing the number anew.
 struct TypedIn {
-    std::span<const points::TypedPoint> points;  // one for each point, or none
+    std::span<const points::detail::TypedPoint> points;  // one for each point, or none
     std::string_view text;
     bool comma = false;    // the text's decimal mark, which the copies make a point
     bool shortest = true;  // the lengths are of shortest forms, not of whole plain decimals
@@ -207,7 +207,7 @@ struct TypedIn {
 char* WriteTypedNumber(char* out, double value, const TypedIn& in, uint64_t offset, unsigned length) {
     const std::string_view text = in.text;
     if (length == 0 || offset > text.size() || text.size() - offset < length) return WritePlainNumber(out, value);
-    if (!in.shortest) length = static_cast<unsigned>(points::ShortestIn(text.substr(offset, length)));
+    if (!in.shortest) length = static_cast<unsigned>(points::detail::ShortestIn(text.substr(offset, length)));
     if (length == 0) return WritePlainNumber(out, value);
     const char* const typed = text.data() + offset;
     // A shortest form with an exponent ends in e+XX, e-XX or e-XXX.
@@ -235,7 +235,7 @@ char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, cha
             *p++ = ',';
             p = WritePlainNumber(p, points[i].y);
         } else {
-            const points::TypedPoint& t = typed.points[i];
+            const points::detail::TypedPoint& t = typed.points[i];
             p = WriteTypedNumber(p, points[i].x, typed, t.x, t.xLength);
             *p++ = ',';
             p = WriteTypedNumber(p, points[i].y, typed, static_cast<uint64_t>(int64_t{t.x} + t.y), t.yLength);
@@ -375,7 +375,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 
 } // namespace
 
-PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed,
+PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::detail::TypedPoint> typed,
                        std::string_view text, char decimalMark, bool typedShortest)
     : points_(points),
       typed_(typed),

@@ -55,12 +55,12 @@ public:
     std::vector<std::string_view> Blocks();
 
 private:
-    PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed, std::string_view text,
+    PointsText(std::span<const fit::Point> points, std::span<const points::detail::TypedPoint> typed, std::string_view text,
                char decimalMark, bool typedShortest);
     void MakeBlocks();
 
     std::span<const fit::Point> points_;
-    std::span<const points::TypedPoint> typed_;
+    std::span<const points::detail::TypedPoint> typed_;
     std::string_view text_;
     char decimalMark_;
     bool typedShortest_;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "points/scan.h"
+
 namespace vozedu::figure {
 
 namespace {
@@ -51,22 +53,8 @@ std::string Digits::StandardError(double v) const {
 }
 
 int TypedDecimals(std::string_view number) {
-    size_t i = 0;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
-    int decimals = 0;
-    if (i < number.size() && number[i] == '.') {
-        for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++decimals;
-    }
-    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-        int exponent = 0;
-        const char* first = number.data() + i + 1;
-        if (first < number.data() + number.size() && *first == '+') ++first;
-        const auto r = std::from_chars(first, number.data() + number.size(), exponent);
-        if (r.ec == std::errc{}) decimals -= std::clamp(exponent, -400, 400);
-    }
     // Beyond this a length has no digit left to show in a double.
-    return std::clamp(decimals, 0, 330);
+    return std::min(reading::TypedDecimals(number), 330);
 }
 
 int MostDecimals(std::span<const points::Point> points) {

@@ -2,6 +2,7 @@
 // quotes, byte-order mark, Windows-1252 names, headers, chosen columns, 3D and polar), the
 // header table, names, skipped lines and their numbers, the decimals as typed, wrong columns.
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "points/points.h"
+#include "points/scan.h"
 
 namespace {
 
@@ -261,7 +263,7 @@ TEST(ShortestIn, TakesTheTypedDigitsOnlyWhereToCharsWritesThem) {
         {"1,", 0},          {",5", 0},          {"1,2,3", 0},   {"1e5", 0},    {"+3", 0},   {"12 ", 0},
     };
     for (const auto& [typed, length] : cases) {
-        EXPECT_EQ(vozedu::points::ShortestIn(typed), length) << typed;
+        EXPECT_EQ(vozedu::points::detail::ShortestIn(typed), length) << typed;
         if (length == 0) continue;
         // What the length promises: to_chars writes those bytes, with a point for the comma.
         std::string text = typed;
@@ -474,3 +476,59 @@ TEST(ReadPoints, LongFieldsReadAsFromCharsReadsThem) {
 }
 
 } // namespace
+
+namespace scan {
+
+// What from_chars makes of a whole field, a leading "+" allowed: NaN for anything else, and for
+// what is not finite or out of a double's range.
+double FromChars(std::string field) {
+    if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.erase(0, 1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return std::nan("");
+    return value;
+}
+
+// One scan for every form a field takes, against the runtime's own reading of the same text.
+TEST(ScanDecimal, ReadsEveryFieldAsFromChars) {
+    std::vector<std::string> fields = {
+        "0", "-0", "+7", "674042.5", "674042.500", "-3.25", "1.", ".5", "-.5", "1e5", "1E-3", "1.e2", "+1.5e+3",
+        "9007199254740993", "9007199254740992.5", "123456789012345678901234", "0.1e-22", "3e22", "3e23",
+        "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "1e400",
+        "1.7976931348623157e308", "1.7976931348623159e308", "", "-", "+", ".", "e5", "1e", "1e+", "+-1", "--1",
+        "1,5", "0x10", "inf", "nan", "1.5e5x", " 1", "1 ",
+        std::string(30, '9') + ".5",
+        "0." + std::string(1500, '0') + "1e1500",
+        "1." + std::string(1300, '0') + "1",
+        std::string(1200, '1') + "e-1180",
+        "-4.9406564584124654e-324" + std::string(1100, '0') + "1",
+    };
+    for (const std::string& field : fields) {
+        const double read = vozedu::reading::Number(field, '.');
+        const double expected = FromChars(field);
+        EXPECT_TRUE((std::isnan(read) && std::isnan(expected)) || std::bit_cast<uint64_t>(read) == std::bit_cast<uint64_t>(expected))
+            << field.substr(0, 60) << ": " << read << " for " << expected;
+        // With a decimal comma the same text with a comma for its point, and a point is no mark.
+        if (field.find(',') != std::string::npos) continue;
+        std::string comma = field;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        const double withComma = vozedu::reading::Number(comma, ',');
+        EXPECT_TRUE((std::isnan(withComma) && std::isnan(expected)) ||
+                    std::bit_cast<uint64_t>(withComma) == std::bit_cast<uint64_t>(expected))
+            << comma.substr(0, 60);
+        if (field.find('.') != std::string::npos) {
+            EXPECT_TRUE(std::isnan(vozedu::reading::Number(field, ','))) << field;
+        }
+    }
+}
+
+// The decimals a number shows, as the digits rule counts them.
+TEST(ScanDecimal, CountsTheDecimalsAsTyped) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"0.125", 3}, {"12", 0}, {"1.5e-3", 4}, {"1.25e2", 0}, {"674042.500", 3}, {"-0.50", 2},
+        {"+2.5E+1", 0}, {"5.", 0}, {".25", 2}, {"abc", 0}, {"e-5", 0}, {"1e-999", 400},
+    };
+    for (const auto& [typed, decimals] : cases) EXPECT_EQ(vozedu::reading::TypedDecimals(typed), decimals) << typed;
+}
+
+} // namespace scan
