@@ -132,7 +132,7 @@ Fields SplitLine(const char*& p, const char* end) {
 }
 
 // What a coordinate field goes to.
-enum Role : uint8_t { kNone, kX, kY, kZ, kName };
+enum Role : uint8_t { kNone, kX, kY, kZ, kName, kCode };
 inline bool IsCoordinate(Role r) { return r == kX || r == kY || r == kZ; }
 
 inline Role RoleOf(Column c, bool ignoreZ) {
@@ -144,6 +144,7 @@ inline Role RoleOf(Column c, bool ignoreZ) {
     case Column::Z:
     case Column::H: return ignoreZ ? kNone : kZ;
     case Column::Name: return kName;
+    case Column::Code: return kCode;
     case Column::Ignore: return kNone;
     }
     return kNone;
@@ -180,6 +181,12 @@ template <Delimiter kDelimiter, bool kGuarded, char kMark>
     return FieldOf(UnquotedAt<kDelimiter, kGuarded>(start, p, end).Text(), kMark);
 }
 
+// A quoted field's number, as RFC 4180 quotes any field: its text between the quotes.
+inline Field QuotedNumber(const RawField& f, char mark) {
+    const std::string_view text = f.Text();
+    return text.find('"') == text.npos ? FieldOf(text, mark) : Field{};
+}
+
 struct GeneralLine {
     Point point{kNoNumber, kNoNumber};
     double z = 0;
@@ -189,7 +196,9 @@ struct GeneralLine {
     uint8_t yLength = 0;
     int decimals = 0;
     RawField name{};
+    RawField code{};
     bool hasName = false;
+    bool hasCode = false;
     bool hasZ = false;
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y) && !std::isnan(z); }
@@ -199,6 +208,11 @@ struct GeneralLine {
         name.start = f.start;
         name.length = f.length;
         name.quoted = f.quoted;
+    }
+    void KeepCode(const RawField& f) {
+        code.start = f.start;
+        code.length = f.length;
+        code.quoted = f.quoted;
     }
     // A coordinate (role kX, kY or kZ) into the reader's locals, and for x and y where its text
     // stands and how long its typed form is (see TypedPoint).
@@ -219,13 +233,17 @@ struct GeneralLine {
         }
     }
     void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, const char* textEnd,
-               NameBytes& names) const {
+               NameBytes& names, NameBytes& codes) const {
         sink.points[i] = point;
         sink.typed[i] = x && y ? Typed(textStart, offset, x, y, xLength, yLength) : TypedPoint{};
         if (sink.z) sink.z[i] = z;
         if (hasName) {
             names.size += CopyName(name, names.Room(name.length), textEnd);
             sink.nameEnds[i] = names.size;
+        }
+        if (hasCode) {
+            codes.size += CopyName(code, codes.Room(code.length), textEnd);
+            sink.codeEnds[i] = codes.size;
         }
     }
 };
@@ -237,6 +255,7 @@ struct GeneralReader {
     std::array<Role, kMostFields> roles{};
     size_t fields = 0;  // of the columns, which may be more than kMostFields
     bool hasName = false;
+    bool hasCode = false;
     bool hasZ = false;
     bool profile = false;  // one coordinate, the radius, read into x
 
@@ -289,6 +308,9 @@ struct DelimitedReader : GeneralReader {
                 if (role == kName) {
                     line.name.start = start;
                     line.name.length = static_cast<size_t>(p - start);
+                } else if (role == kCode) {
+                    line.code.start = start;
+                    line.code.length = static_cast<size_t>(p - start);
                 }
             }
             if (j + 1 == fields) {
@@ -300,6 +322,7 @@ struct DelimitedReader : GeneralReader {
             }
         }
         line.hasName = hasName;
+        line.hasCode = hasCode;
         line.hasZ = hasZ;
         line.decimals = decimals;
         line.point = {c.x, c.y};
@@ -314,6 +337,7 @@ struct DelimitedReader : GeneralReader {
     [[gnu::always_inline]] GeneralLine Any(const char* p, const char* end) const {
         GeneralLine line;
         line.hasName = hasName;
+        line.hasCode = hasCode;
         line.hasZ = hasZ;
         GeneralLine::Coordinates c = Unread();
         size_t filled = 0;  // past the last field that is not empty
@@ -324,13 +348,19 @@ struct DelimitedReader : GeneralReader {
                 ++p;
                 const RawField f = QuotedAt<kDelimiter, kGuarded>(p, end);
                 if (role == kName) line.KeepName(f);
-                if (IsCoordinate(role)) line.Keep(c, role, kNoNumber, start, 0);
+                if (role == kCode) line.KeepCode(f);
+                if (IsCoordinate(role)) {
+                    const Field number = QuotedNumber(f, kMark);
+                    line.decimals = std::max(line.decimals, number.decimals);
+                    line.Keep(c, role, number.value, start, 0);
+                }
                 filled = j + 1;
                 return;
             }
-            if (role == kNone || role == kName || lineEnds) {
+            if (role == kNone || role == kName || role == kCode || lineEnds) {
                 const RawField f = UnquotedAt<kDelimiter, kGuarded>(start, p, end);
                 if (role == kName) line.KeepName(f);
+                if (role == kCode) line.KeepCode(f);
                 if (IsCoordinate(role)) line.Keep(c, role, kNoNumber, start, 0);  // an empty one
                 if (f.length != 0) filled = j + 1;
                 return;

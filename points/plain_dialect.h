@@ -21,7 +21,7 @@ struct PlainLine {
     int decimals = 0;
     const char* next = nullptr;
     bool IsPoint() const { return !std::isnan(point.x) && !std::isnan(point.y); }
-    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, const char*, NameBytes&) const {
+    void Store(size_t i, const Sink& sink, const char* textStart, uint64_t offset, const char*, NameBytes&, NameBytes&) const {
         sink.points[i].x = point.x;
         sink.points[i].y = point.y;
         sink.typed[i] = Typed(textStart, offset, x, y, xLength, yLength);
@@ -30,6 +30,7 @@ struct PlainLine {
 
 struct PlainReader {
     static constexpr bool hasName = false;
+    static constexpr bool hasCode = false;
     template <bool kGuarded>
     PlainLine At(const char* p, const char* end) const {
         PlainLine line;

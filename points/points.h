@@ -24,8 +24,9 @@ struct Point {
 enum class Delimiter { Auto, Blank, Tab, Comma, Semicolon };
 enum class DecimalMark { Auto, Point, Comma };
 // What a field is. E and N are east and north, read into x (across) and y (up); H, a height,
-// and Z both give z; Ignore is read as nothing.
-enum class Column { Ignore, Name, X, Y, Z, E, N, H };
+// and Z both give z; Code, a text kept with the point (a description); Ignore is read as
+// nothing.
+enum class Column { Ignore, Name, X, Y, Z, E, N, H, Code };
 // Pairs of angle and radius about the origin: Degrees and Radians counterclockwise from the x
 // axis, Gon clockwise from north (x east, y north), as surveyors count it.
 enum class Polar { None, Degrees, Radians, Gon };
@@ -70,8 +71,17 @@ struct PointSet {
     std::vector<int64_t> SkippedLineNumbers(size_t most) const;
     std::string firstSkipped;  // the first skipped line's text (UTF-8), where one was
 
+    // Point i's code: the text of its code column, or empty. UTF-8.
+    std::string Code(size_t i) const;
+    bool HasCodes() const { return !codes.empty(); }
+    // The columns as they were read, in file order, from the options, a header or the fields.
+    std::vector<Column> columns;
+    // The fields of the first skipped line, where its count differs from the columns'.
+    size_t firstSkippedFields = 0;
+
     std::vector<detail::Skips> skips;
     detail::Texts names;  // of a name column, undecoded
+    detail::Texts codes;  // of a code column, undecoded
 };
 
 // Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and

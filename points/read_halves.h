@@ -60,8 +60,9 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
     // time.
     Part part;
     size_t count = 0;
-    NameBytes names;
+    NameBytes names, codes;
     if (reader.hasName) names.bytes = Table<char>(std::min(text.size(), 16 * sink.most) + 16);
+    if (reader.hasCode) codes.bytes = Table<char>(std::min(text.size(), 16 * sink.most) + 16);
     int64_t skipped = 0, lines = 0, skippedBefore = 0;
     int decimals = 0;
     std::vector<Skips> skips;
@@ -71,7 +72,7 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
                 skips.push_back({count, skipped});
                 skippedBefore = skipped;
             }
-            line.Store(count, sink, text.data(), offset, text.data() + text.size(), names);
+            line.Store(count, sink, text.data(), offset, text.data() + text.size(), names, codes);
             decimals = std::max(decimals, line.decimals);
             ++count;
         } else {
@@ -92,6 +93,7 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
     part.lines = lines;
     part.decimals = decimals;
     part.names = std::move(names);
+    part.codes = std::move(codes);
     part.skips = std::move(skips);
     return part;
 }
@@ -100,19 +102,21 @@ Part ReadLines(const Reader& reader, std::string_view text, uint64_t offset, con
 constexpr size_t kBytesWorthAThread = size_t{1} << 20;
 
 // The tables of a set of at most `most` points.
-inline PointSet WithRoomFor(size_t most, bool withZ, bool withNames) {
+inline PointSet WithRoomFor(size_t most, bool withZ, bool withNames, bool withCodes) {
     PointSet set;
     set.points = Table<Point>(most);
     set.typed = Table<TypedPoint>(most);
     if (withZ) set.z = Table<double>(most);
     if (withNames) set.names.ends = Table<uint64_t>(most);
+    if (withCodes) set.codes.ends = Table<uint64_t>(most);
     return set;
 }
 
 // The tables from point `from` on, for at most `most` points.
 inline Sink SinkOf(PointSet& set, size_t from, size_t most) {
     return {set.points.data() + from, set.typed.data() + from, set.z.empty() ? nullptr : set.z.data() + from,
-            set.names.ends.empty() ? nullptr : set.names.ends.data() + from, most};
+            set.names.ends.empty() ? nullptr : set.names.ends.data() + from,
+            set.codes.ends.empty() ? nullptr : set.codes.ends.data() + from, most};
 }
 
 inline void Shorten(PointSet& set, size_t points) {
@@ -120,22 +124,34 @@ inline void Shorten(PointSet& set, size_t points) {
     set.typed.Shorten(points);
     set.z.Shorten(points);
     set.names.ends.Shorten(points);
+    set.codes.ends.Shorten(points);
 }
 
-// The names of a stretch as the set's.
-inline void TakeNames(PointSet& set, NameBytes& names) {
-    set.names.bytes = std::move(names.bytes);
-    set.names.bytes.Shorten(names.size);
+// The names or codes of a stretch as the set's.
+inline void TakeTexts(points::detail::Texts& texts, NameBytes& bytes) {
+    texts.bytes = std::move(bytes.bytes);
+    texts.bytes.Shorten(bytes.size);
+}
+
+// The second half's texts, their ends counted from its own first text, after the first half's.
+inline void JoinTexts(points::detail::Texts& texts, NameBytes& first, const NameBytes& second, size_t firstPoints,
+                      size_t secondPoints) {
+    const uint64_t before = first.size;
+    if (second.size != 0) std::memcpy(first.Room(second.size), second.bytes.data(), second.size);
+    first.size += second.size;
+    for (size_t i = firstPoints; i < firstPoints + secondPoints; ++i) texts.ends[i] += before;
+    TakeTexts(texts, first);
 }
 
 template <class Reader>
 PointSet ReadWhole(const Reader& reader, std::string_view text, uint64_t offset, bool withZ) {
     text = text.substr(0, text.find('\0'));
     const size_t most = CountLines(text).most;
-    PointSet set = WithRoomFor(most, withZ, reader.hasName);
+    PointSet set = WithRoomFor(most, withZ, reader.hasName, reader.hasCode);
     Part part = ReadLines(reader, text, offset, SinkOf(set, 0, most));
     Shorten(set, part.points);
-    TakeNames(set, part.names);
+    TakeTexts(set.names, part.names);
+    TakeTexts(set.codes, part.codes);
     set.skippedLines = part.skipped;
     set.decimals = part.decimals;
     set.skips = std::move(part.skips);
@@ -198,7 +214,7 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
     }
     firstMost = firstLines.most - LeadingSkips(reader, firstHalf);
     try {
-        set = WithRoomFor(firstMost + secondCounted.get(), withZ, reader.hasName);
+        set = WithRoomFor(firstMost + secondCounted.get(), withZ, reader.hasName, reader.hasCode);
     } catch (...) {
         tables.set_value(false);
         helper.Wait();
@@ -216,18 +232,14 @@ PointSet ReadWith(const Reader& reader, std::string_view text, uint64_t offset, 
         if (withZ) std::memmove(set.z.data() + first.points, set.z.data() + firstMost, second.points * sizeof(double));
         if (reader.hasName)
             std::memmove(set.names.ends.data() + first.points, set.names.ends.data() + firstMost, second.points * sizeof(uint64_t));
+        if (reader.hasCode)
+            std::memmove(set.codes.ends.data() + first.points, set.codes.ends.data() + firstMost, second.points * sizeof(uint64_t));
     }
     // The second half's names, and their ends counted from its own first name, follow the
     // first half's.
     Shorten(set, first.points + second.points);
-    if (reader.hasName) {
-        NameBytes& names = first.names;
-        const uint64_t before = names.size;
-        if (second.names.size != 0) std::memcpy(names.Room(second.names.size), second.names.bytes.data(), second.names.size);
-        names.size += second.names.size;
-        for (size_t i = first.points; i < first.points + second.points; ++i) set.names.ends[i] += before;
-        TakeNames(set, names);
-    }
+    if (reader.hasName) JoinTexts(set.names, first.names, second.names, first.points, second.points);
+    if (reader.hasCode) JoinTexts(set.codes, first.codes, second.codes, first.points, second.points);
     set.skippedLines = first.skipped + second.skipped;
     set.decimals = std::max(first.decimals, second.decimals);
     set.skips = std::move(first.skips);

@@ -71,14 +71,18 @@ std::string_view LineText(std::string_view text, int64_t line) {
 } // namespace
 
 void CheckColumns(const std::vector<Column>& columns, Polar polar) {
-    bool x = false, y = false, z = false, name = false;
+    bool x = false, y = false, z = false, name = false, code = false;
     for (const Column c : columns) {
         const Role role = RoleOf(c, false);
-        bool& seen = role == kX ? x : role == kY ? y : role == kZ ? z : name;
+        bool& seen = role == kX ? x : role == kY ? y : role == kZ ? z : role == kCode ? code : name;
         if (role == kNone) continue;
         if (seen)
             throw ReadError(std::string("--columns names ") +
-                            (role == kX ? "x (or e)" : role == kY ? "y (or n)" : role == kZ ? "z (or h)" : "name") +
+                            (role == kX     ? "x (or e)"
+                             : role == kY   ? "y (or n)"
+                             : role == kZ   ? "z (or h)"
+                             : role == kCode ? "code"
+                                             : "name") +
                             " twice");
         seen = true;
     }
@@ -118,6 +122,10 @@ std::string PointSet::Name(size_t i) const {
     return std::to_string(LineOf(i) + 1);
 }
 
+std::string PointSet::Code(size_t i) const {
+    return i < codes.ends.size() ? platform::DecodeText(codes[i]) : std::string();
+}
+
 std::vector<int64_t> PointSet::SkippedLineNumbers(size_t most) const {
     std::vector<int64_t> out;
     int64_t before = 0;
@@ -154,6 +162,7 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
             const Role role = RoleOf(dialect.columns[j], options.ignoreZ);
             if (j < kMostFields) reader.roles[j] = role;
             reader.hasName = reader.hasName || role == kName;
+            reader.hasCode = reader.hasCode || role == kCode;
             reader.hasZ = reader.hasZ || role == kZ;
             coordinates += role == kX || role == kY;
         }
@@ -176,6 +185,7 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
                                 [](Column c) { return c == Column::E || c == Column::N; });
     set.axes = en || options.polar == Polar::Gon ? Axes::EN : Axes::XY;
     set.unit = options.unit;
+    set.columns = dialect.columns;
     if (set.skippedLines > 0) {
         const std::vector<int64_t> first = set.SkippedLineNumbers(1);
         // A quote of the line, not the whole of a line that may run for gigabytes; cut where no

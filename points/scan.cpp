@@ -53,6 +53,9 @@ std::string ShortForm(const Decimal& d) {
     return out;
 }
 
+// Longer than this a field is no number with its thousands grouped that a file holds.
+constexpr size_t kLongGrouped = 64;
+
 // The value of a scanned number that fills its field.
 double ValueOf(const Decimal& d, std::string_view field) {
     if (!d.IsNumber() || d.end != field.data() + field.size()) return kNoNumber;
@@ -62,11 +65,55 @@ double ValueOf(const Decimal& d, std::string_view field) {
         const double magnitude = power < 0 ? m / kExactPowersOfTen[-power] : m * kExactPowersOfTen[power];
         return d.negative ? -magnitude : magnitude;
     }
+    // Far out of a double's range either way, as from_chars would find after a copy of every digit.
+    const char* const first = std::find_if(d.whole, d.whole + std::min<uint64_t>(d.wholeDigits, 400),
+                                           [](char c) { return c != '0'; });
+    if (first != d.whole + std::min<uint64_t>(d.wholeDigits, 400) &&
+        static_cast<int64_t>(d.wholeDigits - static_cast<uint64_t>(first - d.whole)) + d.exponent > 400)
+        return kNoNumber;
     const std::string text = ShortForm(d);
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return kNoNumber;
     return value;
+}
+
+// The separator of thousands at the start of text, for a number with the decimal mark given, and
+// its length: a comma before a decimal point; a blank, a no-break space or a thin space (UTF-8,
+// or the no-break space of Windows-1252) before a decimal comma. 0 for none.
+size_t GroupSeparatorAt(std::string_view text, char mark) {
+    if (text.empty()) return 0;
+    if (mark == '.') return text[0] == ',';
+    if (text[0] == ' ' || text[0] == '\xA0') return 1;
+    for (const std::string_view s : {"\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"})
+        if (text.starts_with(s)) return s.size();
+    return 0;
+}
+
+// A number with its thousands grouped, "[-]d{1,3}(sep ddd)+mark digits", as the same number
+// without the separators; empty where the field is no such number. The decimals are required:
+// "1,234" or "674 042" could as well be two numbers.
+std::string Ungrouped(std::string_view field, char mark) {
+    std::string out;
+    size_t i = 0;
+    if (i < field.size() && field[i] == '-') out += field[i++];
+    size_t digits = 0, groups = 0;
+    while (true) {
+        const size_t from = i;
+        while (i < field.size() && field[i] >= '0' && field[i] <= '9') out += field[i++];
+        digits = i - from;
+        if (groups == 0 ? digits == 0 || digits > 3 : digits != 3) return {};
+        const size_t separator = GroupSeparatorAt(field.substr(i), mark);
+        if (separator == 0) break;
+        i += separator;
+        ++groups;
+    }
+    if (groups == 0 || i == field.size() || field[i] != mark) return {};
+    out += field[i++];
+    const size_t from = i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') out += field[i++];
+    if (i == from || i != field.size()) return {};
+    return out;
 }
 
 } // namespace
@@ -81,6 +128,9 @@ Field FieldOf(std::string_view field, char mark) {
         return {plain.value, static_cast<int>(plain.shortest), plain.fraction};
     const Decimal d = ScanWithMark<kAny>(field, mark);
     const double value = ValueOf(d, field);
+    if (std::isnan(value) && field.size() <= kLongGrouped) {
+        if (const std::string plain = Ungrouped(field, mark); !plain.empty()) return FieldOf(plain, mark);
+    }
     return {value, 0, std::isnan(value) ? 0 : d.Decimals()};
 }
 

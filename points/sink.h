@@ -48,6 +48,7 @@ struct Sink {
     TypedPoint* typed = nullptr;
     double* z = nullptr;           // none for points in the plane
     uint64_t* nameEnds = nullptr;  // none without names
+    uint64_t* codeEnds = nullptr;  // none without codes
     size_t most = 0;               // points the stretch can hold
 };
 
@@ -78,6 +79,7 @@ struct Part {
     int64_t lines = 0;
     int decimals = 0;
     NameBytes names;
+    NameBytes codes;
     std::vector<Skips> skips;
 };
 
