@@ -289,6 +289,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     lines.push_back(std::string(en ? "E: " : "x: ") + length(centre[0]));
     lines.push_back(std::string(en ? "N: " : "y: ") + length(centre[1]));
     if (r.space) lines.push_back("z: " + length(centre[2]));
+    if (r.planHeight) lines.push_back("z: " + length(*r.planHeight));
     lines.push_back("r: " + length(f.circle.r));
     if (f.innerRadius && f.outerRadius) {
         lines.push_back("Inre r: " + length(*f.innerRadius));
@@ -355,7 +356,10 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     }
     if (!shown.empty()) {
         lines.push_back(r.shape.everyResidual ? "Avvikelser, punkt: avvikelse" : "Största avvikelser, punkt: avvikelse");
-        for (const size_t i : shown) lines.push_back(r.input.Name(i) + ": " + length(f.residuals[i]));
+        for (const size_t i : shown) {
+            const std::string code = r.input.HasCodes() ? r.input.Code(i) : "";
+            lines.push_back(r.input.Name(i) + (code.empty() ? "" : " (" + code + ")") + ": " + length(f.residuals[i]));
+        }
     }
     if (f.filter) {
         lines.push_back("Filter: Gauss, gräns " + Number(*f.filter) + " UPR (vågor per varv)" +
@@ -469,6 +473,16 @@ std::string NamesJson(const points::PointSet& input, size_t n) {
 }
 
 constexpr std::string_view kNamesPlaceholder = ",\"names\":null";
+constexpr std::string_view kCodesPlaceholder = ",\"codes\":null";
+
+std::string CodesJson(const points::PointSet& input, size_t n) {
+    std::string text = "[";
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) text += ',';
+        text += Json(input.Code(i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    return text += ']';
+}
 
 Json Value(const FitReport& r, bool tables) {
     const fit::FitResult& f = r.result;
@@ -478,9 +492,11 @@ Json Value(const FitReport& r, bool tables) {
     j["skipped_lines"] = r.input.skippedLines;
     j["skipped"] = r.input.SkippedLineNumbers(10);
     j["names"] = nullptr;  // in its place by FitJson, or as a table by FitJsonValue
+    if (r.input.HasCodes()) j["codes"] = nullptr;  // in its place by FitJson, or as a table
     Json axes = Json::array({AxisName(r, 0), AxisName(r, 1)});
     if (r.space) axes.push_back(AxisName(r, 2));
     j["axes"] = axes;
+    if (!r.input.z.empty()) j["plane"] = r.space ? "fit" : "xy";
     j["unit"] = r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit));
     if (r.space) {
         const fit::SpaceFit& s = *r.space;
@@ -488,6 +504,8 @@ Json Value(const FitReport& r, bool tables) {
         j["normal"] = {{"x", s.plane.normal.x}, {"y", s.plane.normal.y}, {"z", s.plane.normal.z}};
         j["flatness"] = s.flatness;
         j["plane_distances"] = tables ? Json(std::span<const double>(s.distances)) : Json(nullptr);
+    } else if (r.planHeight) {
+        j["centre"] = {{"x", f.circle.x}, {"y", f.circle.y}, {"z", *r.planHeight}};
     } else {
         j["centre"] = {{"x", f.circle.x}, {"y", f.circle.y}};
     }
@@ -532,6 +550,8 @@ std::string FitJson(const FitReport& r) {
     std::string text = Value(r, true).dump();
     const size_t at = text.find(kNamesPlaceholder);
     if (at != text.npos) text.replace(at + kNamesPlaceholder.size() - 4, 4, NamesJson(r.input, r.result.residuals.size()));
+    if (const size_t codes = text.find(kCodesPlaceholder); codes != text.npos)
+        text.replace(codes + kCodesPlaceholder.size() - 4, 4, CodesJson(r.input, r.result.residuals.size()));
     return text + "\n";
 }
 
@@ -541,6 +561,11 @@ Json FitJsonValue(const FitReport& r, bool tables) {
         Json names = Json::array();
         for (size_t i = 0; i < r.result.residuals.size(); ++i) names.push_back(r.input.Name(i));
         j["names"] = std::move(names);
+        if (r.input.HasCodes()) {
+            Json codes = Json::array();
+            for (size_t i = 0; i < r.result.residuals.size(); ++i) codes.push_back(r.input.Code(i));
+            j["codes"] = std::move(codes);
+        }
     }
     return j;
 }
@@ -560,8 +585,28 @@ std::string SkippedNote(const points::PointSet& input) {
     if (input.skippedLines == 0) return "";
     const std::vector<int64_t> first = input.SkippedLineNumbers(1);
     const std::string lines = input.skippedLines == 1 ? "1 line was" : std::to_string(input.skippedLines) + " lines were";
-    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + input.firstSkipped +
-           "\". See --columns and --delimiter.";
+    const std::string fields =
+        input.firstSkippedFields == 0
+            ? ""
+            : " (" + std::to_string(input.firstSkippedFields) + " fields where the columns are " +
+                  std::to_string(input.columns.size()) + ")";
+    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + input.firstSkipped + "\"" +
+           fields + ". See --columns and --delimiter.";
+}
+
+bool InPlan(const points::PointSet& input, PlaneChoice choice) {
+    return choice == PlaneChoice::XY || (choice == PlaneChoice::Auto && input.axes == points::Axes::EN);
+}
+
+double MeanHeight(const points::PointSet& input) {
+    // Kahan's sum: a million heights of a few metres keep every digit.
+    double sum = 0, lost = 0;
+    for (const double z : input.z) {
+        const double y = z - lost, t = sum + y;
+        lost = (t - sum) - y;
+        sum = t;
+    }
+    return input.z.empty() ? 0 : sum / static_cast<double>(input.z.size());
 }
 
 std::string ChordJson(const std::vector<std::string>& lines) {

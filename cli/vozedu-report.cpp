@@ -145,7 +145,10 @@ int ReportChordsJson(std::string_view text, const Options& o) {
 int ReportFit(std::string_view text, const Options& o) {
     vozedu::points::PointSet input;
     try {
-        input = vozedu::points::ReadPoints(text, vozedu::cli::ReadOptionsOf(o));
+        // The heights are kept for a fit in plan, whose centre lies at their mean.
+        vozedu::points::ReadOptions reading = vozedu::cli::ReadOptionsOf(o);
+        reading.ignoreZ = false;
+        input = vozedu::points::ReadPoints(text, reading);
     } catch (const vozedu::points::ReadError& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
         return kExitCannotRead;
@@ -158,8 +161,9 @@ int ReportFit(std::string_view text, const Options& o) {
     // Points in space are fitted in their plane.
     std::optional<vozedu::fit::SpaceFit> space;
     vozedu::fit::FitResult planar;
+    const bool inPlan = input.z.empty() || vozedu::report::InPlan(input, vozedu::cli::PlaneOf(o));
     try {
-        if (input.z.empty()) {
+        if (inPlan) {
             planar = vozedu::fit::Fit(input.points, options, roundness);
         } else {
             space = vozedu::fit::FitInSpace(input.points, input.z, options, roundness);
@@ -177,7 +181,8 @@ int ReportFit(std::string_view text, const Options& o) {
                                               ? vozedu::figure::Digits::All()
                                               : vozedu::figure::Digits::ForTyped(input.decimals);
     const vozedu::report::FitReport report{
-        input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
+        input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr,
+        inPlan && !input.z.empty() ? std::optional<double>(vozedu::report::MeanHeight(input)) : std::nullopt};
     if (vozedu::report::ManyLeftOut(result)) {
         const size_t kept = static_cast<size_t>(std::count(result.inliers.begin(), result.inliers.end(), true));
         std::fprintf(stderr, "%s: warning: %zu of %zu points left out, more than a quarter\n", kProgram.data(),

@@ -360,6 +360,11 @@ Dialect FindDialect(std::string_view text, const ReadOptions& o) {
     return dialect;
 }
 
+size_t FieldCount(std::string_view line, Delimiter d) {
+    const Fields f = FieldsOf(line, d);
+    return f.tooMany ? kMostFields + 1 : f.count;
+}
+
 bool IsPlain(const Dialect& d, const ReadOptions& o) {
     const bool xy = d.columns.empty() || d.columns == std::vector<Column>{Column::X, Column::Y} ||
                     d.columns == std::vector<Column>{Column::E, Column::N};

@@ -28,6 +28,9 @@ struct Dialect {
 // allow no reading, or lines that could be read several ways.
 Dialect FindDialect(std::string_view text, const ReadOptions& o);
 
+// How many fields the delimiter splits a line into.
+size_t FieldCount(std::string_view line, Delimiter d);
+
 // Whether the plain dialect's quick path reads it.
 bool IsPlain(const Dialect& d, const ReadOptions& o);
 

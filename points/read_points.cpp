@@ -198,6 +198,10 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
             line = line.substr(0, cut);
         }
         set.firstSkipped = platform::DecodeText(line);
+        // A line of other fields than the columns: say both counts, which --columns settles.
+        const size_t columns = dialect.columns.empty() ? 2 : dialect.columns.size();
+        const size_t fields = FieldCount(LineText(text, first.front() - 1), dialect.split.delimiter);
+        if (fields != 0 && fields != columns && fields <= kMostFields) set.firstSkippedFields = fields;
     }
     return set;
 }
