@@ -360,9 +360,11 @@ Dialect FindDialect(std::string_view text, const ReadOptions& o) {
     return dialect;
 }
 
-size_t FieldCount(std::string_view line, Delimiter d) {
-    const Fields f = FieldsOf(line, d);
-    return f.tooMany ? kMostFields + 1 : f.count;
+size_t PointFieldCount(std::string_view line, const Split& split) {
+    const Fields f = FieldsOf(line, split.delimiter);
+    size_t numbers = 0;
+    for (size_t j = 0; j < f.count; ++j) numbers += IsNumber(f.field[j], split.mark);
+    return f.tooMany || numbers < 2 ? 0 : f.count;
 }
 
 bool IsPlain(const Dialect& d, const ReadOptions& o) {

@@ -28,8 +28,9 @@ struct Dialect {
 // allow no reading, or lines that could be read several ways.
 Dialect FindDialect(std::string_view text, const ReadOptions& o);
 
-// How many fields the delimiter splits a line into.
-size_t FieldCount(std::string_view line, Delimiter d);
+// How many fields the delimiter splits a line into, where at least two are numbers: 0 for a
+// line that does not look like a point at all (a heading).
+size_t PointFieldCount(std::string_view line, const Split& split);
 
 // Whether the plain dialect's quick path reads it.
 bool IsPlain(const Dialect& d, const ReadOptions& o);

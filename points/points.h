@@ -76,8 +76,10 @@ struct PointSet {
     bool HasCodes() const { return !codes.empty(); }
     // The columns as they were read, in file order, from the options, a header or the fields.
     std::vector<Column> columns;
-    // The fields of the first skipped line, where its count differs from the columns'.
+    // The fields of the first skipped line, where it looks like a point but their count differs
+    // from the columns' (fieldsPerPoint); else 0.
     size_t firstSkippedFields = 0;
+    size_t fieldsPerPoint = 0;
 
     std::vector<detail::Skips> skips;
     detail::Texts names;  // of a name column, undecoded

@@ -200,8 +200,11 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
         set.firstSkipped = platform::DecodeText(line);
         // A line of other fields than the columns: say both counts, which --columns settles.
         const size_t columns = dialect.columns.empty() ? 2 : dialect.columns.size();
-        const size_t fields = FieldCount(LineText(text, first.front() - 1), dialect.split.delimiter);
-        if (fields != 0 && fields != columns && fields <= kMostFields) set.firstSkippedFields = fields;
+        const size_t fields = PointFieldCount(LineText(text, first.front() - 1), dialect.split);
+        if (fields != 0 && fields != columns) {
+            set.firstSkippedFields = fields;
+            set.fieldsPerPoint = columns;
+        }
     }
     return set;
 }

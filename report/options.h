@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 #include "fit/fit.h"
 
 namespace vozedu::cli {
