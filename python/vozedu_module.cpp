@@ -1201,7 +1201,7 @@ void ValueClass(py::class_<T>& c, const std::array<const char*, N>& names, T (*m
             py::dict d;
             for (size_t i = 0; i < f.size(); ++i) d[py::str(names[i])] = f[i];
             return d;
-        }, "_asdict($self)\n--\n\nThe fields as a dict, as json.loads gives the object of vozedu-report --json.")
+        }, "_asdict(self)\n--\n\nThe fields as a dict, as json.loads gives the object of vozedu-report --json.")
         .def(py::pickle([](const T& t) { return Fields(t); }, make));
 }
 
@@ -1464,7 +1464,7 @@ files. Results pickle and copy.
             if (!f.space) return py::none();
             return ReadOnlyVector(f.space->distances.data(), f.space->distances.size(), self);
         })
-        .def("to_dict", &ToDict, R"(to_dict($self)
+        .def("to_dict", &ToDict, R"(to_dict(self)
 --
 
 The JSON object of vozedu-report --json on the same points, as json.loads gives it.
@@ -1477,7 +1477,7 @@ The JSON object of vozedu-report --json on the same points, as json.loads gives 
             if (m && !polar) RaiseFitError("magnification goes with plot='polar'");
             if (m && !(std::isfinite(*m) && *m > 0)) RaiseFitError("magnification takes a positive number");
             WriteFigure(f, PathOf(path).bytes, true, polar, m);
-        }, py::arg("path"), py::arg("plot") = py::none(), py::arg("magnification") = py::none(), R"(write_svg($self, path, plot=None, magnification=None)
+        }, py::arg("path"), py::arg("plot") = py::none(), py::arg("magnification") = py::none(), R"(write_svg(self, path, plot=None, magnification=None)
 --
 
 Write the figure of the fit to path as SVG 1.1, as vozedu-report --svg writes it: with
@@ -1488,7 +1488,7 @@ when it cannot be.
     >>> vozedu.fit(points, "mzc").write_svg("zone.svg", plot="polar")
 )")
         .def("write_dxf", [](const Fitted& f, py::handle path) { WriteFigure(f, PathOf(path).bytes, false, false, std::nullopt); },
-             py::arg("path"), R"(write_dxf($self, path)
+             py::arg("path"), R"(write_dxf(self, path)
 --
 
 Write the drawing of the fit to path as ASCII DXF R12, as vozedu-report --dxf writes it: the
