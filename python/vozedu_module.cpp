@@ -792,9 +792,11 @@ Path PathOf(py::handle path) {
 // would need a SIGBUS handler, which is not a module's to install in an interpreter. A file
 // that is shorter than it was when it was opened changed while it was read.
 struct FileText {
-    std::string text;
-    int error = 0;        // errno of a failure
+    std::unique_ptr<char[]> bytes;  // not written before the reading: a fresh page each time
+    size_t size = 0;
+    int error = 0;  // errno of a failure
     bool changed = false;
+    std::string_view View() const { return {bytes.get(), size}; }
 };
 
 FileText ReadFile(const std::string& name) {
@@ -811,29 +813,36 @@ FileText ReadFile(const std::string& name) {
         out.error = EISDIR;
     } else {
         const bool regular = S_ISREG(st.st_mode);
-        size_t size = regular ? static_cast<size_t>(st.st_size) : 0;
-        out.text.resize(std::max<size_t>(size, 1 << 16));
-        size_t have = 0;
+        const size_t size = regular ? static_cast<size_t>(st.st_size) : 0;
+        // A byte more than the file has, so that its end is seen without growing the room.
+        size_t room = std::max<size_t>(size + 1, 1 << 16);
+        out.bytes = std::make_unique_for_overwrite<char[]>(room);
         while (true) {
-            if (have == out.text.size()) out.text.resize(out.text.size() * 2);
-            const ssize_t n = ::pread(fd, out.text.data() + have, out.text.size() - have, static_cast<off_t>(have));
+            if (out.size == room) {
+                auto larger = std::make_unique_for_overwrite<char[]>(2 * room);
+                std::memcpy(larger.get(), out.bytes.get(), out.size);
+                out.bytes = std::move(larger);
+                room *= 2;
+            }
+            const ssize_t n = ::pread(fd, out.bytes.get() + out.size, room - out.size, static_cast<off_t>(out.size));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 out.error = errno;
                 break;
             }
             if (n == 0) {
-                out.changed = regular && have < size;
+                out.changed = regular && out.size < size;
                 break;
             }
-            // A zero byte ends the text: a stream that never ends is not read on for nothing.
-            if (std::memchr(out.text.data() + have, 0, static_cast<size_t>(n))) {
-                have = static_cast<size_t>(static_cast<const char*>(std::memchr(out.text.data() + have, 0, static_cast<size_t>(n))) - out.text.data());
+            // A zero byte ends the text: a stream that never ends (/dev/zero) is not read on for
+            // nothing. The reader itself stops at one in a regular file.
+            const char* chunk = out.bytes.get() + out.size;
+            if (const void* zero = regular ? nullptr : std::memchr(chunk, 0, static_cast<size_t>(n))) {
+                out.size += static_cast<size_t>(static_cast<const char*>(zero) - chunk);
                 break;
             }
-            have += static_cast<size_t>(n);
+            out.size += static_cast<size_t>(n);
         }
-        out.text.resize(have);
     }
     ::close(fd);
     return out;
@@ -889,11 +898,11 @@ py::object ReadPointsCall(py::handle path, bool names, py::handle columns, py::h
         file = ReadFile(p.bytes);
         if (!file.error && !file.changed) {
             try {
-                read->set = vozedu::points::ReadPoints(vozedu::platform::WithoutByteOrderMark(file.text), options);
+                read->set = vozedu::points::ReadPoints(vozedu::platform::WithoutByteOrderMark(file.View()), options);
             } catch (const vozedu::points::ReadError& e) {
                 error = e.what();
             }
-            std::string().swap(file.text);
+            file.bytes.reset();
         }
     }
     if (file.error) RaiseOSError(file.error, p);
