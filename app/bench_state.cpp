@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 
 namespace vozedu::bench {
 

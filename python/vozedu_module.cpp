@@ -38,7 +38,7 @@
 #include "calc/circle_run.h"
 #include "calc/extended.h"
 #include "calc/text_lines.h"
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 #include "figure/dxf_writer.h"
 #include "figure/figure.h"
 #include "figure/svg_writer.h"

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/circle_run.h"
 #include "figure/digits.h"
 #include "fit/fit.h"
 #include "fit/plane.h"
@@ -87,8 +88,12 @@ std::string_view UnitName(points::Unit unit);
 // lines were skipped, and the first of them. Empty when none was.
 std::string SkippedNote(const points::PointSet& input);
 
-// The chord report's lines as JSON: the lines themselves and the numbers they show.
-std::string ChordJson(const std::vector<std::string>& lines);
+// The chord run's circle, for its figure: none where the run ended before its radius or found
+// no finite one.
+std::optional<fit::Circle> ChordCircle(const ChordResult& result);
+
+// The chord report as JSON: its lines themselves, and the numbers of result as they show them.
+std::string ChordJson(const ChordResult& result, const std::vector<std::string>& lines);
 
 // More than a quarter of the points left out by the inlier distance: worth a warning.
 bool ManyLeftOut(const fit::FitResult& result);

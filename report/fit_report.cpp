@@ -1,4 +1,4 @@
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/number_writing.h"
 #include "platform/second_thread.h"
 #include "points/decimal.h"
 
@@ -564,27 +565,28 @@ std::string SkippedNote(const points::PointSet& input) {
            "\". See --columns and --delimiter.";
 }
 
-std::string ChordJson(const std::vector<std::string>& lines) {
+std::optional<fit::Circle> ChordCircle(const ChordResult& result) {
+    if (!result.centre || !result.radius) return std::nullopt;
+    const TCoord c = *result.centre;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(*result.radius)) return std::nullopt;
+    return fit::Circle{c.x, c.y, *result.radius};
+}
+
+std::string ChordJson(const ChordResult& result, const std::vector<std::string>& lines) {
     Json j;
     j["method"] = "chords";
     j["report"] = lines;
-    // Lines 1 to 6: the candidate count, then "label: number".
-    if (lines.size() >= 6) {
-        const auto after = [&](size_t i) -> Json {
-            const size_t colon = lines[i].rfind(": ");
-            const auto v = colon == std::string::npos ? std::nullopt : NumberIn(std::string_view(lines[i]).substr(colon + 2));
-            return v && std::isfinite(*v) ? Json(*v) : Json(nullptr);
+    if (result.centre) {
+        // Each number as its line shows it: a script that compares the two finds them equal.
+        const auto shown = [](std::optional<float> v) -> Json {
+            const auto read = v ? NumberIn(SingleToStr(*v)) : std::nullopt;
+            return read && std::isfinite(*read) ? Json(*read) : Json(nullptr);
         };
-        const std::string_view first = lines[0];
-        const size_t from = first.rfind("från "), to = first.rfind(" punkter");
-        const auto count = from != std::string::npos && to != std::string::npos && to > from + 6
-                               ? NumberIn(first.substr(from + 6, to - from - 6))
-                               : std::nullopt;
-        j["centre_candidates"] = count ? Json(static_cast<int64_t>(*count)) : Json(nullptr);
-        j["centre"] = {{"x", after(1)}, {"y", after(2)}};
-        j["radius"] = after(3);
-        j["max_deviation"] = after(4);
-        j["mean_deviation"] = after(5);
+        j["centre_candidates"] = result.candidates;
+        j["centre"] = {{"x", shown(result.centre->x)}, {"y", shown(result.centre->y)}};
+        j["radius"] = shown(result.radius);
+        j["max_deviation"] = shown(result.maxDeviation);
+        j["mean_deviation"] = shown(result.meanDeviation);
     }
     return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What a call of the module costs beside NumPy and pandas doing the same work, side by side.
 
-    PYTHONPATH=build/python/module /usr/bin/python3 bench/python_fit_bench.py [ROUNDS]
+    PYTHONPATH=build/python/module /usr/bin/python3 benchmarks/python_fit_bench.py [ROUNDS]
 
 Four ratios, each the module's time over the other's (lower is better), with their goals:
   fit        vozedu.fit(p, "kasa") on 20 points / one numpy.linalg.lstsq Kasa fit      <= 0.3
