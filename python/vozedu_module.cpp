@@ -1237,7 +1237,7 @@ py::object ToPython(V&& v) {
 
 } // namespace
 
-PYBIND11_MODULE(vozedu, m) {
+PYBIND11_MODULE(_vozedu, m) {
     // Each docstring begins with its signature in Python's words, for inspect.signature.
     py::options options;
     options.disable_function_signatures();
@@ -1279,7 +1279,9 @@ and Ctrl+C ends a long fit.)";
     if (!fitError) throw py::error_already_set();
     m.add_object("FitError", py::reinterpret_steal<py::object>(fitError));
 
-    py::class_<Centre> centre(m, "Centre", R"(Centre(x, y, z=None)
+    // The classes' type is Python's own, as for any class of Python: what a type checker expects.
+    const py::metaclass plainType(reinterpret_cast<PyObject*>(&PyType_Type));
+    py::class_<Centre> centre(m, "Centre", plainType, R"(Centre(x, y, z=None)
 --
 
 A circle's centre: x and y, and z for points in space (None in the plane). It compares and
@@ -1294,7 +1296,7 @@ unpacks as the tuple of its coordinates.
         .def_property_readonly("z", [](const Centre& c) { return c.z; });
     ValueClass<Centre, 3>(centre, {"x", "y", "z"}, MakeCentre);
 
-    py::class_<StandardErrors> standardErrors(m, "StandardErrors", R"(StandardErrors(x, y, radius=None)
+    py::class_<StandardErrors> standardErrors(m, "StandardErrors", plainType, R"(StandardErrors(x, y, radius=None)
 --
 
 The standard errors of a geometric fit's centre and radius (radius None where the radius was
@@ -1312,7 +1314,7 @@ given). None for three points, which leave no degree of freedom.
         .def_property_readonly("radius", [](const StandardErrors& s) { return s.radius; });
     ValueClass<StandardErrors, 3>(standardErrors, {"x", "y", "radius"}, MakeStandardErrors);
 
-    py::class_<vozedu::fit::Harmonic> harmonic(m, "Harmonic", R"(Harmonic(upr, amplitude, phase)
+    py::class_<vozedu::fit::Harmonic> harmonic(m, "Harmonic", plainType, R"(Harmonic(upr, amplitude, phase)
 --
 
 Undulation upr of the profile: amplitude cos(upr theta - phase), phase in degrees from 0 up to
@@ -1328,7 +1330,7 @@ Undulation upr of the profile: amplitude cos(upr theta - phase), phase in degree
         .def_property_readonly("phase", [](const vozedu::fit::Harmonic& h) { return h.phase; });
     ValueClass<vozedu::fit::Harmonic, 3>(harmonic, {"upr", "amplitude", "phase"}, MakeHarmonic);
 
-    py::class_<Filter> filter(m, "Filter", R"(Filter(upr, resampled)
+    py::class_<Filter> filter(m, "Filter", plainType, R"(Filter(upr, resampled)
 --
 
 The Gaussian profile filter a fit was made through: its cut-off in undulations per revolution,
@@ -1344,7 +1346,7 @@ and whether the profile was first resampled to equal angles.
         .def_property_readonly("resampled", [](const Filter& f) { return f.resampled; });
     ValueClass<Filter, 2>(filter, {"upr", "resampled"}, MakeFilter);
 
-    py::class_<PyPointSet> pointSet(m, "PointSet", R"(The points of a file, as read_points() reads them.
+    py::class_<PyPointSet> pointSet(m, "PointSet", plainType, R"(The points of a file, as read_points() reads them.
 
 points is an (n, 2) float64 array in input order, (n, 3) for points in space; names each
 point's name (its name field, else its line number from 1), made when first asked for, None
@@ -1390,7 +1392,7 @@ vozedu-report --json on the file.
                    (p.skippedLines ? ", " + std::to_string(p.skippedLines) + " lines skipped" : std::string()) + ")";
         });
 
-    py::class_<Fitted> result(m, "FitResult", R"(The result of vozedu.fit().
+    py::class_<Fitted> result(m, "FitResult", plainType, R"(The result of vozedu.fit().
 
 Its attributes are read-only and named as the keys of vozedu-report's JSON object: method,
 points (how many the method fitted), centre, radius, rms, sigma (None for three points),
@@ -1517,6 +1519,10 @@ points on layer PUNKTER, the circle on CIRKEL, its centre on CENTRUM.
         .def(py::pickle([](const Fitted& f) { return FittedState(f); },
                         [](const py::tuple& state) { return FittedOfState(state); }));
 
+    // The classes are the package's, where pickle and help look for them.
+    for (py::handle type : std::initializer_list<py::handle>{centre, standardErrors, harmonic, filter, pointSet, result})
+        type.attr("__module__") = "vozedu";
+
     m.def("fit", [](py::handle points, py::handle method, py::handle radius, py::handle inliers, py::handle filter,
                     py::handle harmonics, py::handle residuals, py::handle unit, py::handle plane) {
             return Fit(points, KeywordsOf(method, radius, inliers, filter, harmonics, residuals, unit, plane));
@@ -1603,4 +1609,5 @@ message and the lines before it as .lines.
     >>> vozedu.chord_report("123.456 456.123\n234.543 543.123\n765.344 122.344\n")[0]
     'Origo beräknat från 1 punkter'
 )");
+    for (const char* name : {"fit", "fit_many", "read_points", "chord_report"}) m.attr(name).attr("__module__") = "vozedu";
 }

@@ -500,3 +500,29 @@ def test_ctrl_c_ends_a_long_fit_soon():
         signal.setitimer(signal.ITIMER_REAL, 0)
         signal.signal(signal.SIGALRM, previous)
     assert late < 0.1, f"the interrupt took effect {late:.3f} s after it came"
+
+
+def run_mypy(*args):
+    env = {**os.environ, "MYPYPATH": os.path.dirname(os.path.dirname(vozedu.__file__))}
+    return subprocess.run(["/usr/bin/python3", "-m", *args], capture_output=True, text=True, env=env, check=False)
+
+
+def test_the_stub_is_the_module():
+    done = run_mypy("mypy.stubtest", "vozedu")
+    assert done.returncode == 0, done.stdout + done.stderr
+    package = pathlib.Path(vozedu.__file__).parent
+    assert (package / "py.typed").exists() and (package / "__init__.pyi").exists()
+
+
+def test_the_readmes_examples_type_check_strictly(tmp_path):
+    readme = (HERE.parent.parent / "README.md").read_text()
+    python = readme[readme.index("## From Python"):]
+    # The first is the module's own example; the Dask recipe's (pandas has no types) runs in
+    # test_dask_recipe.py instead.
+    blocks = [b.split("```")[0] for b in python.split("```python\n")[1:2]]
+    assert "fit_many" in blocks[0]
+    for i, block in enumerate(blocks):
+        (tmp_path / f"example{i}.py").write_text(block)
+    done = run_mypy("mypy", "--strict", "--no-incremental", "--cache-dir=/dev/null",
+                    *[str(tmp_path / f"example{i}.py") for i in range(len(blocks))])
+    assert done.returncode == 0, done.stdout + done.stderr
