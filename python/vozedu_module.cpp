@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -791,8 +792,40 @@ Path PathOf(py::handle path) {
 // The bytes of a file up to its first zero byte, with pread into memory of our own: a mapping
 // would need a SIGBUS handler, which is not a module's to install in an interpreter. A file
 // that is shorter than it was when it was opened changed while it was read.
+// Room for a file's bytes: anonymous memory in huge pages where the system gives them, which
+// the kernel fills with a few hundred faults, not one for every 4 KB.
+class Room {
+public:
+    Room() = default;
+    explicit Room(size_t size) : size_((size + kHuge - 1) / kHuge * kHuge) {
+        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, size_, MADV_HUGEPAGE);
+#endif
+        data_ = static_cast<char*>(p);
+    }
+    Room(Room&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    Room& operator=(Room&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ~Room() {
+        if (data_) ::munmap(data_, size_);
+    }
+    char* get() const { return data_; }
+    size_t size() const { return size_; }
+    void reset() { *this = Room(); }
+
+private:
+    static constexpr size_t kHuge = size_t{2} << 20;
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 struct FileText {
-    std::unique_ptr<char[]> bytes;  // not written before the reading: a fresh page each time
+    Room bytes;
     size_t size = 0;
     int error = 0;  // errno of a failure
     bool changed = false;
@@ -815,14 +848,14 @@ FileText ReadFile(const std::string& name) {
         const bool regular = S_ISREG(st.st_mode);
         const size_t size = regular ? static_cast<size_t>(st.st_size) : 0;
         // A byte more than the file has, so that its end is seen without growing the room.
-        size_t room = std::max<size_t>(size + 1, 1 << 16);
-        out.bytes = std::make_unique_for_overwrite<char[]>(room);
+        out.bytes = Room(size + 1);
         while (true) {
+            const size_t room = out.bytes.size();
             if (out.size == room) {
-                auto larger = std::make_unique_for_overwrite<char[]>(2 * room);
+                Room larger(2 * room);
                 std::memcpy(larger.get(), out.bytes.get(), out.size);
                 out.bytes = std::move(larger);
-                room *= 2;
+                continue;
             }
             const ssize_t n = ::pread(fd, out.bytes.get() + out.size, room - out.size, static_cast<off_t>(out.size));
             if (n < 0 && errno == EINTR) continue;
