@@ -451,55 +451,28 @@ void FitInto(Fitted& out, const FitJob& job, const Keywords& k, const std::atomi
 
 std::string MessageOf(const vozedu::fit::FitError& e) { return vozedu::ErrorBoxText(e.what()); }
 
-Fitted Fit(py::handle points, const Keywords& k) {
-    Input in = InputOf(points);
-    const py::array_t<double>& a = in.array;
-    const auto n = static_cast<size_t>(a.shape(0));
-    Fitted out;
-    out.options = k.fit;
-    out.residuals = k.residuals;
-    out.points = in.array;
-    out.input = in.read ? in.read : ArraySet(k.unit);
-    const bool inSpace = a.shape(1) == 3 && !k.ignoreZ;
-    // Rows of three are parted into the plane's pairs and the heights, or, with plane="xy",
-    // into pairs alone: the one copy such an array takes. A read set has them parted already.
-    Table<Point> xy;
-    Table<double> z;
-    Table<Point> kept;
-    Table<double> keptZ;
+// One fit() with everything its work reads, on the heap: a fit that Ctrl+C interrupts is left
+// to end on its worker, which still reads the points, while the caller has its
+// KeyboardInterrupt at once.
+struct FitTask {
+    Input in;  // the caller's array, kept alive while the work reads it
+    Keywords k;
+    Table<Point> xy, kept;
+    Table<double> z, keptZ;
     std::span<const Point> points2;
     std::span<const double> heights;
-    if (in.read) {
-        points2 = in.read->set.points;
-        if (inSpace) heights = in.read->set.z;
-    } else if (a.shape(1) == 2) {
-        points2 = {reinterpret_cast<const Point*>(a.data()), n};
-    } else {
-        xy = Table<Point>(n);
-        if (inSpace) z = Table<double>(n);
-        for (size_t i = 0; i < n; ++i) {
-            xy[i] = {a.data()[3 * i], a.data()[3 * i + 1]};
-            if (inSpace) z[i] = a.data()[3 * i + 2];
-        }
-        points2 = xy;
-        heights = z;
-    }
-    if (!in.kept.empty()) {
-        const size_t m = static_cast<size_t>(std::count(in.kept.begin(), in.kept.end(), true));
-        kept = Table<Point>(m);
-        if (inSpace) keptZ = Table<double>(m);
-        for (size_t i = 0, j = 0; i < n; ++i)
-            if (in.kept[i]) {
-                kept[j] = points2[i];
-                if (inSpace) keptZ[j] = heights[i];
-                ++j;
-            }
-    }
-    const FitJob job = in.kept.empty() ? FitJob{points2, heights} : FitJob{kept, keptZ};
+    FitJob job;
+    Fitted out;
     std::optional<vozedu::fit::FitError> error;
-    RunUnlocked(n >= kPointsWorthAWorker, [&](const std::atomic<bool>* cancel) {
+    std::exception_ptr failure;
+    std::atomic<bool> cancel{false};
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+
+    void Run() {
         try {
-            FitInto(out, job, k, cancel);
+            FitInto(out, job, k, &cancel);
             if (!in.kept.empty()) {
                 if (out.space) {
                     // The plane's coordinates of the points left out, for their residuals.
@@ -513,14 +486,129 @@ Fitted Fit(py::handle points, const Keywords& k) {
             }
         } catch (const vozedu::fit::FitError& e) {
             error = e;
+        } catch (...) {
+            failure = std::current_exception();
         }
+    }
+};
+
+// Interrupted fits whose workers may still run. Only a thread that holds the interpreter's
+// lock touches the list, and an entry goes once its worker has let go of it, as the Python
+// objects it holds may only be freed with that lock.
+std::vector<std::shared_ptr<FitTask>> interrupted;
+
+void ForgetFinished() {
+    std::erase_if(interrupted, [](const std::shared_ptr<FitTask>& t) {
+        const std::lock_guard lock(t->m);
+        return t->finished && t.use_count() == 1;
     });
-    if (error) {
+}
+
+// At the interpreter's end every interrupted worker is told to stop and waited for.
+void WaitForInterrupted() {
+    {
+        py::gil_scoped_release unlocked;
+        for (const auto& t : interrupted) {
+            t->cancel = true;
+            std::unique_lock lock(t->m);
+            t->done.wait(lock, [&] { return t->finished; });
+        }
+    }
+    // The workers drop their share just after saying they are done.
+    while (!interrupted.empty()) {
+        ForgetFinished();
+        if (!interrupted.empty()) {
+            py::gil_scoped_release unlocked;
+            std::this_thread::yield();
+        }
+    }
+}
+
+void RunTask(const std::shared_ptr<FitTask>& task, bool worthAWorker) {
+    if (!worthAWorker) {
+        py::gil_scoped_release unlocked;
+        task->Run();
+        return;
+    }
+    ForgetFinished();
+    bool stopped = false;
+    {
+        py::gil_scoped_release unlocked;
+        std::thread([task] {
+            task->Run();
+            const std::lock_guard lock(task->m);
+            task->finished = true;
+            task->done.notify_all();
+        }).detach();
+        std::unique_lock lock(task->m);
+        while (!task->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return task->finished; })) {
+            lock.unlock();
+            {
+                py::gil_scoped_acquire locked;
+                stopped = PyErr_CheckSignals() != 0;
+            }
+            lock.lock();
+            if (stopped) break;
+        }
+    }
+    if (stopped) {
+        // The fit is abandoned, told to stop where it looks at the flag.
+        task->cancel = true;
+        interrupted.push_back(task);
+        throw py::error_already_set();
+    }
+}
+
+Fitted Fit(py::handle points, const Keywords& k) {
+    auto task = std::make_shared<FitTask>();
+    task->in = InputOf(points);
+    task->k = k;
+    Input& in = task->in;
+    const py::array_t<double>& a = in.array;
+    const auto n = static_cast<size_t>(a.shape(0));
+    const bool inSpace = a.shape(1) == 3 && !k.ignoreZ;
+    // Rows of three are parted into the plane's pairs and the heights, or, with plane="xy",
+    // into pairs alone: the one copy such an array takes. A read set has them parted already.
+    if (in.read) {
+        task->points2 = in.read->set.points;
+        if (inSpace) task->heights = in.read->set.z;
+    } else if (a.shape(1) == 2) {
+        task->points2 = {reinterpret_cast<const Point*>(a.data()), n};
+    } else {
+        task->xy = Table<Point>(n);
+        if (inSpace) task->z = Table<double>(n);
+        for (size_t i = 0; i < n; ++i) {
+            task->xy[i] = {a.data()[3 * i], a.data()[3 * i + 1]};
+            if (inSpace) task->z[i] = a.data()[3 * i + 2];
+        }
+        task->points2 = task->xy;
+        task->heights = task->z;
+    }
+    if (!in.kept.empty()) {
+        const size_t m = static_cast<size_t>(std::count(in.kept.begin(), in.kept.end(), true));
+        task->kept = Table<Point>(m);
+        if (inSpace) task->keptZ = Table<double>(m);
+        for (size_t i = 0, j = 0; i < n; ++i)
+            if (in.kept[i]) {
+                task->kept[j] = task->points2[i];
+                if (inSpace) task->keptZ[j] = task->heights[i];
+                ++j;
+            }
+    }
+    task->job = in.kept.empty() ? FitJob{task->points2, task->heights} : FitJob{task->kept, task->keptZ};
+    RunTask(task, n >= kPointsWorthAWorker);
+    if (task->failure) std::rethrow_exception(task->failure);
+    if (const auto& error = task->error) {
         if (error->Code() == FitErrc::NotFinite) RaiseFitError(vozedu::ErrorBoxText(NotFiniteMessage(a)));
         RaiseFitError(MessageOf(*error));
     }
+    Fitted out = std::move(task->out);
+    out.options = k.fit;
+    out.residuals = k.residuals;
+    out.points = in.array;
+    out.input = in.read ? in.read : ArraySet(k.unit);
     // The figure draws the pairs that were fitted where they are not the array's own rows.
-    if (!out.space && (a.shape(1) == 3 || in.read)) out.figurePoints = Table<Point>(points2);
+    if (!out.space && (a.shape(1) == 3 || in.read)) out.figurePoints = Table<Point>(task->points2);
     return out;
 }
 
@@ -1292,6 +1380,7 @@ and Ctrl+C ends a long fit.)";
     numpyComplexType = py::module_::import("numpy").attr("complexfloating");
     // Freed before the interpreter's end, while it can still take them.
     py::module_::import("atexit").attr("register")(py::cpp_function([] {
+        WaitForInterrupted();
         maskedArrayType = py::object();
         numpyBoolType = py::object();
         numpyComplexType = py::object();
