@@ -36,10 +36,10 @@ constexpr struct {
     std::string_view r = "r: ";
     std::string_view maxDev = "Max avstånd Pkt-Cirkel: ";
     std::string_view meanDev = "Med avstånd Pkt-Cirkel: ";
-    std::string_view announce = "- - - AutoCAD copy-paste - - -";
+    std::string_view announce = kDrawingAnnouncement;
     std::string_view point = "point ";
     std::string_view circle = "circle ";
-    std::string_view end = "- - -";
+    std::string_view end = kReportEnd;
 } kReport;
 
 // From this many points on, each chord meets only the next two; below it, every later one.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/line_source.h"
@@ -29,6 +30,11 @@ struct ChordResult {
     std::optional<float> maxDeviation;
     std::optional<float> meanDeviation;
 };
+
+// The line before the drawing line and the one after it, which every report of a circle shares,
+// so that a user finds the line to copy into AutoCAD in the same place.
+inline constexpr std::string_view kDrawingAnnouncement = "- - - AutoCAD copy-paste - - -";
+inline constexpr std::string_view kReportEnd = "- - -";
 
 // Receives each report line, without a line break, in order.
 using AddLineFn = std::function<void(const std::string&)>;

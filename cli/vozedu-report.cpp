@@ -161,7 +161,7 @@ int ReportFit(std::string_view text, const Options& o) {
     const vozedu::fit::FitResult& result = space ? space->fit : planar;
     const vozedu::figure::Digits digits = o.allDigits
                                               ? vozedu::figure::Digits::All()
-                                              : vozedu::figure::Digits::ForTyped(input.decimals);
+                                              : vozedu::figure::Digits::ForPoints(input);
     const vozedu::report::FitReport report{
         input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
     if (vozedu::report::ManyLeftOut(result)) {

@@ -75,6 +75,8 @@ constexpr size_t kPointsPerBlock = size_t{1} << 16;
 // The text report, each line with its line feed, handed to write in pieces; points is the text
 // of report's points, not asked for when the drawing line leaves them out.
 void WriteFitText(const FitReport& report, PointsText* points, const std::function<void(std::string_view)>& write);
+// Its drawing line alone, without the line break.
+void WriteDrawingLine(const FitReport& report, PointsText* points, const std::function<void(std::string_view)>& write);
 std::string FitJson(const FitReport& report);
 
 // The object that FitJson writes. Where tables is false, the keys of the tables of numbers, one
@@ -100,7 +102,5 @@ bool ManyLeftOut(const fit::FitResult& result);
 
 // The shortest text that reads back to the same double.
 std::string Number(double value);
-// The same never with an exponent, as the drawing line writes it.
-std::string PlainNumber(double value);
 
 } // namespace vozedu::report
