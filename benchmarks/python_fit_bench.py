@@ -12,9 +12,16 @@ Four ratios, each the module's time over the other's (lower is better), with the
   threads    one thread's time over four threads' for four fits of 10^5 points each   >= 2.5
 Each side is timed in turns, ROUNDS times (default 5), and the fastest of each is kept: on a
 machine that others share, the fastest run is the one they disturbed least.
+
+    /usr/bin/python3 benchmarks/python_fit_bench.py --fit-bench build/benchmarks/fit_bench [ROUNDS]
+
+sets each method's fit of 10^6 points from Python beside the same fit called from C++ by
+fit_bench, on fit_bench's own points (--write-points=N).
 """
 
+import json
 import os
+import subprocess
 import sys
 import tempfile
 import threading
@@ -121,7 +128,34 @@ def ratio_threads(rounds):
     return fastest(lambda: run(1), rounds), fastest(lambda: run(4), rounds)
 
 
+CASES = {"lsq": {}, "hyper": {}, "kasa": {}, "mcc": {}, "mic": {}, "mzc": {}, "lsq_inliers": {"inliers": 1.0}}
+
+
+def against_fit_bench(fit_bench, rounds, n=10**6):
+    raw = subprocess.run([fit_bench, f"--write-points={n}"], capture_output=True, check=True).stdout
+    p = np.frombuffer(raw, dtype=np.float64).reshape(n, 2)
+    python, cpp = {}, {}
+    for _ in range(rounds):
+        for name, keywords in CASES.items():
+            method = name.split("_")[0]
+            t = fastest(lambda: vozedu.fit(p, method, **keywords), 5 if method in ("mic", "mzc") else 11)
+            python[name] = min(t, python.get(name, t))
+        out = subprocess.run([fit_bench, f"--benchmark_filter=BM_Fit/.*/{n}$", "--benchmark_format=json",
+                              "--benchmark_repetitions=5"], capture_output=True, check=True, text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") == "iteration":
+                name = b["run_name"].split("/")[1]
+                t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[b["time_unit"]]
+                cpp[name] = min(t, cpp.get(name, t))
+    print(f"{'method':12} {'Python ms':>10} {'fit_bench ms':>13} {'ratio':>6}")
+    for name, t in python.items():
+        print(f"{name:12} {t * 1e3:10.1f} {cpp[name] * 1e3:13.1f} {t / cpp[name]:6.2f}")
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--fit-bench":
+        against_fit_bench(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
+        return
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     ours, theirs = ratio_fit(rounds)
     print(f"fit       {ours * 1e6:9.2f} us   numpy lstsq Kasa {theirs * 1e6:9.2f} us   ratio {ours / theirs:5.2f} (<= 0.3)")
