@@ -526,3 +526,31 @@ def test_the_readmes_examples_type_check_strictly(tmp_path):
     done = run_mypy("mypy", "--strict", "--no-incremental", "--cache-dir=/dev/null",
                     *[str(tmp_path / f"example{i}.py") for i in range(len(blocks))])
     assert done.returncode == 0, done.stdout + done.stderr
+
+
+@pytest.mark.parametrize("text,keywords,flags", [
+    ("x y\n" + text_of(GGS) + "\n", {}, []),
+    ("PktNr;Norr;\xd6st;H\xf6jd\r\n" + "".join(f"K{i};{y!r};{x!r};{z!r}\r\n".replace(".", ",")
+                                              for i, (x, y, z) in enumerate(TILTED)), {}, []),
+    ("PktNr;Norr;\xd6st;H\xf6jd\r\n" + "".join(f"K{i};{y!r};{x!r};{z!r}\r\n".replace(".", ",")
+                                              for i, (x, y, z) in enumerate(TILTED)), {"plane": "xy", "unit": "mm"},
+     ["--plane=xy", "--unit=mm"]),
+    ("".join(f"{a!r} 10\n" for a in range(0, 360, 30)), {"polar": "deg"}, ["--polar=deg"]),
+    ("# a b c\n" + text_of(GRID), {"columns": ["y", "x"]}, ["--columns=y,x"]),
+])
+def test_a_fit_of_a_read_file_is_the_files_json(tmp_path, text, keywords, flags):
+    file = tmp_path / "in.txt"
+    file.write_bytes(text.encode("cp1252"))
+    for method in ["lsq", "mzc"]:
+        done = subprocess.run([REPORT, f"--fit={method}", "--json", *flags, str(file)], capture_output=True, check=True)
+        assert vozedu.fit(vozedu.read_points(file, **keywords), method).to_dict() == json.loads(done.stdout)
+
+
+def test_figure_paths_are_those_of_open(tmp_path):
+    result = vozedu.fit(GGS)
+    result.write_svg(os.fsencode(tmp_path / "a.svg"))
+    result.write_dxf(str(tmp_path / "a.dxf"))
+    assert (tmp_path / "a.svg").read_bytes().startswith(b"<?xml") and (tmp_path / "a.dxf").stat().st_size > 0
+    with pytest.raises(ValueError, match="embedded null byte"):
+        result.write_svg(str(tmp_path / "b.svg") + "\0x")
+    assert not (tmp_path / "b.svg").exists()
