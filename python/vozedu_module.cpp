@@ -493,14 +493,15 @@ struct FitTask {
 };
 
 // Interrupted fits whose workers may still run. Only a thread that holds the interpreter's
-// lock touches the list, and an entry goes once its worker has let go of it, as the Python
-// objects it holds may only be freed with that lock.
+// lock touches the list, and an entry goes once its worker is done with it, as the Python
+// objects it holds may only be freed with that lock. The worker owns no share of its task:
+// saying it is done is the last it does with it.
 std::vector<std::shared_ptr<FitTask>> interrupted;
 
 void ForgetFinished() {
     std::erase_if(interrupted, [](const std::shared_ptr<FitTask>& t) {
         const std::lock_guard lock(t->m);
-        return t->finished && t.use_count() == 1;
+        return t->finished;
     });
 }
 
@@ -514,14 +515,7 @@ void WaitForInterrupted() {
             t->done.wait(lock, [&] { return t->finished; });
         }
     }
-    // The workers drop their share just after saying they are done.
-    while (!interrupted.empty()) {
-        ForgetFinished();
-        if (!interrupted.empty()) {
-            py::gil_scoped_release unlocked;
-            std::this_thread::yield();
-        }
-    }
+    interrupted.clear();
 }
 
 void RunTask(const std::shared_ptr<FitTask>& task, bool worthAWorker) {
@@ -534,11 +528,11 @@ void RunTask(const std::shared_ptr<FitTask>& task, bool worthAWorker) {
     bool stopped = false;
     {
         py::gil_scoped_release unlocked;
-        std::thread([task] {
-            task->Run();
-            const std::lock_guard lock(task->m);
-            task->finished = true;
-            task->done.notify_all();
+        std::thread([t = task.get()] {
+            t->Run();
+            const std::lock_guard lock(t->m);
+            t->finished = true;
+            t->done.notify_all();
         }).detach();
         std::unique_lock lock(task->m);
         while (!task->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return task->finished; })) {
