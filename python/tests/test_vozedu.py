@@ -532,7 +532,7 @@ def test_the_readmes_examples_type_check_strictly(tmp_path):
 
 
 @pytest.mark.parametrize("text,keywords,flags", [
-    ("x y\n" + text_of(GGS) + "\n", {}, []),
+    ("x y\n" + text_of(GGS) + "1e400 5\nnan 3\n\n", {}, []),
     ("PktNr;Norr;\xd6st;H\xf6jd\r\n" + "".join(f"K{i};{y!r};{x!r};{z!r}\r\n".replace(".", ",")
                                               for i, (x, y, z) in enumerate(TILTED)), {}, []),
     ("PktNr;Norr;\xd6st;H\xf6jd\r\n" + "".join(f"K{i};{y!r};{x!r};{z!r}\r\n".replace(".", ",")
@@ -546,7 +546,10 @@ def test_a_fit_of_a_read_file_is_the_files_json(tmp_path, text, keywords, flags)
     file.write_bytes(text.encode("cp1252"))
     for method in ["lsq", "mzc"]:
         done = subprocess.run([REPORT, f"--fit={method}", "--json", *flags, str(file)], capture_output=True, check=True)
-        assert vozedu.fit(vozedu.read_points(file, **keywords), method).to_dict() == json.loads(done.stdout)
+        expected = json.loads(done.stdout)
+        points = vozedu.read_points(file, **keywords)
+        assert vozedu.fit(points, method).to_dict() == expected
+        assert (points.skipped_lines, points.skipped) == (expected["skipped_lines"], expected["skipped"])
 
 
 def test_figure_paths_are_those_of_open(tmp_path):
