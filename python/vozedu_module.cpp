@@ -1078,23 +1078,27 @@ Groups GroupsOf(py::handle labelsIn, size_t n) {
         RaiseFitError("labels must hold one label for each point: " + std::to_string(n) + " points, labels of shape " +
                       py::str(labels.attr("shape")).cast<std::string>());
     const char kind = labels.dtype().kind();
-    if ((kind == 'i' || kind == 'u') && n > 0) {
+    // Unsigned labels of 64 bits may lie beyond int64's range: NumPy sorts those.
+    if ((kind == 'i' || (kind == 'u' && labels.itemsize() < 8)) && n > 0) {
         const auto ints = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(labels);
         const int64_t* v = ints.data();
         const auto [lo, hi] = std::minmax_element(v, v + n);
-        if (static_cast<uint64_t>(*hi - *lo) < 4 * n + 1024) {
-            const size_t span = static_cast<size_t>(*hi - *lo) + 1;
+        // The span in unsigned arithmetic, which cannot overflow.
+        const uint64_t width = static_cast<uint64_t>(*hi) - static_cast<uint64_t>(*lo);
+        if (width < 4 * n + 1024) {
+            const size_t span = static_cast<size_t>(width) + 1;
             std::vector<uint32_t> index(span, 0);
-            for (size_t i = 0; i < n; ++i) index[static_cast<size_t>(v[i] - *lo)] = 1;
+            const auto at = [&](int64_t label) { return static_cast<size_t>(static_cast<uint64_t>(label) - static_cast<uint64_t>(*lo)); };
+            for (size_t i = 0; i < n; ++i) index[at(v[i])] = 1;
             py::array_t<int64_t> distinct(static_cast<py::ssize_t>(std::count(index.begin(), index.end(), 1u)));
             int64_t* d = distinct.mutable_data();
             for (size_t k = 0; k < span; ++k)
                 if (index[k]) {
-                    d[g.count] = *lo + static_cast<int64_t>(k);
+                    d[g.count] = static_cast<int64_t>(static_cast<uint64_t>(*lo) + k);
                     index[k] = static_cast<uint32_t>(g.count++);
                 }
             g.code.resize(n);
-            for (size_t i = 0; i < n; ++i) g.code[i] = index[static_cast<size_t>(v[i] - *lo)];
+            for (size_t i = 0; i < n; ++i) g.code[i] = index[at(v[i])];
             g.labels = distinct.attr("astype")(labels.dtype());
             return g;
         }

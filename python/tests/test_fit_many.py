@@ -80,8 +80,12 @@ def test_threads_labels_and_points_in_space():
     names = np.array([f"stem{v}" for v in labels])
     by_name, _ = vozedu.fit_many(points, names)
     assert by_name["label"].tolist() == sorted(set(names.tolist()))
-    spread, _ = vozedu.fit_many(points, labels.astype(np.int64) * 10**12)
-    assert np.array_equal(spread["radius"], one["radius"], equal_nan=True)
+    for far in [labels.astype(np.int64) * 10**12, labels.astype(np.uint64) + np.uint64(2**63),
+                np.where(labels == labels[0], np.iinfo(np.int64).min, np.iinfo(np.int64).max - labels)]:
+        spread, _ = vozedu.fit_many(points, far)
+        assert spread["label"].tolist() == sorted(set(far.tolist())) and spread["label"].dtype == far.dtype
+    small, _ = vozedu.fit_many(points, (labels - 1000).astype(np.int16))
+    assert np.array_equal(small["radius"], one["radius"], equal_nan=True) and small["label"].dtype == np.int16
     lifted = np.column_stack([points, 0.5 * points[:, 0] + 3])
     space, _ = vozedu.fit_many(lifted, labels, "mzc")
     assert "z" in space.dtype.names and "flatness" in space.dtype.names
