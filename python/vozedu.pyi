@@ -190,7 +190,7 @@ def fit(
     plane: _Plane = "fit",
 ) -> FitResult: ...
 def fit_many(
-    points: npt.ArrayLike,
+    points: npt.ArrayLike | PointSet,
     labels: npt.ArrayLike,
     method: _Method = "lsq",
     *,
