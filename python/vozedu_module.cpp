@@ -946,7 +946,10 @@ FileText ReadFile(const std::string& name) {
                 break;
             }
             if (n == 0) {
-                out.changed = regular && out.size < size;
+                // Short of the size fstat gave: the file shrank, unless its size is still the
+                // one it gave, as for the nominal sizes of the kernel's own files.
+                struct stat now {};
+                out.changed = regular && out.size < size && (::fstat(fd, &now) != 0 || now.st_size != st.st_size);
                 break;
             }
             // A zero byte ends the text: a stream that never ends (/dev/zero) is not read on for

@@ -390,6 +390,14 @@ def test_a_large_plain_file_is_read_as_by_numpy(tmp_path):
     assert s.names is None
 
 
+@pytest.mark.skipif(not os.path.exists("/sys/kernel/mm/transparent_hugepage/enabled"), reason="no such file")
+def test_a_file_shorter_than_its_nominal_size_has_not_changed():
+    # The kernel's files give a size of a page and hold less: that is no change.
+    name = "/sys/kernel/mm/transparent_hugepage/enabled"
+    assert os.stat(name).st_size > len(open(name, "rb").read())
+    assert vozedu.read_points(name).skipped_lines == 1
+
+
 def test_no_signal_handler_is_left_in_the_interpreter(tmp_path):
     import ctypes
     file = tmp_path / "xy.txt"
