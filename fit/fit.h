@@ -137,6 +137,10 @@ struct RoundnessOptions {
     int harmonics = 0;             // undulations 1 to this of the profile
 };
 
+// The checks of the options that need no points, which Fit makes first: a radius, an inlier
+// distance and a filter cut-off are positive finite numbers. FitError otherwise.
+void CheckOptions(const FitOptions& options, const RoundnessOptions& roundness = {});
+
 // The one entry point the front ends use: validates the options and the points, then fits.
 // With an inlier distance the points are first chosen by the robust geometric fit (three-point
 // candidates with a fixed seed, then lsq, or the fixed-radius fit, on the points within the
@@ -147,6 +151,12 @@ struct RoundnessOptions {
 // circle of least median residual). With a filter the method fits the filtered profile of the
 // (chosen) points; the harmonics are of that profile.
 FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness = {});
+
+// The fit of the points that kept marks, one flag for each point, with the result over all of
+// them: a point left out has its residual from the circle as it was measured, and is no inlier
+// (inliers then covers every point); the defining points are indexes into all of them.
+FitResult FitKept(std::span<const Point> points, const FitOptions& options, const std::vector<bool>& kept,
+                  const RoundnessOptions& roundness = {});
 
 // The methods one by one. Each checks the points (FitError when degenerate) and returns the
 // result over all of them.

@@ -274,7 +274,7 @@ std::vector<Point> NoisyCircle(std::mt19937_64& rng, int n, double cx, double cy
 // statistics and sums must add up to the whole's.
 TEST(Fits, ResidualsAndStatisticsRecomputed) {
     std::mt19937_64 rng(11);
-    for (const size_t n : {size_t{40}, 2 * vozedu::fit::detail::kPointsWorthTwoThreads + 1}) {
+    for (const size_t n : {size_t{40}, 2 * vozedu::fit::detail::kPointsInHalves + 1}) {
         const std::vector<Point> pts = NoisyCircle(rng, static_cast<int>(n), 5000, -3000, 250, 0.5);
         for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
             SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)) + " on " + std::to_string(n));
@@ -320,7 +320,7 @@ TEST(Fits, LsqStatisticsAreThoseOfItsOwnResiduals) {
         exact,
         {{30, 68}, {50, -6}, {110, -20}, {35, 15}, {45, 97}},
         NoisyCircle(rng, 41, 5000, -3000, 250, 0.5),
-        NoisyCircle(rng, 2 * static_cast<int>(vozedu::fit::detail::kPointsWorthTwoThreads) + 3, 674000, 6580000, 250, 0.5),
+        NoisyCircle(rng, 2 * static_cast<int>(vozedu::fit::detail::kPointsInHalves) + 3, 674000, 6580000, 250, 0.5),
     };
     for (const auto& pts : cases) {
         SCOPED_TRACE(pts.size());
@@ -771,6 +771,25 @@ TEST(Fits, FixedRadiusFindsTheBestCentre) {
             }
         EXPECT_LE(SumOfSquares(pts, f.circle), best);
     }
+}
+
+// Any positive finite design radius is the result's as given, the smallest subnormal included;
+// one far below the points' spread leaves the centre where the sum of squared distances is
+// least, the centroid.
+TEST(Fits, DesignRadiusIsReportedAsGiven) {
+    double cx = 0, cy = 0;
+    for (const Point& p : kGanderGolubStrebel) {
+        cx += p.x / static_cast<double>(kGanderGolubStrebel.size());
+        cy += p.y / static_cast<double>(kGanderGolubStrebel.size());
+    }
+    for (const double r : {5e-324, 1e-310, std::numeric_limits<double>::min(), 1e-300, 1e-20}) {
+        SCOPED_TRACE(r);
+        const FitResult f = Fit(kGanderGolubStrebel, {Method::Lsq, r, {}});
+        EXPECT_EQ(f.circle.r, r);
+        EXPECT_NEAR(f.circle.x, cx, 1e-9);
+        EXPECT_NEAR(f.circle.y, cy, 1e-9);
+    }
+    for (const double r : {4.7, 1e6}) EXPECT_EQ(Fit(kGanderGolubStrebel, {Method::Lsq, r, {}}).circle.r, r);
 }
 
 // ---- outliers ----
