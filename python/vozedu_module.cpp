@@ -395,28 +395,6 @@ std::shared_ptr<const ReadSet> ArraySet(std::optional<vozedu::points::Unit> unit
     return set;
 }
 
-// A masked array's kept rows were fitted: the result is widened again to every row, the others
-// left out as an inlier distance leaves points out.
-void Widen(vozedu::fit::FitResult& f, const std::vector<bool>& kept, std::span<const Point> all) {
-    std::vector<int64_t> rowOf;
-    for (size_t i = 0; i < kept.size(); ++i)
-        if (kept[i]) rowOf.push_back(static_cast<int64_t>(i));
-    Table<double> residuals(f.residuals.empty() ? 0 : all.size());
-    std::vector<bool> inliers(all.size(), false);
-    Table<Point> filtered(f.filtered.empty() ? 0 : all.size());
-    for (size_t i = 0, j = 0; i < all.size(); ++i) {
-        const bool keep = kept[i];
-        if (!residuals.empty()) residuals[i] = keep ? f.residuals[j] : vozedu::fit::Residual(f.circle, all[i]);
-        if (!filtered.empty()) filtered[i] = keep ? f.filtered[j] : all[i];
-        inliers[i] = keep && (f.inliers.empty() || f.inliers[j]);
-        j += keep;
-    }
-    for (int64_t& d : f.definingPoints) d = rowOf[static_cast<size_t>(d)];
-    f.residuals = std::move(residuals);
-    f.filtered = std::move(filtered);
-    f.inliers = std::move(inliers);
-}
-
 // The first row of points that is not finite, for the message of NotFinite.
 std::string NotFiniteMessage(const py::array_t<double>& a) {
     const py::ssize_t columns = a.shape(1);
@@ -472,16 +450,22 @@ struct FitTask {
 
     void Run() {
         try {
-            FitInto(out, job, k, &cancel);
-            if (!in.kept.empty()) {
-                if (out.space) {
-                    // The plane's coordinates of the points left out, for their residuals.
-                    vozedu::fit::SpaceFit all = vozedu::fit::InPlaneOf(out.space->plane, points2, heights);
-                    Widen(out.space->fit, in.kept, all.inPlane);
-                    out.space->inPlane = std::move(all.inPlane);
-                    out.space->distances = std::move(all.distances);
+            if (in.kept.empty()) {
+                FitInto(out, job, k, &cancel);
+            } else {
+                // A masked array's kept rows are fitted, and the others left out as an inlier
+                // distance leaves points out; in space the plane is the kept points' too.
+                vozedu::fit::FitOptions options = k.fit;
+                options.cancel = &cancel;
+                if (heights.empty()) {
+                    out.planar = vozedu::fit::FitKept(points2, options, in.kept, k.roundness);
                 } else {
-                    Widen(out.planar, in.kept, points2);
+                    const vozedu::fit::Plane plane = vozedu::fit::FitPlane(kept, keptZ);
+                    vozedu::fit::SpaceFit space = vozedu::fit::InPlaneOf(plane, points2, heights);
+                    space.flatness = vozedu::fit::InPlaneOf(plane, kept, keptZ).flatness;
+                    space.fit = vozedu::fit::FitKept(space.inPlane, options, in.kept, k.roundness);
+                    space.centre = vozedu::fit::InSpace(plane, {space.fit.circle.x, space.fit.circle.y});
+                    out.space = std::move(space);
                 }
             }
         } catch (const vozedu::fit::FitError& e) {
@@ -535,7 +519,7 @@ void RunTask(const std::shared_ptr<FitTask>& task, bool worthAWorker) {
             t->done.notify_all();
         }).detach();
         std::unique_lock lock(task->m);
-        while (!task->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return task->finished; })) {
+        while (!task->done.wait_for(lock, std::chrono::milliseconds(10), [&] { return task->finished; })) {
             lock.unlock();
             {
                 py::gil_scoped_acquire locked;
@@ -578,18 +562,18 @@ Fitted Fit(py::handle points, const Keywords& k) {
         task->points2 = task->xy;
         task->heights = task->z;
     }
-    if (!in.kept.empty()) {
+    if (!in.kept.empty() && inSpace) {
         const size_t m = static_cast<size_t>(std::count(in.kept.begin(), in.kept.end(), true));
         task->kept = Table<Point>(m);
-        if (inSpace) task->keptZ = Table<double>(m);
+        task->keptZ = Table<double>(m);
         for (size_t i = 0, j = 0; i < n; ++i)
             if (in.kept[i]) {
                 task->kept[j] = task->points2[i];
-                if (inSpace) task->keptZ[j] = task->heights[i];
+                task->keptZ[j] = task->heights[i];
                 ++j;
             }
     }
-    task->job = in.kept.empty() ? FitJob{task->points2, task->heights} : FitJob{task->kept, task->keptZ};
+    task->job = FitJob{task->points2, task->heights};
     RunTask(task, n >= kPointsWorthAWorker);
     if (task->failure) std::rethrow_exception(task->failure);
     if (const auto& error = task->error) {
