@@ -540,6 +540,8 @@ void RunTask(const std::shared_ptr<FitTask>& task, bool worthAWorker) {
 Fitted Fit(py::handle points, const Keywords& k) {
     auto task = std::make_shared<FitTask>();
     task->in = InputOf(points);
+    if (task->in.read && k.unit)
+        RaiseFitError("unit goes with an array: a PointSet has the unit it was read with (read_points(unit=...))");
     task->k = k;
     Input& in = task->in;
     const py::array_t<double>& a = in.array;

@@ -377,6 +377,8 @@ def test_a_point_set_is_the_front_ends_reading_of_the_file(tmp_path):
         points, names = s
         assert points is s.points and names == s.names
     assert np.array_equal(s.codes, np.unique(np.array(s.names), return_inverse=True)[1])
+    with pytest.raises(vozedu.FitError, match="unit goes with an array"):
+        vozedu.fit(s, unit="mm")
     quiet = vozedu.read_points(file, names=False, unit="mm")
     assert quiet.names is None and quiet.unit == "mm"
     assert vozedu.fit(quiet).to_dict()["names"] is None
