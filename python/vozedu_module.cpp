@@ -276,9 +276,9 @@ Input InputOf(py::handle points) {
 // Ctrl+C meanwhile: below, the fit is over before a thread would have started.
 constexpr size_t kPointsWorthAWorker = size_t{1} << 15;
 
-// work(cancel) without the interpreter's lock. A long one runs on a worker while this thread
-// looks for signals every 20 ms; one that raises (KeyboardInterrupt) sets the flag the fit
-// looks at, and the error is raised once the worker has stopped.
+// fit_many's work(cancel) without the interpreter's lock. A long one runs on a worker while
+// this thread looks for signals every 20 ms; one that raises (KeyboardInterrupt) sets the flag
+// that the sets' threads look at between sets, and the error is raised once they have stopped.
 template <class Work>
 void RunUnlocked(bool worthAWorker, Work&& work) {
     std::atomic<bool> cancel{false};

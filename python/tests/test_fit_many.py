@@ -1,5 +1,8 @@
 """vozedu.fit_many against fit() on each set, and against scipy's least squares."""
 
+import signal
+import time
+
 import numpy as np
 import pytest
 
@@ -120,3 +123,25 @@ def test_a_point_set_of_a_file_is_fitted_by_its_codes(tmp_path):
     for row in rows[rows["ok"]]:
         expected = vozedu.fit(points[labels == int(names[row["label"]].removeprefix("stem"))])
         assert row["radius"] == expected.radius
+
+
+def test_ctrl_c_ends_many_fits_soon():
+    sets, n = 10**5, 20
+    t = np.random.default_rng(4).uniform(0, 2 * np.pi, sets * n)
+    points = np.column_stack([np.cos(t), np.sin(t)]) + np.repeat(np.arange(sets), n)[:, None]
+    labels = np.repeat(np.arange(sets), n)
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.3)
+        start = time.perf_counter()
+        fitted = False
+        with pytest.raises(KeyboardInterrupt):
+            vozedu.fit_many(points, labels, "mic", threads=2)
+            fitted = True
+            time.sleep(10)
+        late = time.perf_counter() - start - 0.3
+        assert not fitted, "the fits were over before the alarm: too few sets to tell"
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert late < 0.1, f"the interrupt took effect {late:.3f} s after it came"
