@@ -89,7 +89,9 @@ Outcome Compute(const Request& request) {
             kept.resize(n);
             for (size_t i = 0; i < n; ++i) kept[i] = !request.leftOut[i];
         }
-        r = fit::FitKept(all, request.options, kept, request.roundness);
+        fit::RoundnessOptions roundness = request.roundness;
+        roundness.resolution = fit::TypedResolution(set.decimals);
+        r = fit::FitKept(all, request.options, kept, roundness);
     } catch (const fit::FitError& e) {
         // No circle in these points is a state of the bench, not a failure.
         out.problem = FitProblem{e.Code(), e.Param()};

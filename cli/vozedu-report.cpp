@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -138,7 +139,8 @@ int ReportFit(std::string_view text, const Options& o) {
         return kExitCannotRead;
     }
     const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
-    const vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
+    vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
+    roundness.resolution = vozedu::fit::TypedResolution(input.decimals);
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
     if (!o.json && !o.cadCircleOnly) points.emplace(input, text);
@@ -165,6 +167,8 @@ int ReportFit(std::string_view text, const Options& o) {
                                               : vozedu::figure::Digits::ForPoints(input);
     const vozedu::report::FitReport report{
         input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
+    for (const std::string& warning : vozedu::report::RoundnessWarnings(result))
+        std::fprintf(stderr, "%s: warning: %s\n", kProgram.data(), warning.c_str());
     if (vozedu::report::ManyLeftOut(result)) {
         const size_t kept = static_cast<size_t>(std::count(result.inliers.begin(), result.inliers.end(), true));
         std::fprintf(stderr, "%s: warning: %zu of %zu points left out, more than a quarter\n", kProgram.data(),

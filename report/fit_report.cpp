@@ -167,6 +167,22 @@ std::string Degrees(const figure::Digits& digits, double phase) {
     return std::string(buffer, r.ptr);
 }
 
+} // namespace
+
+std::vector<std::string> RoundnessWarnings(const fit::FitResult& f) {
+    std::vector<std::string> out;
+    const double upr = f.filter.value_or(static_cast<double>(f.harmonics.size()));
+    for (const fit::FitWarning w : f.warnings)
+        out.push_back(w == fit::FitWarning::GapWiderThanCutoff
+                          ? "a gap of " + Degrees(figure::Digits::ForTyped(0), f.largestGap.value_or(0)) +
+                                " degrees is wider than the wavelength of " +
+                                Number(upr) + " UPR: the filtered values near it are not those of a closed profile"
+                          : "fewer than 7 points per wavelength at " + Number(upr) + " UPR");
+    return out;
+}
+
+namespace {
+
 // The lines before the drawing line.
 std::vector<std::string> HeadLines(const FitReport& r) {
     const fit::FitResult& f = r.result;
@@ -251,8 +267,19 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         for (const size_t i : shown) lines.push_back(r.input.Name(i) + ": " + length(f.residuals[i]));
     }
     if (f.filter) {
+        const char* how = f.resampledLinearly ? " (linjärt)" : " (periodisk kubisk spline)";
         lines.push_back("Filter: Gauss, gräns " + Number(*f.filter) + " UPR (vågor per varv)" +
-                        (f.resampled ? ", profilen först omsamplad till lika vinkelsteg (periodisk kubisk spline)" : ""));
+                        (f.resampled ? std::string(", profilen först omsamplad till lika vinkelsteg") + how : ""));
+    }
+    if (f.largestGap) lines.push_back("Största lucka mellan grannpunkter: " + Degrees(d, *f.largestGap) + "°");
+    for (const fit::FitWarning w : f.warnings) {
+        const double upr = f.filter.value_or(static_cast<double>(f.harmonics.size()));
+        if (w == fit::FitWarning::GapWiderThanCutoff)
+            lines.push_back("Varning: luckan är bredare än våglängden " + Degrees(d, 360 / upr) +
+                            "° (360°/UPR): värdena nära den är inte en sluten profils");
+        else
+            lines.push_back("Varning: färre än 7 punkter per våglängd vid " + Number(upr) + " UPR (" +
+                            std::to_string(f.filtered.size()) + " punkter)");
     }
     if (!f.harmonics.empty()) {
         lines.push_back(std::string("Harmoniska") + (f.filter ? " (filtrerad profil)" : "") +
@@ -511,6 +538,11 @@ void EmitFit(const FitReport& r, bool tables, JsonSink& out) {
         out.Put("resampled", f.resampled);
         out.Close();
     }
+    if (f.largestGap) out.Put("largest_gap", *f.largestGap);
+    if (!f.warnings.empty())
+        out.PutArray("warnings", f.warnings, [](fit::FitWarning w) {
+            return Json(w == fit::FitWarning::GapWiderThanCutoff ? "gap_wider_than_cutoff" : "few_points_per_cutoff");
+        });
     if (!f.harmonics.empty()) {
         out.Key("harmonics");
         out.Open(false);
