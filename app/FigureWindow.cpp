@@ -16,6 +16,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
@@ -54,11 +56,14 @@ namespace {
 
 // Long enough to let a typist finish a number, short enough to feel immediate.
 constexpr int kPauseMs = 150;
-// Fits of up to this many points take a few milliseconds and are done at once; beyond, and for
-// the reference circles, the choice of inliers and the filter's transforms, they run off the
-// GUI thread.
-constexpr std::size_t kQuickPoints = 200000;
-constexpr std::size_t kQuickSearchPoints = 5000;
+// Fits of up to this many points end well within a frame and are done at once, so that typing
+// into a small input shows its fit without a pending state in between; beyond, whatever the
+// method, remembered or chosen, they run off the GUI thread. The reference circles, the choice of
+// inliers and the filter's transforms cost many times a least-squares fit of the same points.
+constexpr std::size_t kQuickPoints = 10000;
+constexpr std::size_t kQuickSearchPoints = 500;
+// The smallest the window is made to stay clear of the main window.
+constexpr QSize kUsefulSize(720, 480);
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -96,10 +101,15 @@ FigureWindow::FigureWindow(TFcirc& main)
     : QWidget(&main, Qt::Window), main_(main), ui_(std::make_unique<Ui::FigureBench>()) {
     ui_->setupUi(this);
     canvas_ = ui_->canvas;
+    fitThread_.setMaxThreadCount(1);
+    ui_->splitter->installEventFilter(this);
     ui_->splitter->setStretchFactor(0, 1);
     ui_->splitter->setStretchFactor(1, 0);
     ui_->plotAndTable->setStretchFactor(0, 3);
     ui_->plotAndTable->setStretchFactor(1, 1);
+    // On a low screen the table folds away under the plot; the plot and the panel stay.
+    ui_->plotAndTable->setCollapsible(0, false);
+    ui_->plotAndTable->setCollapsible(1, true);
     QFont bold = ui_->title->font();
     bold.setBold(true);
     ui_->title->setFont(bold);
@@ -179,6 +189,7 @@ FigureWindow::~FigureWindow() {
     if (isVisible()) Remember();
     // A fit still running refers to nothing of the window, but its end would.
     watcher_.disconnect();
+    CancelFit();
     watcher_.waitForFinished();
     if (running_) QGuiApplication::restoreOverrideCursor();
     // The table reads the bench's state, a member, which goes before the window's children do;
@@ -220,7 +231,10 @@ void FigureWindow::Place() {
     // Before its first show a window has no frame yet; the main window's is the best guess.
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty()) frame = main.size() - main_.geometry().size();
-    const QRect at = PlaceBeside(main, keepFree, avail, size() + frame, minimumSizeHint() + frame);
+    // Shrunk no further than a plot and panel still worth reading; past that it covers the
+    // main window rather, all but Beräkna.
+    const QSize useful = minimumSizeHint().expandedTo(kUsefulSize) + frame;
+    const QRect at = PlaceBeside(main, keepFree, avail, size() + frame, useful);
     resize(at.size() - frame);
     move(at.topLeft());
 }
@@ -235,12 +249,34 @@ void FigureWindow::Remember() const {
     settings.setValue(QStringLiteral("figure/plotAndTable"), ui_->plotAndTable->saveState());
 }
 
+bool FigureWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->splitter && event->type() == QEvent::Resize) KeepPlotHalf();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FigureWindow::KeepPlotHalf() {
+    // The plot keeps at least half the window's width: the panel beside it scrolls instead. Up
+    // to that, the panel is at least as wide as its controls.
+    const int total = ui_->splitter->width() - ui_->splitter->handleWidth();
+    const int least = ui_->sideScroll->minimumSizeHint().width();
+    const int most = std::max(least, total - (width() + 1) / 2);
+    const int controls = ui_->side->minimumSizeHint().width() +
+                         ui_->sideScroll->verticalScrollBar()->sizeHint().width();
+    const int narrowest = std::clamp(controls, least, most);
+    if (narrowest == ui_->sideScroll->minimumWidth() && most == ui_->sideScroll->maximumWidth()) return;
+    ui_->sideScroll->setMinimumWidth(narrowest);
+    ui_->sideScroll->setMaximumWidth(most);
+    ui_->splitter->refresh();
+}
+
 void FigureWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FollowInput();
 }
 
 void FigureWindow::hideEvent(QHideEvent* event) {
+    // The show fits anew.
+    CancelFit();
     Remember();
     QWidget::hideEvent(event);
 }
@@ -330,6 +366,8 @@ void FigureWindow::Follow(BenchState::Change change) {
     } else {
         if (change == BenchState::Change::Points) canvas_->SetMarked(std::nullopt);
         FitLater();
+        // A fit off the GUI thread: meanwhile the plot shows what there is, marked as pending.
+        if (isVisible() && state_.Pending()) ShowResult();
     }
 }
 
@@ -340,9 +378,19 @@ void FigureWindow::FitLater() {
         state_.Take(vozedu::bench::Compute(request));
         return;
     }
-    // Only the latest request waits; one that waited before it is never fitted.
+    // Only the latest request waits; one that waited before it is never fitted, and the one
+    // running is no longer needed.
     waiting_ = std::move(request);
-    if (!running_) StartNext();
+    if (running_) {
+        cancel_->store(true);
+    } else {
+        StartNext();
+    }
+}
+
+void FigureWindow::CancelFit() {
+    waiting_.reset();
+    if (running_) cancel_->store(true);
 }
 
 void FigureWindow::StartNext() {
@@ -350,7 +398,10 @@ void FigureWindow::StartNext() {
     waiting_.reset();
     if (!running_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     running_ = true;
-    watcher_.setFuture(QtConcurrent::run([request = std::move(request)] {
+    // The request points at the flag; the task keeps it alive as long as it runs.
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    request.options.cancel = cancel_.get();
+    watcher_.setFuture(QtConcurrent::run(&fitThread_, [request = std::move(request), cancel = cancel_] {
         auto done = std::make_shared<Done>();
         try {
             done->outcome = vozedu::bench::Compute(request);
@@ -374,6 +425,8 @@ void FigureWindow::Finished() {
         TApplication::Dispatch(this, [&done] { std::rethrow_exception(done->error); });
         return;
     }
+    // A fit given up answers nothing: the request after it, or the next show, fits again.
+    if (done->outcome.problem && done->outcome.problem->code == FitErrc::Cancelled) return;
     state_.Take(std::move(done->outcome));
 }
 
@@ -397,11 +450,13 @@ void FigureWindow::ShowResult() {
     const std::optional<FitResult>& fit = state_.Fit();
     const std::string message =
         state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
+    const bool pending = state_.Pending();
     // The polar plot is of a fit; without one, the points and why there is none.
     const bool polar = ui_->polar->isChecked() && fit;
     Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt, state_.Points().unit}, state_.Digits())
                           : MakeFigure({state_.FittedPoints(), chord_, fit ? &*fit : nullptr, message}, state_.Digits());
     WordLegend(figure);
+    if (pending && figure.message.empty()) figure.message = tr("Anpassar…").toStdString();
     canvas_->SetFigure(std::move(figure));
     ui_->message->setText(Utf8(message));
     ui_->message->setVisible(!message.empty());
@@ -421,6 +476,7 @@ void FigureWindow::ShowResult() {
                         3 * header->fontMetrics().height();
     if (header->sectionSize(BenchTable::Residual) < heading) header->resizeSection(BenchTable::Residual, heading);
     ShowNumbers();
+    KeepPlotHalf();  // the numbers may want a wider panel
 }
 
 void FigureWindow::WordLegend(Figure& figure) const {

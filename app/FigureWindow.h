@@ -5,9 +5,11 @@
 // lives in BenchState; this class only wires it to the form, the plot and the table.
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -43,6 +45,8 @@ public:
     void Save(const QString& fileName) const;
 
     FigureCanvas* Canvas() const { return canvas_; }
+    // The thread the window's fits run on, one after the other.
+    QThreadPool& FitThread() { return fitThread_; }
     vozedu::bench::BenchState& Bench() { return state_; }
     // The one line shown when the input gives no circle; empty otherwise.
     QString Message() const;
@@ -57,6 +61,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -69,6 +74,9 @@ private:
     void Follow(vozedu::bench::BenchState::Change change);
     void FitLater();
     void StartNext();
+    // The running fit is no longer needed, nor the one waiting.
+    void CancelFit();
+    void KeepPlotHalf();
     void Finished();
     void ShowResult();
     void ShowNumbers();
@@ -94,9 +102,12 @@ private:
     QTimer pause_;  // typing pauses before the figure follows
     std::optional<vozedu::fit::Circle> chord_;
     int reportStart_ = -1;  // where Mut ended when Calculate was pressed
-    // A fit off the GUI thread, and the latest request waiting for it to end.
+    // A fit off the GUI thread, and the latest request waiting for it to end. Not on Qt's global
+    // pool, whose threads the raster engine borrows to paint: a long fit would hold them.
+    QThreadPool fitThread_;
     QFutureWatcher<std::shared_ptr<Done>> watcher_;  // a future's result is copied
     bool running_ = false;
+    std::shared_ptr<std::atomic<bool>> cancel_;  // of the fit running
     std::optional<vozedu::bench::Request> waiting_;
     bool placed_ = false;
 };

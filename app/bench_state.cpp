@@ -90,6 +90,8 @@ Outcome Compute(const Request& request) {
             kept = fit::Table<Point>(index.size());
             for (size_t k = 0; k < index.size(); ++k) kept[k] = all[index[k]];
         }
+        // Before the fit and after the plane, the steps of their own that may take long.
+        if (request.options.cancel && request.options.cancel->load()) throw fit::FitError(fit::FitErrc::Cancelled);
         r = fit::Fit(anyOut ? std::span<const Point>(kept.data(), kept.size()) : all, request.options,
                      request.roundness);
         if (anyOut) {

@@ -25,8 +25,14 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 
+#include <QThreadPool>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +116,8 @@ protected:
                               [](Point a, Point b) { return a.x == b.x && a.y == b.y; });
         };
         QTRY_VERIFY_WITH_TIMEOUT(follows(), 5000);
+        // Many points are fitted off the GUI thread, and shown before their fit.
+        Figure().WaitForFit();
     }
 
     std::unique_ptr<TFcirc> w_;
@@ -288,6 +296,7 @@ TEST_F(FigureWindowTest, SavesSvgPngAndDxfAndReportsAFileItCannotWrite) {
 TEST_F(FigureWindowTest, HundredThousandPointsAreDrawnOncePerPixel) {
     w_->Min->setPlainText(RingText(100000, 'g', 12));
     Open();
+    Figure().WaitForFit();
     ASSERT_EQ(Shown().points.size(), 100000u);
     ASSERT_TRUE(Figure().Fit());
     EXPECT_NEAR(Figure().Fit()->circle.r, 250, 0.01);
@@ -523,6 +532,107 @@ TEST_F(FigureWindowTest, TheLastRequestWinsWhenFitsRunOffTheGuiThread) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// Holds every thread of a pool (the window's fit thread) until released: a fit asked for
+// meanwhile waits, so that what the window does before its fit ends can be seen.
+class PoolHeld {
+public:
+    explicit PoolHeld(QThreadPool& pool) {
+        for (int i = 0; i < pool.maxThreadCount(); ++i) {
+            pool.start([this] {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return free_; });
+            });
+        }
+    }
+    ~PoolHeld() { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            free_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool free_ = false;
+};
+
+// What the canvas showed when it was first painted.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(FigureWindow& window) : window_(window) { window.Canvas()->installEventFilter(this); }
+    bool painted = false;
+    bool pending = false;
+    std::size_t points = 0;
+    std::string message;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            pending = window_.Bench().Pending();
+            points = window_.Canvas()->CurrentFigure().points.size();
+            message = window_.Canvas()->CurrentFigure().message;
+        }
+        return false;
+    }
+
+private:
+    FigureWindow& window_;
+};
+
+TEST_F(FigureWindowTest, OpensWithAnyMethodRememberedAndPaintsBeforeItsFitEnds) {
+    const QString ring = RingText(6000, 'f', 4);
+    for (int m = 0; m <= static_cast<int>(Method::Mzc); ++m) {
+        SCOPED_TRACE(m);
+        QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).setValue(QStringLiteral("figure/method"), m);
+        w_ = std::make_unique<TFcirc>();
+        w_->DoCreate();
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+        w_->Min->setPlainText(ring);
+        FirstPaint first(Figure());
+        PoolHeld held(Figure().FitThread());
+        Figure().ShowBeside();
+        // However long the fit takes, the window is painted: the points, marked as pending.
+        QTRY_VERIFY_WITH_TIMEOUT(first.painted, 1000);
+        EXPECT_EQ(first.points, 6000u);
+        const bool search = m >= static_cast<int>(Method::Mcc);
+        EXPECT_EQ(first.pending, search);
+        if (first.pending) {
+            EXPECT_EQ(first.message, "Anpassar…");
+        }
+        held.Release();
+        Figure().WaitForFit();
+        ASSERT_TRUE(Figure().Fit());
+        EXPECT_EQ(Figure().Fit()->method, static_cast<Method>(m));
+        EXPECT_TRUE(Figure().Canvas()->CurrentFigure().message.empty());
+        Figure().hide();
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, AFitNoLongerNeededIsGivenUp) {
+    w_->Min->setPlainText(RingText(6000, 'f', 4));
+    Part<QComboBox>(Figure(), "method")->setCurrentIndex(static_cast<int>(Method::Mzc));
+    PoolHeld held(Figure().FitThread());
+    Open();
+    ASSERT_TRUE(Figure().Bench().Pending());
+    // Hidden before its fit began, and shown again with other points: the first fit is given up,
+    // and what is shown is the fit of the points the input box holds.
+    Figure().hide();
+    w_->Min->setPlainText(RingText(3000, 'f', 4));
+    Open();
+    held.Release();
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Fit()->residuals.size(), 3000u);
+    EXPECT_EQ(Figure().Fit()->method, Method::Mzc);
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(FigureWindowTest, ItRemembersItsPlaceSizeMethodAndTable) {
     // The main window at the right of the screen, the figure window where the user put it, to
     // its left and clear of Beräkna.
@@ -645,6 +755,55 @@ TEST(FigurePlace, BesideTheMainWindowNeverOverCalculate) {
             }
         }
     }
+}
+
+TEST_F(FigureWindowTest, OnAScreenTooNarrowForBothTheFigureShrinksThenLeavesOnlyBeraknaFree) {
+    const QRect avail = w_->screen()->availableGeometry();
+    // Run on a screen of a given size (a virtual X screen of a laptop's), it must be that size.
+    if (const QByteArray wanted = qgetenv("VOZEDU_SCREEN"); !wanted.isEmpty()) {
+        const QSize size = w_->screen()->geometry().size();
+        ASSERT_EQ(QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()), wanted);
+    }
+    w_->Min->setPlainText(RingText(40, 'f', 3));
+    // The main window at the left, in the middle and at the right of the screen.
+    const int room = avail.width() - w_->frameGeometry().width();
+    for (const int left : {0, room / 2, room}) {
+        SCOPED_TRACE(left);
+        // A first run: the window before remembers where its figure window was when it goes.
+        w_.reset();
+        QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).clear();
+        w_ = std::make_unique<TFcirc>();
+        w_->DoCreate();
+        w_->Min->setPlainText(RingText(40, 'f', 3));
+        w_->move(avail.left() + left, avail.top());
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+        Open();
+        QTest::qWait(50);  // the layout of the first show
+        const QRect figure = Figure().frameGeometry();
+        const QRect button(w_->Bok->mapToGlobal(QPoint(0, 0)), w_->Bok->size());
+        EXPECT_TRUE(avail.contains(figure)) << figure.x() << "," << figure.y() << " " << figure.width() << "x"
+                                            << figure.height();
+        EXPECT_FALSE(figure.intersects(button));
+        // Beside the main window where both fit; over it only where they do not.
+        if (avail.width() >= w_->frameGeometry().width() + 1000 + 8 && (left == 0 || left == room)) {
+            EXPECT_FALSE(figure.intersects(w_->frameGeometry())) << figure.x() << "," << figure.y() << " " << figure.width() << "x" << figure.height() << " main " << w_->frameGeometry().x() << " " << w_->frameGeometry().width() << " button " << button.x();
+        }
+        // Every control of the panel within the screen, and the plot at least half the window.
+        for (const char* name : {"method", "copyReport", "copyDrawing", "save"}) {
+            auto* control = Part<QWidget>(Figure(), name);
+            const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+            EXPECT_TRUE(avail.contains(at)) << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                            << at.height() << " in " << figure.x() << "," << figure.y() << " "
+                                            << figure.width() << "x" << figure.height();
+        }
+        EXPECT_GE(Figure().Canvas()->width(), Figure().width() / 2);
+        EXPECT_GE(Figure().Canvas()->height(), Figure().Canvas()->minimumHeight());
+    }
+    // However narrow the user makes it, the plot keeps half.
+    Figure().resize(Figure().minimumSizeHint().width(), 500);
+    QTest::qWait(50);
+    EXPECT_GE(Figure().Canvas()->width(), Figure().width() / 2);
 }
 
 TEST_F(FigureWindowTest, EnglishWhereTheLocaleIsEnglishSwedishOtherwise) {
