@@ -14,6 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QUrl>
 #include <QCheckBox>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,7 +33,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <cstring>
 #include <cmath>
 #include <limits>
@@ -36,11 +44,14 @@
 #include "app/Application.h"
 #include "app/BenchTable.h"
 #include "app/FigurePainter.h"
+#include "app/ImportDialog.h"
 #include "app/placement.h"
 #include "app/uMainCalc.h"
 #include "figure/dxf_writer.h"
 #include "figure/svg_writer.h"
 #include "platform/file_replace.h"
+#include "platform/text_box.h"
+#include "platform/text_files.h"
 #include "ui_FigureBench.h"
 
 using namespace vozedu::fit;
@@ -175,6 +186,12 @@ FigureWindow::FigureWindow(TFcirc& main)
     connect(ui_->copyDrawing, &QPushButton::clicked, this, &FigureWindow::CopyDrawing);
     connect(ui_->copyReport, &QPushButton::clicked, this, &FigureWindow::CopyReport);
     connect(ui_->save, &QPushButton::clicked, this, [this] { TApplication::Dispatch(this, [this] { SaveClick(); }); });
+    connect(ui_->open, &QPushButton::clicked, this, [this] { TApplication::Dispatch(this, [this] { OpenClick(); }); });
+    ui_->open->setShortcut(QKeySequence::Open);
+    setAcceptDrops(true);
+    TakeDropsOn(&main_);
+    TakeDropsOn(main_.Min->viewport());
+    TakeDropsOn(main_.Mut->viewport());
     connect(canvas_, &FigureCanvas::PointClicked, this, &FigureWindow::Pick);
     canvas_->SetPointText([this](std::size_t i) { return PointText(i); });
     connect(ui_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -251,6 +268,16 @@ void FigureWindow::Remember() const {
 
 bool FigureWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->splitter && event->type() == QEvent::Resize) KeepPlotHalf();
+    // A file dropped on the main window or its boxes is opened, not its name typed.
+    if (std::find(dropTargets_.begin(), dropTargets_.end(), watched) != dropTargets_.end()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasUrls()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) return Dropped(static_cast<QDropEvent*>(event));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -309,7 +336,15 @@ void FigureWindow::TakeChordCircle() {
 
 void FigureWindow::FollowInput() {
     pause_.stop();
-    state_.SetPoints(ReadPoints(main_.Min->toPlainText().toStdString()));
+    PointSet set;
+    try {
+        set = ReadPoints(main_.Min->toPlainText().toStdString(), readOptions_);
+        readProblem_.clear();
+    } catch (const vozedu::points::ReadError& e) {
+        // Lines the reader cannot tell how to read: no points, and why.
+        readProblem_ = e.what();
+    }
+    state_.SetPoints(std::move(set));
 }
 
 void FigureWindow::Refresh() {
@@ -448,8 +483,9 @@ std::size_t FigureWindow::PointOfRow(int row) const {
 
 void FigureWindow::ShowResult() {
     const std::optional<FitResult>& fit = state_.Fit();
-    const std::string message =
-        state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
+    const std::string message = !readProblem_.empty() ? tr("Punkterna kan inte läsas: %1").arg(Utf8(readProblem_)).toStdString()
+                                : state_.Problem()    ? ProblemText(*state_.Problem()).toStdString()
+                                                      : std::string();
     const bool pending = state_.Pending();
     // The polar plot is of a fit; without one, the points and why there is none.
     const bool polar = ui_->polar->isChecked() && fit;
@@ -630,10 +666,12 @@ void FigureWindow::CopyReport() { QGuiApplication::clipboard()->setText(Utf8(sta
 
 void FigureWindow::SaveClick() {
     QString filter;
+    QSettings settings = Settings();
     QString name = QFileDialog::getSaveFileName(
-        this, tr("Spara figur"), QString(),
+        this, tr("Spara figur"), settings.value(QStringLiteral("files/folder")).toString(),
         tr("SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)"), &filter);
     if (name.isEmpty()) return;
+    settings.setValue(QStringLiteral("files/folder"), QFileInfo(name).absolutePath());
     if (QFileInfo(name).suffix().isEmpty()) {
         name += filter.contains(QLatin1String("png"))   ? QStringLiteral(".png")
                 : filter.contains(QLatin1String("dxf")) ? QStringLiteral(".dxf")
@@ -641,6 +679,117 @@ void FigureWindow::SaveClick() {
                                                         : QStringLiteral(".svg");
     }
     Save(name);
+}
+
+void FigureWindow::TakeDropsOn(QWidget* w) {
+    w->setAcceptDrops(true);
+    w->installEventFilter(this);
+    dropTargets_.push_back(w);
+}
+
+void FigureWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void FigureWindow::dropEvent(QDropEvent* event) { Dropped(event); }
+
+bool FigureWindow::Dropped(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return false;
+    event->acceptProposedAction();
+    const QString name = urls.front().isLocalFile() ? urls.front().toLocalFile() : urls.front().toString();
+    // After the drop has ended: the dialog's own loop is not run inside the drag's.
+    QTimer::singleShot(0, this, [this, name] { TApplication::Dispatch(this, [this, name] { OpenFile(name); }); });
+    return true;
+}
+
+void FigureWindow::OpenClick() {
+    QSettings settings = Settings();
+    const QString name = QFileDialog::getOpenFileName(
+        this, tr("Öppna punkter"), settings.value(QStringLiteral("files/folder")).toString(),
+        tr("Punktfiler (*.txt *.csv *.xyz *.pts *.dat *.asc);;Alla filer (*)"));
+    if (name.isEmpty()) return;
+    settings.setValue(QStringLiteral("files/folder"), QFileInfo(name).absolutePath());
+    OpenFile(name);
+}
+
+namespace {
+
+// What files of one kind have in common, so that the choices made for one are offered for the
+// next: the suffix, and the first line with every run of digits, of letters and of blanks
+// written as one character of its kind.
+QString ShapeOf(const QString& fileName, std::string_view text) {
+    QString shape = QFileInfo(fileName).suffix().toLower() + QLatin1Char('|');
+    const std::string_view first = text.substr(0, std::min(text.find('\n'), std::size_t{200}));
+    char last = 0;
+    for (const char c : first) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const char kind = std::isdigit(u) ? '9' : (std::isalpha(u) || u >= 0x80) ? 'a' : (c == ' ' || c == '\t') ? ' ' : c;
+        if (kind != last || (kind != '9' && kind != 'a' && kind != ' ')) shape += QLatin1Char(kind);
+        last = kind;
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(shape.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString OptionsText(const vozedu::points::ReadOptions& o) {
+    QString text = QString::number(static_cast<int>(o.delimiter)) + QLatin1Char(' ') +
+                   QString::number(static_cast<int>(o.decimal));
+    for (const vozedu::points::Column c : o.columns) text += QLatin1Char(' ') + QString::number(static_cast<int>(c));
+    return text;
+}
+
+std::optional<vozedu::points::ReadOptions> OptionsOf(const QString& text) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2) return std::nullopt;
+    vozedu::points::ReadOptions o;
+    const auto in = [](int v, int most) { return v >= 0 && v <= most; };
+    const int delimiter = words[0].toInt(), decimal = words[1].toInt();
+    if (!in(delimiter, static_cast<int>(vozedu::points::Delimiter::Semicolon)) ||
+        !in(decimal, static_cast<int>(vozedu::points::DecimalMark::Comma)))
+        return std::nullopt;
+    o.delimiter = static_cast<vozedu::points::Delimiter>(delimiter);
+    o.decimal = static_cast<vozedu::points::DecimalMark>(decimal);
+    for (qsizetype i = 2; i < words.size(); ++i) {
+        const int c = words[i].toInt();
+        if (!in(c, static_cast<int>(vozedu::points::Column::H))) return std::nullopt;
+        o.columns.push_back(static_cast<vozedu::points::Column>(c));
+    }
+    return o;
+}
+
+// Three points or more read with the options; a reading they allow none of reads none.
+bool ReadsThree(const std::string& text, const vozedu::points::ReadOptions& o) {
+    try {
+        return ReadPoints(text, o).points.size() >= 3;
+    } catch (const vozedu::points::ReadError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void FigureWindow::OpenFile(const QString& fileName) {
+    const std::string name = fileName.toStdString();
+    // Looked at, not opened: opening a FIFO would wait for a writer, a device read without end.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    if (std::filesystem::is_directory(status)) throw std::runtime_error(tr("%1 är en mapp, ingen fil").arg(fileName).toStdString());
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error(tr("%1 är ingen vanlig fil").arg(fileName).toStdString());
+    const std::string text = vozedu::platform::LoadTextFile(name, vozedu::platform::TextBoxCapacity);
+    QSettings settings = Settings();
+    const QString key = QStringLiteral("import/") + ShapeOf(fileName, text);
+    vozedu::points::ReadOptions options = OptionsOf(settings.value(key).toString()).value_or(vozedu::points::ReadOptions{});
+    if (!ReadsThree(text, options)) {
+        ImportDialog dialog(fileName, text, options, this);
+        if (dialog.exec() != QDialog::Accepted) return;  // the input box keeps its text
+        options = dialog.Options();
+        settings.setValue(key, OptionsText(options));
+    }
+    readOptions_ = options;
+    vozedu::platform::EnsureRoom(text.size() * 8);
+    main_.Min->setPlainText(vozedu::platform::BoxText(text));
+    if (isVisible()) FollowInput();
 }
 
 void FigureWindow::Save(const QString& fileName) const {

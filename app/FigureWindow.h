@@ -43,6 +43,15 @@ public:
     // as .csv. Through a temporary file in the same folder, so that a failure leaves any earlier
     // file as it was; raises "Cannot create file <name>" when it cannot be written.
     void Save(const QString& fileName) const;
+    // Loads the file into the input box, read as the choices remembered for files of its shape
+    // say; where those, or the reader alone, read fewer than three points or cannot tell how to
+    // read it, as the import dialog's choices say, or not at all when it is cancelled. A folder,
+    // a FIFO or a device is refused before it is opened, and the input box keeps its text.
+    void OpenFile(const QString& fileName);
+    // How the input box is read; the import dialog's last choices.
+    const vozedu::points::ReadOptions& ReadOptions() const { return readOptions_; }
+    // Takes the drops of files on the window w (the main window, its boxes).
+    void TakeDropsOn(QWidget* w);
 
     FigureCanvas* Canvas() const { return canvas_; }
     // The thread the window's fits run on, one after the other.
@@ -62,6 +71,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -89,6 +100,8 @@ private:
     void CopyDrawing();
     void CopyReport();
     void SaveClick();
+    void OpenClick();
+    bool Dropped(QDropEvent* event);
     void Place();
     void Remember() const;
     QString ProblemText(const vozedu::bench::FitProblem& problem) const;
@@ -110,4 +123,7 @@ private:
     std::shared_ptr<std::atomic<bool>> cancel_;  // of the fit running
     std::optional<vozedu::bench::Request> waiting_;
     bool placed_ = false;
+    vozedu::points::ReadOptions readOptions_;
+    std::string readProblem_;  // why the input box's text cannot be read so
+    std::vector<QWidget*> dropTargets_;
 };

@@ -26,6 +26,10 @@
 #include <QXmlStreamReader>
 
 #include <QThreadPool>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -42,6 +46,7 @@
 #include "app/Application.h"
 #include "app/BenchTable.h"
 #include "app/FigureWindow.h"
+#include "app/ImportDialog.h"
 #include "app/placement.h"
 #include "app/translations.h"
 #include "app/uMainCalc.h"
@@ -631,6 +636,112 @@ TEST_F(FigureWindowTest, AFitNoLongerNeededIsGivenUp) {
     EXPECT_EQ(Figure().Fit()->residuals.size(), 3000u);
     EXPECT_EQ(Figure().Fit()->method, Method::Mzc);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// A surveyor's export: point, north, east, height and code (PNEZD), comma-separated. The reader
+// alone takes the code for a fourth number's field and reads nothing.
+std::string Pnezd(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * std::numbers::pi / n, r = 18.5 + 0.01 * std::sin(5.0 * i);
+        text += 'P';
+        text += std::to_string(100 + i);
+        for (const double v : {6580234.781 + r * std::sin(a), 674123.381 + r * std::cos(a)}) (text += ',') += std::to_string(v);
+        text += i % 2 ? ",12.5,KERB\r\n" : ",12.5,KANT\r\n";
+    }
+    return text;
+}
+
+// Runs fill on the import dialog once it is open, then presses OK (or Cancel, where accept says so).
+void OnImportDialog(const std::function<void(ImportDialog&)>& fill, bool accept = true) {
+    QTimer::singleShot(0, [fill, accept] {
+        auto* dialog = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+        if (accept) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+}
+
+TEST_F(FigureWindowTest, AnExportTheReaderCannotTellIsReadAsTheImportDialogSaysAsTheFrontEndReadsIt) {
+    Open();
+    const std::string text = Pnezd(16);
+    const fs::path file = dir_ / "kerb.csv";
+    std::ofstream(file, std::ios::binary) << text;
+    const QString typed = w_->Min->toPlainText();
+
+    // Cancelled: nothing the user had is lost.
+    bool shown = false;
+    OnImportDialog([&](ImportDialog& d) {
+        shown = true;
+        ASSERT_TRUE(!d.Reading() || d.Reading()->points.size() < 3);
+    }, false);
+    TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(file.string())); });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w_->Min->toPlainText(), typed);
+
+    // The delimiter and the columns as the command line names them.
+    const auto choose = [](ImportDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("delimiter"))->setCurrentIndex(static_cast<int>(vozedu::points::Delimiter::Comma));
+        const vozedu::points::Column roles[] = {vozedu::points::Column::Name, vozedu::points::Column::N,
+                                                vozedu::points::Column::E, vozedu::points::Column::Ignore,
+                                                vozedu::points::Column::Ignore};
+        for (int c = 0; c < 5; ++c) d.Role(c)->setCurrentIndex(d.Role(c)->findData(static_cast<int>(roles[c])));
+    };
+    QString result;
+    OnImportDialog([&](ImportDialog& d) {
+        choose(d);
+        ASSERT_TRUE(d.Reading());
+        result = d.Result();
+    });
+    TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(file.string())); });
+    EXPECT_EQ(result, QStringLiteral("16 punkter lästa, 0 rader överhoppade"));
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    const nlohmann::json cli =
+        nlohmann::json::parse(Report("--fit=lsq --json --delimiter=comma --columns=name,n,e,-,-", text));
+    EXPECT_EQ(Figure().Bench().Count(), cli["points"].get<std::size_t>());
+    EXPECT_EQ(Figure().Bench().Points().skippedLines, cli["skipped_lines"].get<int64_t>());
+    for (std::size_t i = 0; i < Figure().Bench().Count(); ++i) EXPECT_EQ(Figure().Bench().Name(i), cli["names"][i].get<std::string>());
+    EXPECT_EQ(Figure().Fit()->circle.x, cli["centre"]["x"].get<double>());
+    EXPECT_EQ(Figure().Fit()->circle.y, cli["centre"]["y"].get<double>());
+    EXPECT_EQ(Figure().Fit()->circle.r, cli["radius"].get<double>());
+
+    // The next file of the same shape is read as that one was, without asking.
+    const fs::path next = dir_ / "kerb2.csv";
+    std::ofstream(next, std::ios::binary) << Pnezd(9);
+    bool asked = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<ImportDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            d->reject();
+        }
+    });
+    guard.start(0);
+    TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(next.string())); });
+    EXPECT_FALSE(asked);
+    Figure().WaitForFit();
+    EXPECT_EQ(Figure().Bench().Count(), 9u);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, AFolderAFifoOrAMissingFileIsRefusedAtOnceAndTheInputKept) {
+    Open();
+    const QString typed = w_->Min->toPlainText();
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {dir_, fifo, fs::path("/dev/zero"), dir_ / "missing.txt"}) {
+        boxes_.clear();
+        TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(p.string())); });
+        ASSERT_EQ(boxes_.size(), 1u) << p;
+        EXPECT_TRUE(boxes_.front().contains(QString::fromStdString(p.string()))) << boxes_.front().toStdString();
+        EXPECT_EQ(w_->Min->toPlainText(), typed);
+    }
 }
 
 TEST_F(FigureWindowTest, ItRemembersItsPlaceSizeMethodAndTable) {
