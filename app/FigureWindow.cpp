@@ -75,6 +75,8 @@ constexpr std::size_t kQuickPoints = 10000;
 constexpr std::size_t kQuickSearchPoints = 500;
 // The smallest the window is made to stay clear of the main window.
 constexpr QSize kUsefulSize(720, 480);
+// The name column is made as wide as the longest of this many names.
+constexpr std::size_t kMeasuredNames = 20000;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -148,6 +150,13 @@ FigureWindow::FigureWindow(TFcirc& main)
     const int method = settings.value(QStringLiteral("figure/method"), 0).toInt();
     if (method >= 0 && method < ui_->method->count()) ui_->method->setCurrentIndex(method);
     ui_->polar->setChecked(settings.value(QStringLiteral("figure/polar"), false).toBool());
+    ui_->names->setChecked(settings.value(QStringLiteral("figure/names"), false).toBool());
+    canvas_->SetNamesShown(ui_->names->isChecked());
+    if (const int unit = settings.value(QStringLiteral("figure/unit"), 0).toInt(); unit >= 0 && unit < ui_->unit->count())
+        ui_->unit->setCurrentIndex(unit);
+    ui_->plane->setChecked(settings.value(QStringLiteral("figure/plane"), false).toBool());
+    readOptions_.unit = static_cast<vozedu::points::Unit>(ui_->unit->currentIndex());
+    readOptions_.ignoreZ = ui_->plane->isChecked();
     WordFields();
     if (!header->restoreState(settings.value(QStringLiteral("figure/table")).toByteArray())) {
         header->setSortIndicator(BenchTable::Name, Qt::AscendingOrder);
@@ -181,6 +190,15 @@ FigureWindow::FigureWindow(TFcirc& main)
         if (const QModelIndex current = ui_->table->currentIndex(); current.isValid())
             canvas_->SetMarked(PointOfRow(current.row()));
     });
+    connect(ui_->names, &QCheckBox::toggled, canvas_, &FigureCanvas::SetNamesShown);
+    // The unit and the plane are the reading's: the points are read again.
+    const auto reading = [this] {
+        readOptions_.unit = static_cast<vozedu::points::Unit>(ui_->unit->currentIndex());
+        readOptions_.ignoreZ = ui_->plane->isChecked();
+        if (isVisible()) FollowInput();
+    };
+    connect(ui_->unit, &QComboBox::currentIndexChanged, this, reading);
+    connect(ui_->plane, &QCheckBox::toggled, this, reading);
     connect(ui_->bringBack, &QPushButton::clicked, this, [this] { state_.BringAllBack(); });
     connect(ui_->fitView, &QPushButton::clicked, canvas_, &FigureCanvas::FitView);
     connect(ui_->copyDrawing, &QPushButton::clicked, this, &FigureWindow::CopyDrawing);
@@ -261,6 +279,9 @@ void FigureWindow::Remember() const {
     settings.setValue(QStringLiteral("figure/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("figure/method"), ui_->method->currentIndex());
     settings.setValue(QStringLiteral("figure/polar"), ui_->polar->isChecked());
+    settings.setValue(QStringLiteral("figure/names"), ui_->names->isChecked());
+    settings.setValue(QStringLiteral("figure/unit"), ui_->unit->currentIndex());
+    settings.setValue(QStringLiteral("figure/plane"), ui_->plane->isChecked());
     settings.setValue(QStringLiteral("figure/table"), ui_->table->horizontalHeader()->saveState());
     settings.setValue(QStringLiteral("figure/splitter"), ui_->splitter->saveState());
     settings.setValue(QStringLiteral("figure/plotAndTable"), ui_->plotAndTable->saveState());
@@ -394,6 +415,19 @@ void FigureWindow::Follow(BenchState::Change change) {
     if (change == BenchState::Change::Points) {
         const vozedu::figure::Digits digits = state_.Digits();
         table_->SetResidualWriter([digits](double v) { return Utf8(digits.Length(v)); });
+        // Every point's name, for the figure's labels and its drawing's TEXT, as the front end
+        // names them; the name column as wide as the longest (of the first many).
+        names_.clear();
+        names_.reserve(state_.Count());
+        QHeaderView* header = ui_->table->horizontalHeader();
+        const QFontMetrics metrics = ui_->table->fontMetrics();
+        int widest = header->fontMetrics().horizontalAdvance(
+            table_->headerData(BenchTable::Name, Qt::Horizontal, Qt::DisplayRole).toString()) + 2 * metrics.height();
+        for (std::size_t i = 0; i < state_.Count(); ++i) {
+            names_.push_back(state_.Name(i));
+            if (i < kMeasuredNames) widest = std::max(widest, metrics.horizontalAdvance(Utf8(names_.back())) + 16);
+        }
+        if (header->sectionSize(BenchTable::Name) < widest) header->resizeSection(BenchTable::Name, widest);
     }
     table_->Follow(change);
     if (change == BenchState::Change::Result) {
@@ -491,6 +525,7 @@ void FigureWindow::ShowResult() {
     const bool polar = ui_->polar->isChecked() && fit;
     Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt, state_.Points().unit}, state_.Digits())
                           : MakeFigure({state_.FittedPoints(), chord_, fit ? &*fit : nullptr, message}, state_.Digits());
+    if (!polar) AddLabels(figure, {names_, state_.Points().unit, state_.Points().axes});
     WordLegend(figure);
     if (pending && figure.message.empty()) figure.message = tr("Anpassar…").toStdString();
     canvas_->SetFigure(std::move(figure));
@@ -537,6 +572,7 @@ void FigureWindow::WordLegend(Figure& figure) const {
         {"Ofiltrerad", tr("Ofiltrerad")},
         {"Förstoring ×", tr("Förstoring ×")},
         {"Ringar: ", tr("Ringar: ")},
+        {"Axlar: E öst, N norr", tr("Axlar: E öst, N norr")},
     };
     const QString profile = QStringLiteral("Profil: "), points = QStringLiteral(" punkter");
     for (LegendEntry& e : figure.legend) {
@@ -596,9 +632,15 @@ void FigureWindow::ShowNumbers() {
     // digits; every digit in the tooltip. Sigma and the standard errors of three points are
     // undefined.
     const vozedu::figure::Digits& digits = state_.Digits();
+    // Lengths in the unit of the coordinates where it is given; x and y are east and north
+    // where the input says so.
+    const std::string unitWord = UnitLabel(state_.Points().unit);
+    const QString unit = unitWord.empty() ? QString() : QStringLiteral("\u00a0") + Utf8(unitWord);
+    const bool en = state_.Points().axes == vozedu::points::Axes::EN;
+    const QString xName = en ? QStringLiteral("E") : QStringLiteral("x"), yName = en ? QStringLiteral("N") : QStringLiteral("y");
     const auto number = [&](const QString& name, double v, bool error) {
         if (!std::isfinite(v)) return row(name, QStringLiteral("–"), QStringLiteral("–"));
-        row(name, Utf8(error ? digits.StandardError(v) : digits.Length(v)), Utf8(ShortestText(v)));
+        row(name, Utf8(error ? digits.StandardError(v) : digits.Length(v)) + unit, Utf8(ShortestText(v)) + unit);
     };
     const auto length = [&](const QString& name, double v) { number(name, v, false); };
     const auto error = [&](const QString& name, double v) { number(name, v, true); };
@@ -615,8 +657,8 @@ void FigureWindow::ShowNumbers() {
     if (fit) {
         ui_->title->setText(ui_->method->currentText() + QStringLiteral(" (") +
                             Utf8(std::string(MethodName(fit->method))) + QLatin1Char(')'));
-        length(QStringLiteral("x"), fit->circle.x);
-        length(QStringLiteral("y"), fit->circle.y);
+        length(xName, fit->circle.x);
+        length(yName, fit->circle.y);
         if (fit->innerRadius && fit->outerRadius) {
             length(tr("r inre"), *fit->innerRadius);
             length(tr("r yttre"), *fit->outerRadius);
@@ -625,8 +667,8 @@ void FigureWindow::ShowNumbers() {
         }
         length(QStringLiteral("σ"), fit->sigma);
         if (fit->standardErrors) {
-            error(QStringLiteral("s(x)"), fit->standardErrors->x);
-            error(QStringLiteral("s(y)"), fit->standardErrors->y);
+            error(QStringLiteral("s(%1)").arg(xName), fit->standardErrors->x);
+            error(QStringLiteral("s(%1)").arg(yName), fit->standardErrors->y);
             if (fit->standardErrors->radius) error(QStringLiteral("s(r)"), *fit->standardErrors->radius);
         }
         length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
@@ -644,8 +686,8 @@ void FigureWindow::ShowNumbers() {
     if (chord_) {
         rows += QStringLiteral("<tr><td colspan=\"2\"><br><b>%1</b></td></tr>").arg(tr("Kordametoden (Beräkna)"));
         full += tr("Kordametoden (Beräkna)") + QLatin1Char('\n');
-        length(QStringLiteral("x"), chord_->x);
-        length(QStringLiteral("y"), chord_->y);
+        length(xName, chord_->x);
+        length(yName, chord_->y);
         length(QStringLiteral("r"), chord_->r);
         if (fit) {
             // Apart by more than half the last digit shown: the chord method's seven digits show.
@@ -802,6 +844,7 @@ void FigureWindow::Save(const QString& fileName) const {
         image.setDevicePixelRatio(2);
         QPainter p(&image);
         PaintFigure(p, figure, layout, canvas_->Font());
+        PaintNames(p, canvas_->Names(), layout, canvas_->Font());
         p.end();
         QByteArray png;
         QBuffer buffer(&png);
@@ -818,7 +861,10 @@ void FigureWindow::Save(const QString& fileName) const {
     } else {
         // The SVG viewer's font is unknown: its text widths are estimated, the view is the canvas's.
         const double fontSize = Layout{}.fontSize;
-        text = WriteSvg(figure, LayOut(figure, canvas_->width(), canvas_->height(),
+        Figure named = figure;
+        const std::vector<Label> names = canvas_->Names();
+        named.labels.insert(named.labels.end(), names.begin(), names.end());
+        text = WriteSvg(named, LayOut(named, canvas_->width(), canvas_->height(),
                                        [fontSize](std::string_view t) {
                                            return EstimatedTextWidth(t, fontSize);
                                        },

@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/FigureCanvas.h"
@@ -126,4 +127,5 @@ private:
     vozedu::points::ReadOptions readOptions_;
     std::string readProblem_;  // why the input box's text cannot be read so
     std::vector<QWidget*> dropTargets_;
+    std::vector<std::string> names_;  // of every point
 };

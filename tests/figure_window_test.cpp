@@ -27,6 +27,7 @@
 
 #include <QThreadPool>
 #include <QTimer>
+#include <QFontMetricsF>
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -40,6 +41,8 @@
 #include <numbers>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -742,6 +745,122 @@ TEST_F(FigureWindowTest, AFolderAFifoOrAMissingFileIsRefusedAtOnceAndTheInputKep
         EXPECT_TRUE(boxes_.front().contains(QString::fromStdString(p.string()))) << boxes_.front().toStdString();
         EXPECT_EQ(w_->Min->toPlainText(), typed);
     }
+}
+
+// The TEXT entities of a DXF drawing, each as its group lines, and its $INSUNITS.
+std::vector<std::string> DxfTexts(const std::string& dxf) {
+    std::vector<std::string> lines, texts;
+    std::istringstream in(dxf);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] == "  9" && lines[i + 1] == "$INSUNITS" && i + 3 < lines.size()) texts.push_back("units " + lines[i + 3]);
+        if (lines[i] != "  0" || lines[i + 1] != "TEXT") continue;
+        std::string text;
+        for (std::size_t j = i + 2; j + 1 < lines.size() && lines[j] != "  0"; j += 2) text += lines[j] + "=" + lines[j + 1] + ";";
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string FileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FigureWindowTest, NamesUnitAndAxesAreTheFrontEndsInTheFigureItsFilesAndThePanel) {
+    // A named kerb in grid coordinates, east and north, in metres.
+    std::string text = "Punkt E N\n";
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * std::numbers::pi / 6, r = 18.5 + 0.02 * std::sin(3.0 * i);
+        text += 'K';
+        text += std::to_string(i + 1);
+        for (const double v : {674123.381 + r * std::cos(a), 6580234.781 + r * std::sin(a)}) (text += ' ') += std::to_string(v);
+        text += '\n';
+    }
+    Open();
+    Part<QComboBox>(Figure(), "unit")->setCurrentIndex(static_cast<int>(vozedu::points::Unit::Metre));
+    Type(QString::fromStdString(text));
+    ASSERT_TRUE(Figure().Fit());
+    // The panel: E and N, in metres; the table's name column as wide as its names.
+    auto* numbers = Part<QLabel>(Figure(), "numbers");
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("<td>E</td>"))) << numbers->text().toStdString();
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("<td>s(N)</td>")));
+    EXPECT_FALSE(numbers->text().contains(QStringLiteral("<td>x</td>")));
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("\u00a0m<")));
+    auto* table = Part<QTableView>(Figure(), "table");
+    EXPECT_EQ(table->model()->headerData(BenchTable::X, Qt::Horizontal).toString(), QStringLiteral("E"));
+
+    // Names off: none in the SVG; on: each name once, none over another.
+    const fs::path off = dir_ / "off.svg", on = dir_ / "on.svg", png = dir_ / "on.png", dxf = dir_ / "kerb.dxf";
+    Figure().Save(QString::fromStdString(off.string()));
+    EXPECT_EQ(FileText(off).find(">K1<"), std::string::npos);
+    Part<QCheckBox>(Figure(), "names")->setChecked(true);
+    const std::vector<Label> names = Figure().Canvas()->Names();
+    EXPECT_GE(names.size(), 10u);
+    Figure().Save(QString::fromStdString(on.string()));
+    const std::string svg = FileText(on);
+    for (const Label& name : names) EXPECT_NE(svg.find(">" + name.text + "<"), std::string::npos) << name.text;
+    const QFontMetricsF metrics(Figure().Canvas()->Font());
+    const View view = Figure().Canvas()->CurrentView();
+    for (std::size_t a = 0; a < names.size(); ++a) {
+        for (std::size_t b = a + 1; b < names.size(); ++b) {
+            const auto box = [&](const Label& l) {
+                const double w = metrics.horizontalAdvance(QString::fromStdString(l.text));
+                return QRectF(view.PixelX(l.at.x) - w / 2, view.PixelY(l.at.y) - 6, w, 12);
+            };
+            EXPECT_FALSE(box(names[a]).intersects(box(names[b]))) << names[a].text << " " << names[b].text;
+        }
+    }
+    Figure().Save(QString::fromStdString(png.string()));
+    EXPECT_GT(fs::file_size(png), 100u);
+
+    // The drawing's names and units as the front end writes them for the same file and fit.
+    Figure().Save(QString::fromStdString(dxf.string()));
+    const fs::path cli = dir_ / "cli.dxf";
+    Report("--fit=lsq --unit=m --dxf=" + cli.string(), text);
+    const std::vector<std::string> ours = DxfTexts(FileText(dxf)), theirs = DxfTexts(FileText(cli));
+    EXPECT_EQ(ours, theirs);
+    EXPECT_NE(std::find(ours.begin(), ours.end(), "units 6"), ours.end());
+    EXPECT_GE(ours.size(), 13u);
+
+    // The polar plot's RONt and rings in a unit that reads well for the coordinates': 0.04 m is
+    // some 40 mm; 0.04 µm stays in micrometres.
+    Part<QCheckBox>(Figure(), "polar")->setChecked(true);
+    const auto says = [this](const std::string& start, const std::string& unit) {
+        return std::any_of(Shown().legend.begin(), Shown().legend.end(), [&](const LegendEntry& e) {
+            return e.text.starts_with(start) && e.text.ends_with(" " + unit);
+        });
+    };
+    EXPECT_TRUE(says("RONt = 39.", "mm"));
+    EXPECT_TRUE(says("Ringar: ", "mm"));
+    Part<QComboBox>(Figure(), "unit")->setCurrentIndex(static_cast<int>(vozedu::points::Unit::Micrometre));
+    Figure().WaitForFit();
+    EXPECT_TRUE(says("RONt = 0.039", "µm"));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, PointsWithHeightsAreFittedInTheirPlaneOrInThePlaneAsChosen) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        const double a = i * std::numbers::pi / 5;
+        text += std::to_string(100 + 10 * std::cos(a)) + " " + std::to_string(200 + 10 * std::sin(a)) + " " +
+                std::to_string(5 + 3 * std::cos(a)) + "\n";
+    }
+    Open();
+    w_->Min->setPlainText(QString::fromStdString(text));
+    Figure().Refresh();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_NE(Figure().Bench().Space(), nullptr);
+    Part<QCheckBox>(Figure(), "plane")->setChecked(true);
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Bench().Space(), nullptr);
+    const nlohmann::json cli = nlohmann::json::parse(Report("--fit=lsq --json --plane=xy", text));
+    EXPECT_EQ(Figure().Fit()->circle.x, cli["centre"]["x"].get<double>());
+    EXPECT_EQ(Figure().Fit()->circle.r, cli["radius"].get<double>());
 }
 
 TEST_F(FigureWindowTest, ItRemembersItsPlaceSizeMethodAndTable) {
