@@ -115,7 +115,6 @@ private:
     BenchSort* sorted_ = nullptr;
     QTimer pause_;  // typing pauses before the figure follows
     std::optional<vozedu::fit::Circle> chord_;
-    int reportStart_ = -1;  // where Mut ended when Calculate was pressed
     // A fit off the GUI thread, and the latest request waiting for it to end. Not on Qt's global
     // pool, whose threads the raster engine borrows to paint: a long fit would hold them.
     QThreadPool fitThread_;

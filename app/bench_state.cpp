@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 
 namespace vozedu::bench {
 
@@ -14,7 +14,6 @@ namespace {
 
 using fit::Point;
 
-const std::string kDrawingMark = "- - - AutoCAD copy-paste - - -\n";
 
 // The points used, in input order.
 fit::Table<Point> UsedPoints(const PointSet& set, const std::vector<bool>& used) {
@@ -144,7 +143,7 @@ void BenchState::SetPoints(PointSet points) {
         }
     }
     points_ = std::move(next);
-    digits_ = figure::Digits::ForTyped(figure::MostDecimals(points_->points));
+    digits_ = figure::Digits::ForPoints(*points_);
     // The old outcome describes other points: nothing is shown of it.
     outcome_ = Outcome{};
     outcome_.serial = serial_;
@@ -204,7 +203,8 @@ FitOptions BenchState::ReportOptions() const {
     return o;
 }
 
-std::string BenchState::ReportText() const {
+// As the front end words it for the same points: the report, or its drawing line alone.
+std::string BenchState::Written(bool drawingLineOnly) const {
     if (!outcome_.fit) return {};
     const FitResult& f = *outcome_.fit;
     std::vector<bool> used(Count(), true);
@@ -213,18 +213,15 @@ std::string BenchState::ReportText() const {
     report::PointsText drawing(std::span<const Point>(kept.data(), kept.size()));
     const FitOptions options = ReportOptions();
     std::string text;
-    // As the front end words it for the same points.
-    report::WriteFitText({*points_, options, f, {}, digits_, Space()}, &drawing, [&text](std::string_view s) { text += s; });
+    const report::FitReport written{*points_, options, f, {}, digits_, Space()};
+    const auto append = [&text](std::string_view s) { text += s; };
+    drawingLineOnly ? report::WriteDrawingLine(written, &drawing, append) : report::WriteFitText(written, &drawing, append);
     return text;
 }
 
-std::string BenchState::DrawingLine() const {
-    const std::string text = ReportText();
-    const size_t from = text.find(kDrawingMark);
-    if (from == std::string::npos) return {};
-    const size_t start = from + kDrawingMark.size();
-    return text.substr(start, text.find('\n', start) - start);
-}
+std::string BenchState::ReportText() const { return Written(false); }
+
+std::string BenchState::DrawingLine() const { return Written(true); }
 
 std::string BenchState::PointsCsv() const {
     // The header in words a spreadsheet shows as they are; numbers in full, with a point.

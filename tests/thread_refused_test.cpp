@@ -18,7 +18,7 @@
 
 #include "calc/circle_run.h"
 #include "calc/text_lines.h"
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 #include "fit/fit.h"
 #include "fit/local.h"
 #include "points/points.h"
