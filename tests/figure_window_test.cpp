@@ -27,6 +27,10 @@
 
 #include <QThreadPool>
 #include <QTimer>
+#include <QAbstractFileIconProvider>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetricsF>
 
 #include <nlohmann/json.hpp>
@@ -1316,6 +1320,55 @@ TEST_F(FigureWindowTest, QtsOwnDialogsSpeakTheWindowsLanguage) {
     EXPECT_EQ(figureItem(), QStringLiteral("Show figure"));
     InstallTranslations(QLocale(QLocale::German));  // any other language: Swedish
     EXPECT_EQ(words()[1], QStringLiteral("Avbryt"));
+}
+
+TEST_F(FigureWindowTest, QtsFileDialogIsWhollySwedishInSwedish) {
+    // Qt's own file dialog, as the window opens it where the platform has none of its own.
+    QFileDialog dialog(nullptr, QStringLiteral("Öppna punkter"), QString::fromStdString(dir_.string()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto text = [&dialog](const char* name) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(text("lookInLabel"), QStringLiteral("Leta i:"));
+    EXPECT_NE(text("fileTypeLabel"), QStringLiteral("Files of type:"));
+    EXPECT_EQ(text("fileNameLabel"), QStringLiteral("Fil&namn:"));
+    for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
+                             "detailModeButton"}) {
+        auto* button = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        // Each its Swedish tooltip: none of the English ones begins so.
+        EXPECT_FALSE(button->toolTip().startsWith(QLatin1String("Go")) || button->toolTip().startsWith(QLatin1String("Create")) ||
+                     button->toolTip().startsWith(QLatin1String("Change")) || button->toolTip().isEmpty())
+            << name << " " << button->toolTip().toStdString();
+    }
+    QFileSystemModel model;
+    EXPECT_EQ(model.myComputer().toString(), QStringLiteral("Dator"));
+    EXPECT_NE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Date Modified"));
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QString::fromStdString(dir_.string()))), QStringLiteral("Mapp"));
+    InstallTranslations(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(model.myComputer().toString(), QStringLiteral("Computer"));
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QString::fromStdString(dir_.string()))), QStringLiteral("Folder"));
+}
+
+TEST_F(FigureWindowTest, TheFileDialogsStartInTheLastFolder) {
+    // Where the last file was opened or saved is where the next dialog of either kind begins.
+    QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).setValue(QStringLiteral("files/folder"),
+                                                                          QString::fromStdString(dir_.string()));
+    Open();
+    QString folder;
+    QTimer::singleShot(0, [&folder] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                folder = d->directory().absolutePath();
+                d->reject();
+            }
+        }
+    });
+    auto* open = Part<QPushButton>(Figure(), "open");
+    EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
+    open->click();
+    EXPECT_EQ(folder.toStdString(), fs::canonical(dir_).string());
 }
 
 } // namespace
