@@ -39,6 +39,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 
 #include "app/Application.h"
@@ -107,6 +108,33 @@ std::optional<double> LengthOf(const QString& field) {
     const auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), v);
     if (r.ec != std::errc{} || r.ptr != bytes.data() + bytes.size()) return std::numeric_limits<double>::quiet_NaN();
     return v;
+}
+
+// Angle marks every 30 degrees round a polar plot, as roundness testers draw them: a spoke from
+// the innermost ring to just beyond the outermost, its angle outside it; 0° on the x axis and
+// counterclockwise, or, where x and y are east and north, 0° at north and clockwise.
+void AddAngleMarks(Figure& f, vozedu::points::Axes axes) {
+    if (!f.polar) return;
+    double inner = std::numeric_limits<double>::infinity(), outer = 0;
+    for (const FigureCircle& c : f.circles) {
+        inner = std::min(inner, c.circle.r);
+        outer = std::max(outer, c.circle.r);
+    }
+    if (!(outer > 0) || !std::isfinite(outer)) return;
+    const Point c = f.polar->centre;
+    const double reach = outer * 1.04, labelAt = outer * 1.12;
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const int fromX = axes == vozedu::points::Axes::EN ? 90 - degrees : degrees;
+        const double a = fromX * std::numbers::pi / 180, cx = std::cos(a), cy = std::sin(a);
+        f.lines.push_back({{{c.x + inner * cx, c.y + inner * cy}, {c.x + reach * cx, c.y + reach * cy}}, Ink::Grid, false});
+        f.labels.push_back({{c.x + labelAt * cx, c.y + labelAt * cy}, std::to_string(degrees) + "°"});
+    }
+    // The marks' labels within the fitted view.
+    const double room = outer * 1.2;
+    f.extent.xmin = std::min(f.extent.xmin, c.x - room);
+    f.extent.xmax = std::max(f.extent.xmax, c.x + room);
+    f.extent.ymin = std::min(f.extent.ymin, c.y - room);
+    f.extent.ymax = std::max(f.extent.ymax, c.y + room);
 }
 
 } // namespace
@@ -513,7 +541,11 @@ void FigureWindow::ShowResult() {
     const bool polar = ui_->polar->isChecked() && fit;
     Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt, state_.Points().unit}, state_.Digits())
                           : MakeFigure({state_.FittedPoints(), chord_, fit ? &*fit : nullptr, message}, state_.Digits());
-    if (!polar) AddLabels(figure, {names_, state_.Points().unit, state_.Points().axes});
+    if (polar) {
+        AddAngleMarks(figure, state_.Points().axes);
+    } else {
+        AddLabels(figure, {names_, state_.Points().unit, state_.Points().axes});
+    }
     WordLegend(figure);
     if (pending && figure.message.empty()) figure.message = tr("Anpassar…").toStdString();
     canvas_->SetFigure(std::move(figure));

@@ -840,9 +840,33 @@ TEST_F(FigureWindowTest, NamesUnitAndAxesAreTheFrontEndsInTheFigureItsFilesAndTh
     };
     EXPECT_TRUE(says("RONt = 39.", "mm"));
     EXPECT_TRUE(says("Ringar: ", "mm"));
+    // Angle marks every 30°, for east and north from north and clockwise: 90° lies east.
+    const auto mark = [this](int degrees) -> std::optional<Point> {
+        for (const Label& l : Shown().labels)
+            if (l.text == std::to_string(degrees) + "°") return l.at;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(Shown().polar);
+    const Point centre = Shown().polar->centre;
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const std::optional<Point> at = mark(degrees);
+        ASSERT_TRUE(at) << degrees;
+        const double bearing = std::atan2(at->x - centre.x, at->y - centre.y) * 180 / std::numbers::pi;
+        EXPECT_NEAR(std::remainder(bearing - degrees, 360.0), 0, 1e-6) << degrees;
+    }
     Part<QComboBox>(Figure(), "unit")->setCurrentIndex(static_cast<int>(vozedu::points::Unit::Micrometre));
     Figure().WaitForFit();
     EXPECT_TRUE(says("RONt = 0.039", "µm"));
+    // For x and y: from the x axis, counterclockwise.
+    Type(QString::fromStdString(text.substr(text.find('\n') + 1)));
+    ASSERT_TRUE(Shown().polar);
+    const Point c = Shown().polar->centre;
+    for (const int degrees : {0, 90, 210}) {
+        const std::optional<Point> at = mark(degrees);
+        ASSERT_TRUE(at) << degrees;
+        const double angle = std::atan2(at->y - c.y, at->x - c.x) * 180 / std::numbers::pi;
+        EXPECT_NEAR(std::remainder(angle - degrees, 360.0), 0, 1e-6) << degrees;
+    }
     EXPECT_TRUE(boxes_.empty());
 }
 
@@ -1197,9 +1221,15 @@ TEST_F(FigureWindowTest, ThePolarToggleDrawsTheRoundnessPlotAndIsRemembered) {
     for (const FigureCircle& c : Shown().circles)
         if (c.ink == Ink::Zone) zone.push_back(c.circle.r);
     ASSERT_EQ(zone.size(), 2u);
-    ASSERT_EQ(Shown().lines.size(), 1u);
+    // One profile, and twelve spokes of the angle marks.
+    std::vector<const Polyline*> profiles;
+    for (const Polyline& l : Shown().lines) {
+        if (l.ink == Ink::Profile) profiles.push_back(&l);
+    }
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(Shown().lines.size(), 13u);
     double nearest = INFINITY, farthest = 0;
-    for (const Point& p : Shown().lines[0].points) {
+    for (const Point& p : profiles[0]->points) {
         const double r = std::hypot(p.x - f.circle.x, p.y - f.circle.y);
         nearest = std::min(nearest, r);
         farthest = std::max(farthest, r);
