@@ -102,6 +102,16 @@ ImportDialog::ImportDialog(const QString& name, std::string text, const ReadOpti
     }
     ui_->roles->addStretch();
     WordRoles();
+    // From the dialect to the columns, in the order they are read, then the lines.
+    QWidget::setTabOrder(ui_->delimiter, ui_->decimal);
+    QWidget::setTabOrder(ui_->decimal, ui_->header);
+    QWidget* before = ui_->header;
+    for (QComboBox* role : roles_) {
+        QWidget::setTabOrder(before, role);
+        before = role;
+    }
+    QWidget::setTabOrder(before, ui_->preview);
+    QWidget::setTabOrder(ui_->preview, ui_->buttons);
 
     // The first lines as the input box shows them; the text has "\n" line ends.
     std::vector<QString> lines;

@@ -13,14 +13,17 @@ if [ -z "${VOZEDU_ONE_SCREEN:-}" ]; then
       VOZEDU_ONE_SCREEN=$size VOZEDU_LANG=$lang bash "$0" "$outdir"
     done
   done
+  VOZEDU_ONE_SCREEN=1366x768 VOZEDU_LANG=sv VOZEDU_IMPORT=1 bash "$0" "$outdir"
   exit 0
 fi
 screen=$VOZEDU_ONE_SCREEN
 work=$(mktemp -d)
 cleanup="rm -rf $work"
 source scripts/virtual-screen.sh
-# A first run: nothing remembered of an earlier one.
+# A first run but for the points' names, which are shown.
 export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/Vozedu"
+printf '[figure]\nnames=true\n' >"$XDG_CONFIG_HOME/Vozedu/vozedu.conf"
 if [ "$VOZEDU_LANG" = en ]; then export LANG=en_GB.UTF-8; else export LANG=sv_SE.UTF-8; fi
 unset LC_ALL LC_MESSAGES
 
@@ -54,6 +57,26 @@ sleep 0.3
 xdotool windowactivate --sync "$win" key --window "$win" ctrl+g
 timeout 10 xdotool search --sync --onlyvisible --name 'figur|figure' >/dev/null
 sleep 1.2
-out="$outdir/screen-$screen-$VOZEDU_LANG.png"
+fig=$(xdotool search --onlyvisible --name 'figur|figure' | head -1)
+if [ -n "${VOZEDU_IMPORT:-}" ]; then
+  # A surveyor's PNEZD export (point, north, east, height, code) opened from the bench: the
+  # dialog, with the comma chosen and the columns named, before OK.
+  for i in $(seq 0 15); do
+    /usr/bin/python3 -c "import math; a=$i*math.pi/8; r=18.5+0.01*math.sin(5*$i); print('P%d,%.3f,%.3f,12.5,%s' % (100+$i, 6580234.781+r*math.sin(a), 674123.381+r*math.cos(a), 'KERB' if $i%2 else 'KANT'))"
+  done >"$work/kantsten.csv"
+  xdotool windowactivate --sync "$fig" key --window "$fig" ctrl+o
+  sleep 1
+  xdotool type --delay 20 "$work/kantsten.csv"
+  xdotool key Return
+  sleep 1
+  xdotool key alt+a; sleep 0.2; xdotool type k; sleep 0.3
+  xdotool key Tab Tab Tab; xdotool type n; sleep 1.2
+  xdotool key Tab; xdotool type n; sleep 1.2; xdotool type n; sleep 1.2
+  xdotool key Tab; xdotool type e; sleep 1.2
+  xdotool key Tab; xdotool type h; sleep 0.8
+  out="$outdir/import-pnezd-$VOZEDU_LANG.png"
+else
+  out="$outdir/screen-$screen-$VOZEDU_LANG.png"
+fi
 import -window root "$out"
 echo "$out"

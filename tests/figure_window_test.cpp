@@ -1017,6 +1017,7 @@ TEST(FigurePlace, BesideTheMainWindowNeverOverCalculate) {
 
 TEST_F(FigureWindowTest, OnAScreenTooNarrowForBothTheFigureShrinksThenLeavesOnlyBeraknaFree) {
     const QRect avail = w_->screen()->availableGeometry();
+    constexpr int kUseful = 720;  // the narrowest the window is made to keep clear of the main window
     // Run on a screen of a given size (a virtual X screen of a laptop's), it must be that size.
     if (const QByteArray wanted = qgetenv("VOZEDU_SCREEN"); !wanted.isEmpty()) {
         const QSize size = w_->screen()->geometry().size();
@@ -1044,7 +1045,7 @@ TEST_F(FigureWindowTest, OnAScreenTooNarrowForBothTheFigureShrinksThenLeavesOnly
                                             << figure.height();
         EXPECT_FALSE(figure.intersects(button));
         // Beside the main window where both fit; over it only where they do not.
-        if (avail.width() >= w_->frameGeometry().width() + 1000 + 8 && (left == 0 || left == room)) {
+        if (avail.width() >= w_->frameGeometry().width() + kUseful + 8 && (left == 0 || left == room)) {
             EXPECT_FALSE(figure.intersects(w_->frameGeometry())) << figure.x() << "," << figure.y() << " " << figure.width() << "x" << figure.height() << " main " << w_->frameGeometry().x() << " " << w_->frameGeometry().width() << " button " << button.x();
         }
         // Every control of the panel within the screen, and the plot at least half the window.
