@@ -30,6 +30,8 @@ QPen PenOf(Ink ink, bool dashed = true) {
     return pen;
 }
 
+QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
 void PaintCross(QPainter& p, QPointF at, double arm) {
     p.drawLine(QPointF(at.x() - arm, at.y()), QPointF(at.x() + arm, at.y()));
     p.drawLine(QPointF(at.x(), at.y() - arm), QPointF(at.x(), at.y() + arm));
