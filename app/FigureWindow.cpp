@@ -39,6 +39,7 @@
 #include "figure/dxf_writer.h"
 #include "figure/svg_writer.h"
 #include "platform/file_replace.h"
+#include "report/fit_report.h"
 #include "ui_FigureBench.h"
 
 using namespace vozedu::fit;
@@ -144,9 +145,7 @@ FigureWindow::FigureWindow(TFcirc& main)
     connect(main_.Min, &QPlainTextEdit::textChanged, this, [this] {
         if (isVisible()) pause_.start();
     });
-    // The report of a Calculate is what the run appended to Mut between press and click.
-    connect(main_.Bok, &QPushButton::pressed, this,
-            [this] { reportStart_ = main_.Mut->document()->characterCount() - 1; });
+    // Connected after the window's own handler: the run has ended when this one is called.
     connect(main_.Bok, &QPushButton::clicked, this, &FigureWindow::TakeChordCircle);
 
     connect(ui_->method, &QComboBox::currentIndexChanged, this, &FigureWindow::TakeOptions);
@@ -255,19 +254,8 @@ void FigureWindow::changeEvent(QEvent* event) {
 }
 
 void FigureWindow::TakeChordCircle() {
-    QTextDocument* doc = main_.Mut->document();
-    const int end = doc->characterCount() - 1;
-    if (reportStart_ < 0 || reportStart_ > end) return;
-    QTextCursor cursor(doc);
-    cursor.setPosition(reportStart_);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    reportStart_ = -1;
-    std::vector<std::string> lines;
-    for (const QString& line : cursor.selectedText().split(QChar::ParagraphSeparator)) {
-        lines.push_back(line.toStdString());
-    }
     // A run that gave no report, or ended before its radius, leaves no circle.
-    chord_ = ChordCircleOfReport(lines);
+    chord_ = vozedu::report::ChordCircle(main_.Result);
     if (isVisible()) ShowResult();
 }
 

@@ -93,7 +93,6 @@ private:
     BenchSort* sorted_ = nullptr;
     QTimer pause_;  // typing pauses before the figure follows
     std::optional<vozedu::fit::Circle> chord_;
-    int reportStart_ = -1;  // where Mut ended when Calculate was pressed
     // A fit off the GUI thread, and the latest request waiting for it to end.
     QFutureWatcher<std::shared_ptr<Done>> watcher_;  // a future's result is copied
     bool running_ = false;

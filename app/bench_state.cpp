@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 
 namespace vozedu::bench {
 
@@ -14,7 +14,6 @@ namespace {
 
 using fit::Point;
 
-const std::string kDrawingMark = "- - - AutoCAD copy-paste - - -\n";
 
 // The points used, in input order.
 fit::Table<Point> UsedPoints(const PointSet& set, const std::vector<bool>& used) {
@@ -85,36 +84,14 @@ Outcome Compute(const Request& request) {
         if (!set.z.empty() && set.z.size() == n) out.space = InTheirPlane(set, index);
         const std::span<const Point> all = out.space ? std::span<const Point>(out.space->inPlane)
                                                      : std::span<const Point>(set.points.data(), n);
-        fit::Table<Point> kept;
+        std::vector<bool> kept;
         if (anyOut) {
-            kept = fit::Table<Point>(index.size());
-            for (size_t k = 0; k < index.size(); ++k) kept[k] = all[index[k]];
+            kept.resize(n);
+            for (size_t i = 0; i < n; ++i) kept[i] = !request.leftOut[i];
         }
         fit::RoundnessOptions roundness = request.roundness;
         roundness.resolution = fit::TypedResolution(set.decimals);
-        r = fit::Fit(anyOut ? std::span<const Point>(kept.data(), kept.size()) : all, request.options, roundness);
-        if (anyOut) {
-            // Mapped back: the points left out keep their residuals as measured.
-            fit::Table<double> residuals(n);
-            std::vector<bool> inliers(n, false);
-            fit::Table<Point> filtered(r.filtered.empty() ? 0 : n);
-            size_t k = 0;
-            for (size_t i = 0; i < n; ++i) {
-                if (k < index.size() && index[k] == i) {
-                    residuals[i] = r.residuals[k];
-                    inliers[i] = r.inliers.empty() || r.inliers[k];
-                    if (!r.filtered.empty()) filtered[i] = r.filtered[k];
-                    ++k;
-                } else {
-                    residuals[i] = fit::Residual(r.circle, all[i]);
-                    if (!r.filtered.empty()) filtered[i] = all[i];
-                }
-            }
-            for (int64_t& d : r.definingPoints) d = static_cast<int64_t>(index[static_cast<size_t>(d)]);
-            r.residuals = std::move(residuals);
-            r.inliers = std::move(inliers);
-            if (!r.filtered.empty()) r.filtered = std::move(filtered);
-        }
+        r = fit::FitKept(all, request.options, kept, roundness);
     } catch (const fit::FitError& e) {
         // No circle in these points is a state of the bench, not a failure.
         out.problem = FitProblem{e.Code(), e.Param()};
@@ -143,7 +120,7 @@ void BenchState::SetPoints(PointSet points) {
         }
     }
     points_ = std::move(next);
-    digits_ = figure::Digits::ForTyped(figure::MostDecimals(points_->points));
+    digits_ = figure::Digits::ForPoints(*points_);
     // The old outcome describes other points: nothing is shown of it.
     outcome_ = Outcome{};
     outcome_.serial = serial_;
@@ -203,7 +180,8 @@ FitOptions BenchState::ReportOptions() const {
     return o;
 }
 
-std::string BenchState::ReportText() const {
+// As the front end words it for the same points: the report, or its drawing line alone.
+std::string BenchState::Written(bool drawingLineOnly) const {
     if (!outcome_.fit) return {};
     const FitResult& f = *outcome_.fit;
     std::vector<bool> used(Count(), true);
@@ -212,18 +190,15 @@ std::string BenchState::ReportText() const {
     report::PointsText drawing(std::span<const Point>(kept.data(), kept.size()));
     const FitOptions options = ReportOptions();
     std::string text;
-    // As the front end words it for the same points.
-    report::WriteFitText({*points_, options, f, {}, digits_, Space()}, &drawing, [&text](std::string_view s) { text += s; });
+    const report::FitReport written{*points_, options, f, {}, digits_, Space()};
+    const auto append = [&text](std::string_view s) { text += s; };
+    drawingLineOnly ? report::WriteDrawingLine(written, &drawing, append) : report::WriteFitText(written, &drawing, append);
     return text;
 }
 
-std::string BenchState::DrawingLine() const {
-    const std::string text = ReportText();
-    const size_t from = text.find(kDrawingMark);
-    if (from == std::string::npos) return {};
-    const size_t start = from + kDrawingMark.size();
-    return text.substr(start, text.find('\n', start) - start);
-}
+std::string BenchState::ReportText() const { return Written(false); }
+
+std::string BenchState::DrawingLine() const { return Written(true); }
 
 std::string BenchState::PointsCsv() const {
     // The header in words a spreadsheet shows as they are; numbers in full, with a point.

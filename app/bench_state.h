@@ -110,6 +110,7 @@ public:
     std::string PointsCsv() const;
 
 private:
+    std::string Written(bool drawingLineOnly) const;
     void Notify(Change c) const {
         if (listener_) listener_(c);
     }

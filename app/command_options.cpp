@@ -1,27 +1,21 @@
 #include "app/command_options.h"
 
 #include "app/uLib.h"
-#include "resources/version_table.h"
+#include "platform/program_text.h"
 
 namespace vozedu {
 
-std::string VersionText(std::string_view program) {
-    std::string text(program);
-    text.append(" (").append(AppInfo->ProductName).append(") ").append(AppInfo->FileVersion);
-    text.append("\nCopyright (C) " VOZEDU_COPYRIGHT_YEAR " ").append(AppInfo->CompanyName);
-    text.append("\nLicense " VOZEDU_LICENSE ": <https://spdx.org/licenses/" VOZEDU_LICENSE ".html>\n"
-                "This is free software: you are free to change and redistribute it.\n"
-                "There is NO WARRANTY, to the extent permitted by law.\n");
-    return text;
+namespace {
+
+platform::ProgramFacts AppFacts() {
+    return {AppInfo->ProductName, AppInfo->FileVersion, AppInfo->CompanyName, AppInfo->Comments};
 }
 
-std::string BugReportLine() { return "Report bugs to: " + AppInfo->Comments + "\n"; }
+} // namespace
 
-std::string UnknownOptionMessage(std::string_view program, std::string_view option) {
-    std::string text(program);
-    text.append(": unknown option '").append(option).append("' (see '").append(program);
-    return text.append(" --help')");
-}
+std::string VersionText(std::string_view program) { return platform::VersionText(program, AppFacts()); }
+
+std::string BugReportLine() { return platform::BugReportLine(AppFacts()); }
 
 WindowOptions ReadWindowOptions(const std::vector<std::string_view>& args) {
     WindowOptions options;

@@ -9,16 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program_text.h"
+
 namespace vozedu {
 
-// "PROGRAM (Vozedu) VERSION", then the copyright and licence lines.
+// "PROGRAM (Vozedu) VERSION", then the copyright and licence lines, from AppInfo.
 std::string VersionText(std::string_view program);
 
 // "Report bugs to: ADDRESS", the last line of --help.
 std::string BugReportLine();
 
 // "PROGRAM: unknown option 'OPTION' (see 'PROGRAM --help')", the words vozedu-report uses too.
-std::string UnknownOptionMessage(std::string_view program, std::string_view option);
+using platform::UnknownOptionMessage;
 
 // The window's options. Its first argument is a file name, and Qt takes its own options (with
 // one dash: -platform, -style, ...) out of the arguments; so only arguments that start with

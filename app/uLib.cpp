@@ -2,8 +2,7 @@
 
 #include "platform/version_info.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <string_view>
 #include <vector>
 
 // Order matters: AppExeName and AppInfo are constant-initialised, so they exist before the
@@ -14,47 +13,19 @@ TAppInfo* AppInfo = nullptr;
 TAppInfo::TAppInfo() : Lang("0409") {}
 
 void TAppInfo::ReadVersionInfo() {
-    using namespace vozedu::platform;
-
-    const char* value = nullptr;
-    std::uint32_t valueLength = 0;
-
-    const std::uint32_t size = VersionInfoSize(FileName);
-    if (static_cast<std::int32_t>(size) <= 0) {
-        return;
-    }
-    std::vector<unsigned char> block(size, 0);
-    // A failed copy leaves the block zero-filled, and the queries then find nothing.
-    VersionInfoData(FileName, size, block.data());
-
-    struct Key {
-        const char* literal;
-        std::string TAppInfo::*field;
+    static constexpr std::string_view kKeys[] = {
+        "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+        "LegalTradeMarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments",
     };
-    static constexpr Key kKeys[] = {
-        {"04E4\\CompanyName", &TAppInfo::CompanyName},
-        {"04E4\\FileDescription", &TAppInfo::FileDescription},
-        {"04E4\\FileVersion", &TAppInfo::FileVersion},
-        {"04E4\\InternalName", &TAppInfo::InternalName},
-        {"04E4\\LegalCopyright", &TAppInfo::LegalCopyright},
-        {"04E4\\LegalTradeMarks", &TAppInfo::LegalTradeMarks},
-        {"04E4\\OriginalFilename", &TAppInfo::OriginalFilename},
-        {"04E4\\ProductName", &TAppInfo::ProductName},
-        {"04E4\\ProductVersion", &TAppInfo::ProductVersion},
-        {"04E4\\Comments", &TAppInfo::Comments},
+    std::string TAppInfo::*const fields[] = {
+        &TAppInfo::CompanyName,     &TAppInfo::FileDescription,  &TAppInfo::FileVersion,
+        &TAppInfo::InternalName,    &TAppInfo::LegalCopyright,   &TAppInfo::LegalTradeMarks,
+        &TAppInfo::OriginalFilename, &TAppInfo::ProductName,     &TAppInfo::ProductVersion,
+        &TAppInfo::Comments,
     };
-    // The query's result is not looked at: a key that the table lacks leaves the value pointer
-    // null (the query clears it on failure), and the field becomes empty text.
-    for (const Key& key : kKeys) {
-        const std::string path = "StringFileInfo\\" + Lang + key.literal;
-        VersionQueryValue(block.data(), size, path, &value, &valueLength);
-        this->*key.field = VersionValueText(value, valueLength);
-    }
-}
-
-std::string VersionValueText(const char* value, std::uint32_t length) {
-    if (value == nullptr) return "";
-    return std::string(value, std::find(value, value + length, '\0'));
+    std::vector<std::string> values = vozedu::platform::VersionStrings(FileName, Lang + "04E4", kKeys);
+    // A file without version data leaves the values as they were.
+    for (size_t i = 0; i < values.size(); ++i) this->*fields[i] = std::move(values[i]);
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // The program's facts about itself, set up before main runs and freed at program end.
 
-#include <cstdint>
 #include <string>
+
+#include "platform/version_info.h"
 
 class TAppInfo {
 public:
@@ -24,12 +25,9 @@ public:
     void ReadVersionInfo();
 };
 
-// The text of a value that a version-data query found: up to its zero byte and never past its
-// length, since a damaged file may hold a key's value as binary data without the zero. Nothing
-// found (a null value) is empty text.
-std::string VersionValueText(const char* value, std::uint32_t length);
-
 // Full path of the running executable (UTF-8).
 extern std::string AppExeName;
 // The one TAppInfo, owned by this unit.
 extern TAppInfo* AppInfo;
+
+using vozedu::platform::VersionValueText;

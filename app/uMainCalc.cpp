@@ -20,7 +20,7 @@
 #include "app/FigureWindow.h"
 #include "app/uLib.h"
 #include "platform/command_line.h"
-#include "platform/text_box.h"
+#include "app/text_box.h"
 #include "platform/text_files.h"
 #include "ui_TFcirc.h"
 
@@ -73,7 +73,7 @@ TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFci
     connect(Bok, &QPushButton::clicked, this,
             [this] { TApplication::Dispatch(this, [this] { BokClick(Bok); }); });
 
-    // After Bok's own connection, so that the figure reads the report Calculate appended.
+    // After Bok's own connection, so that the figure takes the result of the run that Calculate made.
     Figure = new FigureWindow(*this);
     const QKeySequence showFigure(Qt::CTRL | Qt::Key_G);
     connect(new QShortcut(showFigure, this), &QShortcut::activated, Figure, &FigureWindow::ShowBeside);

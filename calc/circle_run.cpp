@@ -36,10 +36,10 @@ constexpr struct {
     std::string_view r = "r: ";
     std::string_view maxDev = "Max avstånd Pkt-Cirkel: ";
     std::string_view meanDev = "Med avstånd Pkt-Cirkel: ";
-    std::string_view announce = "- - - AutoCAD copy-paste - - -";
+    std::string_view announce = kDrawingAnnouncement;
     std::string_view point = "point ";
     std::string_view circle = "circle ";
-    std::string_view end = "- - -";
+    std::string_view end = kReportEnd;
 } kReport;
 
 // From this many points on, each chord meets only the next two; below it, every later one.
@@ -80,25 +80,31 @@ std::string Line(std::initializer_list<std::string_view> parts) {
 
 } // namespace
 
-void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
+const ChordResult& TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     NCentres = 0;
+    Result = {};
     ReadPoints(lines);
-    if (NPts < 3) return;
+    if (NPts < 3) return Result;
 
     FormCandidates();
+    Result.candidates = NCentres;
     addLine(Line({kReport.candidates, std::to_string(NCentres), kReport.candidatesEnd}));
 
     // The points of the drawing line depend on the points alone: for a big run a second thread
     // writes them while this one works out the figures.
-    platform::SecondThread points(WorthASecondThread(OneThread, NPts), [this] { DrawPoints(); });
+    platform::SecondThread points(WorthASecondThread(OneThread || CircleOnly, NPts), [this] { DrawPoints(); });
     const TCoord centre = MeanCentre();
     const float radius = Radius(centre);
+    Result.centre = centre;
     addLine(Line({kReport.x, SingleToStr(centre.x)}));
     addLine(Line({kReport.y, SingleToStr(centre.y)}));
+    Result.radius = radius;
     addLine(Line({kReport.r, SingleToStr(radius)}));
 
     const TDeviations dev = Deviations(centre, radius);
+    Result.maxDeviation = dev.max;
     addLine(Line({kReport.maxDev, SingleToStr(dev.max)}));
+    Result.meanDeviation = dev.mean;
     addLine(Line({kReport.meanDev, SingleToStr(dev.mean)}));
     addLine(Line({kReport.announce}));
 
@@ -106,6 +112,7 @@ void TCircleCalc::Run(const LineSource& lines, const AddLineFn& addLine) {
     DrawCircle(centre, radius);
     addLine(Drawing);
     addLine(Line({kReport.end}));
+    return Result;
 }
 
 void TCircleCalc::ReadPoints(const LineSource& lines) {
@@ -263,8 +270,9 @@ void TCircleCalc::DrawPoints() {
     // thread, and handed back with its capacity.
     std::string line = std::move(Drawing);
     line.clear();
-    line.reserve(static_cast<size_t>(NPts) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
-    for (int64_t i = 0; i < NPts; ++i) {
+    const int64_t drawn = CircleOnly ? 0 : NPts;
+    line.reserve(static_cast<size_t>(drawn) * kDrawingBytesPerPoint + kDrawingBytesOfCircle);
+    for (int64_t i = 0; i < drawn; ++i) {
         const TCoord& pt = Pts[static_cast<size_t>(i)];
         line += kReport.point;
         AppendSingleToStr(line, pt.x);

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/line_source.h"
@@ -16,6 +18,23 @@ struct TCoord {
     float x = 0;
     float y = 0;
 };
+
+// What a run found, for those who show it otherwise than as the report: the figure, the fitting
+// bench, JSON. Each value is the float its report line writes, and is there once that line is:
+// a run that an arithmetic error ended keeps what it had found by then; one of fewer than three
+// points has found nothing.
+struct ChordResult {
+    int64_t candidates = 0;  // centre candidates formed; meaningful once centre is there
+    std::optional<TCoord> centre;
+    std::optional<float> radius;
+    std::optional<float> maxDeviation;
+    std::optional<float> meanDeviation;
+};
+
+// The line before the drawing line and the one after it, which every report of a circle shares,
+// so that a user finds the line to copy into AutoCAD in the same place.
+inline constexpr std::string_view kDrawingAnnouncement = "- - - AutoCAD copy-paste - - -";
+inline constexpr std::string_view kReportEnd = "- - -";
 
 // Receives each report line, without a line break, in order.
 using AddLineFn = std::function<void(const std::string&)>;
@@ -34,9 +53,16 @@ public:
     // result is the same. This keeps the whole run to the calling thread.
     bool OneThread = false;
 
+    // The drawing line without its points: "circle CX,CY R" alone, for a user who has placed the
+    // points already.
+    bool CircleOnly = false;
+
+    // What the last run found, filled as its report lines are given out.
+    ChordResult Result;
+
     // One run. Arithmetic errors are raised as FloatingPointError at the operation where they
-    // happen; the lines already given to addLine stay given.
-    void Run(const LineSource& lines, const AddLineFn& addLine);
+    // happen; the lines already given to addLine stay given, and so does what Result holds.
+    const ChordResult& Run(const LineSource& lines, const AddLineFn& addLine);
 
 private:
     // What one chord contributes to a candidate, worked out in stages as a pair first needs

@@ -15,14 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_options.h"
-#include "app/uLib.h"
 #include "calc/circle_run.h"
 #include "calc/extended.h"
 #include "calc/text_lines.h"
-#include "cli/fit_report.h"
-#include "cli/options.h"
-#include "cli/report_io.h"
+#include "report/fit_report.h"
+#include "report/options.h"
 #include "figure/dxf_writer.h"
 #include "figure/figure.h"
 #include "fit/fit.h"
@@ -30,6 +27,8 @@
 #include "figure/svg_writer.h"
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
+#include "platform/input_output.h"
+#include "platform/program_text.h"
 #include "platform/text_files.h"
 
 #ifdef _WIN32
@@ -86,10 +85,10 @@ int FinishWithFigures(const Options& o, const vozedu::figure::FigureSource& sour
     return 0;
 }
 
-// The figure of a chord run takes its circle from the report's lines.
-int FinishChordFigures(std::string_view text, const Options& o, const std::vector<std::string>& lines) {
+// The figure of a chord run takes its circle from the run's result.
+int FinishChordFigures(std::string_view text, const Options& o, const vozedu::ChordResult& result) {
     if (!o.svg && !o.dxf) return Finish();
-    const std::optional<vozedu::fit::Circle> chord = vozedu::figure::ChordCircleOfReport(lines);
+    const std::optional<vozedu::fit::Circle> chord = vozedu::report::ChordCircle(result);
     // The chord report reads "x y" lines, and so does its figure.
     vozedu::points::ReadOptions plain;
     plain.delimiter = vozedu::points::Delimiter::Blank;
@@ -99,9 +98,10 @@ int FinishChordFigures(std::string_view text, const Options& o, const std::vecto
     return FinishWithFigures(o, {input.points, chord, nullptr, chord ? "" : "Ingen cirkel: färre än tre rader."});
 }
 
-// The chord run, every line handed to addLine; false when an arithmetic error ended it.
-bool RunChords(std::string_view text, const vozedu::AddLineFn& addLine) {
-    vozedu::TCircleCalc calc;
+// The chord run, every line handed to addLine, the drawing line as the options shape it; false
+// when an arithmetic error ended it.
+bool RunChords(vozedu::TCircleCalc& calc, std::string_view text, const Options& o, const vozedu::AddLineFn& addLine) {
+    calc.CircleOnly = o.cadCircleOnly;
     try {
         calc.Run(vozedu::TextLines(text), addLine);
     } catch (const vozedu::FloatingPointError& e) {
@@ -113,34 +113,20 @@ bool RunChords(std::string_view text, const vozedu::AddLineFn& addLine) {
     return true;
 }
 
-// --cad=circle: the drawing line from its circle on, without the points before it.
-std::string CircleOnly(const std::string& line) {
-    if (!line.starts_with("point ")) return line;
-    const size_t circle = line.find("circle ");
-    return circle == std::string::npos ? std::string() : line.substr(circle);
-}
-
-// Every line of the chord run, the drawing line as the options shape it.
-bool RunChords(std::string_view text, const Options& o, const std::function<void(const std::string&)>& addLine) {
-    if (!o.cadCircleOnly) return RunChords(text, addLine);
-    return RunChords(text, [&addLine](const std::string& line) { addLine(CircleOnly(line)); });
-}
-
 int ReportChords(std::string_view text, const Options& o) {
-    std::vector<std::string> lines;
-    const bool done = RunChords(text, o, [&](const std::string& line) {
-        vozedu::cli::WriteLine(line);
-        if (o.svg || o.dxf) lines.push_back(line);
-    });
-    return done ? FinishChordFigures(text, o, lines) : kExitArithmeticError;
+    vozedu::TCircleCalc calc;
+    const bool done = RunChords(calc, text, o, [](const std::string& line) { vozedu::cli::WriteLine(line); });
+    return done ? FinishChordFigures(text, o, calc.Result) : kExitArithmeticError;
 }
 
 // Nothing is written unless the run ends well: half an object is no use to a script.
 int ReportChordsJson(std::string_view text, const Options& o) {
+    vozedu::TCircleCalc calc;
     std::vector<std::string> lines;
-    if (!RunChords(text, o, [&lines](const std::string& line) { lines.push_back(line); })) return kExitArithmeticError;
-    vozedu::cli::Write(vozedu::report::ChordJson(lines));
-    return FinishChordFigures(text, o, lines);
+    if (!RunChords(calc, text, o, [&lines](const std::string& line) { lines.push_back(line); }))
+        return kExitArithmeticError;
+    vozedu::cli::Write(vozedu::report::ChordJson(calc.Result, lines));
+    return FinishChordFigures(text, o, calc.Result);
 }
 
 int ReportFit(std::string_view text, const Options& o) {
@@ -177,7 +163,7 @@ int ReportFit(std::string_view text, const Options& o) {
     const vozedu::fit::FitResult& result = space ? space->fit : planar;
     const vozedu::figure::Digits digits = o.allDigits
                                               ? vozedu::figure::Digits::All()
-                                              : vozedu::figure::Digits::ForTyped(input.decimals);
+                                              : vozedu::figure::Digits::ForPoints(input);
     const vozedu::report::FitReport report{
         input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
     for (const std::string& warning : vozedu::report::RoundnessWarnings(result))
@@ -219,12 +205,12 @@ int Main(int argc, char** argv) {
     if (o.help) {
         vozedu::cli::Write(vozedu::cli::kUsage);
         vozedu::cli::Write("\n");
-        vozedu::cli::Write(vozedu::BugReportLine());
+        vozedu::cli::Write(vozedu::platform::BugReportLine(vozedu::platform::RunningProgramFacts()));
         return 0;
     }
     if (o.version) {
         // The same words as the window's --version, from the version data this file carries.
-        vozedu::cli::Write(vozedu::VersionText(kProgram));
+        vozedu::cli::Write(vozedu::platform::VersionText(kProgram, vozedu::platform::RunningProgramFacts()));
         return 0;
     }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "points/number_text.h"
+
 namespace vozedu::figure {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 std::string Fixed(double v, int decimals) {
     std::array<char, 400> buffer{};
     const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc{}) return RoundTripText(v);
+    if (r.ec != std::errc{}) return points::ShortestText(v);
     std::string text(buffer.data(), r.ptr);
     if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
@@ -22,57 +24,19 @@ std::string Fixed(double v, int decimals) {
 
 } // namespace
 
-std::string RoundTripText(double v) {
-    std::array<char, 32> buffer{};
-    return std::string(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), v).ptr);
-}
-
-std::string PlainText(double v) {
-    if (!std::isfinite(v)) return RoundTripText(v);
-    // The longest, 2^-1074, has 1074 decimals.
-    std::array<char, 1100> buffer{};
-    return std::string(buffer.data(),
-                       std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed).ptr);
-}
-
 std::string Digits::Length(double v) const {
-    if (AllDigits() || !std::isfinite(v)) return RoundTripText(v);
+    if (AllDigits() || !std::isfinite(v)) return points::ShortestText(v);
     return Fixed(v, decimals_);
 }
 
 std::string Digits::StandardError(double v) const {
-    if (AllDigits() || !std::isfinite(v) || v == 0) return RoundTripText(v);
+    if (AllDigits() || !std::isfinite(v) || v == 0) return points::ShortestText(v);
     // The power of ten of the first significant digit, one up where rounding to two digits
     // carries (0.0996 is 0.10).
     int e = static_cast<int>(std::floor(std::log10(std::abs(v))));
     if (std::round(std::abs(v) / std::pow(10.0, e - 1)) >= 100) ++e;
     if (e >= 1) return Fixed(std::round(v / std::pow(10.0, e - 1)) * std::pow(10.0, e - 1), 0);
     return Fixed(v, 1 - e);
-}
-
-int TypedDecimals(std::string_view number) {
-    size_t i = 0;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
-    int decimals = 0;
-    if (i < number.size() && number[i] == '.') {
-        for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++decimals;
-    }
-    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-        int exponent = 0;
-        const char* first = number.data() + i + 1;
-        if (first < number.data() + number.size() && *first == '+') ++first;
-        const auto r = std::from_chars(first, number.data() + number.size(), exponent);
-        if (r.ec == std::errc{}) decimals -= std::clamp(exponent, -400, 400);
-    }
-    // Beyond this a length has no digit left to show in a double.
-    return std::clamp(decimals, 0, 330);
-}
-
-int MostDecimals(std::span<const points::Point> points) {
-    int most = 0;
-    for (const points::Point& p : points) most = std::max({most, TypedDecimals(RoundTripText(p.x)), TypedDecimals(RoundTripText(p.y))});
-    return most;
 }
 
 } // namespace vozedu::figure

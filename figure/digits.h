@@ -4,7 +4,6 @@
 // as typed, since that is all the measurement holds; a standard error two significant digits;
 // "all digits" the shortest text that reads back to the same double.
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +18,9 @@ public:
     static Digits All() { return Digits(-1); }
     // For coordinates typed with at most typedDecimals decimals.
     static Digits ForTyped(int typedDecimals) { return Digits(typedDecimals < 0 ? 1 : typedDecimals + 1); }
+    // For the points of a set as the reader found them typed ("674042.500" has three decimals,
+    // though its double has one): what every front end shows of the same file.
+    static Digits ForPoints(const points::PointSet& set) { return ForTyped(set.decimals); }
 
     bool AllDigits() const { return decimals_ < 0; }
     int Decimals() const { return decimals_; }  // of a length; -1 for all digits
@@ -30,19 +32,5 @@ private:
     explicit Digits(int decimals) : decimals_(decimals) {}
     int decimals_ = -1;
 };
-
-// The decimals a number as typed gives its value: those after the point, less the exponent
-// ("0.125" 3, "12" 0, "1.5e-3" 4, "1.25e2" 0). Text that is no number has none.
-int TypedDecimals(std::string_view number);
-
-// The most decimals among the points' coordinates in their shortest form: the typed decimals
-// where the text is no longer at hand, less any trailing zeros typed.
-int MostDecimals(std::span<const points::Point> points);
-
-// The shortest text that reads back to the same double, in the form std::to_chars chooses.
-std::string RoundTripText(double v);
-// The same digits never with an exponent (6.63e-05 as 0.0000663), for command lines that read
-// none. NaN and the infinities as "nan", "inf", "-inf".
-std::string PlainText(double v);
 
 } // namespace vozedu::figure

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/cp1252.h"
+
 namespace vozedu::figure {
 
 namespace {
@@ -33,13 +35,6 @@ int InsertUnits(points::Unit unit) {
     return 0;
 }
 
-// Windows-1252 at 0x80..0x9F; 0xA0..0xFF are Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // A text as an R12 drawing holds it: in its code page, Windows-1252 ($DWGCODEPAGE), which
 // holds the Swedish letters; any other character as \U+XXXX.
 std::string DxfText(std::string_view utf8) {
@@ -56,11 +51,8 @@ std::string DxfText(std::string_view utf8) {
         for (int k = 1; k < length && i + static_cast<size_t>(k) < utf8.size(); ++k)
             code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
         i += static_cast<size_t>(length);
-        const auto high = std::find(std::begin(kCp1252High), std::end(kCp1252High), code);
-        if (code >= 0xA0 && code <= 0xFF) {
-            out += static_cast<char>(code);
-        } else if (high != std::end(kCp1252High)) {
-            out += static_cast<char>(0x80 + (high - std::begin(kCp1252High)));
+        if (const std::optional<unsigned char> byte = platform::ToCp1252(code); byte) {
+            out += static_cast<char>(*byte);
         } else {
             char hex[16];
             std::snprintf(hex, sizeof hex, "\\U+%04X", static_cast<unsigned>(code));

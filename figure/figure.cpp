@@ -201,27 +201,6 @@ std::string ShortestText(double v) {
     return std::string(buffer.data(), r.ptr);
 }
 
-std::optional<Circle> ChordCircleOfReport(std::span<const std::string> lines) {
-    std::optional<double> x, y, r;
-    for (const std::string& line : lines) {
-        std::optional<double>* target = line.starts_with("x: ")   ? &x
-                                        : line.starts_with("y: ") ? &y
-                                        : line.starts_with("r: ") ? &r
-                                                                  : nullptr;
-        if (!target) continue;
-        // Read as the float it was written from: a text rounded to fewer digits than the exact
-        // decimal still gives that float back.
-        float v = 0;
-        const char* end = line.data() + line.size();
-        const auto read = std::from_chars(line.data() + 3, end, v);
-        *target = read.ec == std::errc{} && read.ptr == end && std::isfinite(v)
-                      ? std::optional<double>(v)
-                      : std::nullopt;
-    }
-    if (!x || !y || !r) return std::nullopt;
-    return Circle{*x, *y, *r};
-}
-
 std::string MethodTitle(Method m) {
     switch (m) {
     case Method::Lsq: return "Minsta kvadrat (lsq)";

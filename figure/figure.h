@@ -146,11 +146,6 @@ void AddLabels(Figure& figure, FigureLabels labels);
 // The unit's word as a label shows it ("mm", "µm"), or empty.
 std::string UnitLabel(points::Unit unit);
 
-// The circle of a chord report: the numbers of its "x: ", "y: " and "r: " lines (the last of
-// each), which are the exact decimals of the floats the chord method computed. Nothing when a
-// line is missing or its number is not finite, as when the run ended early.
-std::optional<Circle> ChordCircleOfReport(std::span<const std::string> lines);
-
 // The title of a method in the legend and the window ("Minsta kvadrat, geometrisk (lsq)").
 std::string MethodTitle(Method m);
 

@@ -170,6 +170,12 @@ double TypedResolution(int decimals);
 // (chosen) points; the harmonics are of that profile.
 FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness = {});
 
+// The fit of the points that kept marks, one flag for each point, with the result over all of
+// them: a point left out has its residual from the circle as it was measured, and is no inlier
+// (inliers then covers every point); the defining points are indexes into all of them.
+FitResult FitKept(std::span<const Point> points, const FitOptions& options, const std::vector<bool>& kept,
+                  const RoundnessOptions& roundness = {});
+
 // The methods one by one. Each checks the points (FitError when degenerate) and returns the
 // result over all of them.
 FitResult FitLsq(std::span<const Point> points);

@@ -20,18 +20,24 @@
 
 namespace vozedu::fit::detail {
 
-// A pass over many points is two halves at once, each on its own thread, their sums added:
-// below kPointsWorthTwoThreads one thread does it all. The halves are the same on every
-// machine, whatever its threads, so that a fit's last digits do not depend on them.
-inline constexpr size_t kPointsWorthTwoThreads = size_t{1} << 16;
+// A pass over many points sums two halves, their sums added: below kPointsInHalves one sum
+// takes them all. The halves are the same on every machine, whatever its threads, so that a
+// fit's last digits do not depend on them. From kPointsWorthASecondThread on, the second half
+// is summed on a thread of its own; below it, starting and joining the thread costs more than
+// the half it takes over, on a machine whose cores are shared above all.
+inline constexpr size_t kPointsInHalves = size_t{1} << 16;
+#ifndef VOZEDU_POINTS_WORTH_A_SECOND_THREAD
+#define VOZEDU_POINTS_WORTH_A_SECOND_THREAD (size_t{1} << 18)
+#endif
+inline constexpr size_t kPointsWorthASecondThread = VOZEDU_POINTS_WORTH_A_SECOND_THREAD;
 
 // pass(first, count) -> Sums over [0, n), Sums having +=. pass must not throw.
 template <class Sums, class Pass>
 Sums InHalves(size_t n, const Pass& pass) {
-    if (n < kPointsWorthTwoThreads) return pass(size_t{0}, n);
+    if (n < kPointsInHalves) return pass(size_t{0}, n);
     const size_t half = n / 2;
     Sums second;
-    platform::SecondThread helper(true, [&] { second = pass(half, n - half); });
+    platform::SecondThread helper(n >= kPointsWorthASecondThread, [&] { second = pass(half, n - half); });
     Sums first = pass(size_t{0}, half);
     helper.Wait();
     first += second;

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/cp1252.h"
+
 namespace vozedu::platform {
 
 namespace {
@@ -113,25 +115,11 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Windows-1252 at 0x80..0x9F. The five codes the code page leaves undefined map to the C1
-// control of the same value, as the system's own conversion does; 0xA0..0xFF are Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 std::string FromCp1252(std::string_view s) {
     std::string out;
     out.reserve(s.size() + s.size() / 2);
     for (const char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b < 0xA0) {
-            AppendUtf8(out, kCp1252High[b - 0x80]);
-        } else {
-            AppendUtf8(out, b);
-        }
+        AppendUtf8(out, platform::FromCp1252(static_cast<unsigned char>(ch)));
     }
     return out;
 }

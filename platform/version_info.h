@@ -3,12 +3,15 @@
 //
 // On Windows this is the VERSIONINFO resource read through the system's version library; on
 // Linux it is the block that vozedu_embed_version() puts into the ELF section named below
-// (layout documented in resources/version_embed.cpp). Either way the three operations behave
+// (layout documented in platform/version_embed.cpp). Either way the three operations behave
 // like the system's version calls: a size, a copy into a caller's block, and a look-up by key
 // path on that block. All text going in and coming out is UTF-8.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Name of the ELF section that carries the version block (a literal, for the section attribute).
 #define VOZEDU_VERSION_SECTION ".vozedu_version"
@@ -42,5 +45,16 @@ bool VersionInfoData(const std::string& fileName, std::uint32_t length, void* bl
 // *length is 0, and the result is false.
 bool VersionQueryValue(void* block, std::uint32_t blockLength, const std::string& path,
                        const char** value, std::uint32_t* length);
+
+// The text of a value that a look-up found: up to its zero byte and never past its length,
+// since a damaged file may hold a key's value as binary data without the zero. Nothing found
+// (a null value) is empty text.
+std::string VersionValueText(const char* value, std::uint32_t length);
+
+// The text values of keys in the string table (as "041D04E4") of the file's version data, in
+// the order of keys; a key that the table lacks gives empty text. Empty when the file has no
+// version data at all.
+std::vector<std::string> VersionStrings(const std::string& fileName, std::string_view table,
+                                        std::span<const std::string_view> keys);
 
 } // namespace vozedu::platform

@@ -31,7 +31,7 @@ std::size_t Align4(std::size_t offset) {
     return (offset + 3) & ~static_cast<std::size_t>(3);
 }
 
-// One node of the block (layout in resources/version_embed.cpp); offsets from the block start.
+// One node of the block (layout in platform/version_embed.cpp); offsets from the block start.
 struct Node {
     std::size_t end;
     std::string_view key;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <span>
 #include <type_traits>
@@ -34,8 +35,14 @@ public:
         std::swap(size_, other.size_);
         return *this;
     }
-    Table(const Table&) = delete;
-    Table& operator=(const Table&) = delete;
+    // A copy holds the same elements; bytes that were never written are copied as bytes.
+    Table(const Table& other) : Table(other.size_) {
+        if (size_) std::memcpy(static_cast<void*>(data_), other.data_, size_ * sizeof(T));
+    }
+    Table& operator=(const Table& other) {
+        if (this != &other) *this = Table(other);
+        return *this;
+    }
     ~Table() { ::operator delete(data_); }
 
     size_t size() const { return size_; }

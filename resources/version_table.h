@@ -1,6 +1,6 @@
 #pragma once
 // The version data of every Vozedu executable, in one place: the Windows resource script
-// (vozedu_version.rc) and the Linux ELF block (version_embed.cpp) are both built from this
+// (vozedu_version.rc) and the Linux ELF block (platform/version_embed.cpp) are both built from this
 // table. The four numbers come from the CMake project version through version_numbers.h.
 //
 // Text is UTF-8. ProductVersion is the string "1.0.0.0" on purpose: the released string table

@@ -21,8 +21,8 @@ cleanup="rm -rf $work"
 source scripts/virtual-screen.sh
 cmake --build build -j2 --target vozedu-report >/dev/null
 
-/usr/bin/python3 bench/make_points.py ring "$lines" "$work/lines.txt" 1
-/usr/bin/python3 bench/make_points.py ring "$points" "$work/points.txt" 2
+/usr/bin/python3 benchmarks/make_points.py ring "$lines" "$work/lines.txt" 1
+/usr/bin/python3 benchmarks/make_points.py ring "$points" "$work/points.txt" 2
 
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }

@@ -13,6 +13,7 @@
 
 #include "app/bench_state.h"
 #include "fit/plane.h"
+#include "tests/support/run_program.h"
 
 using namespace vozedu::bench;
 using namespace vozedu::fit;
@@ -274,3 +275,24 @@ TEST(BenchState, PointsInSpaceAreFittedInThePlaneOfThePointsUsed) {
 }
 
 } // namespace
+
+// Coordinates typed with trailing zeros: the decimals are those typed, not those of the doubles
+// (674042.500 has three, 674042.5 one). The bench's report, its table's numbers and its copies
+// hold the same text as vozedu-report on the same file.
+TEST(BenchState, DigitsAreThoseTypedAsTheCommandLineShowsThem) {
+    const std::string text =
+        "101 674042.500 6580133.250\n102 674052.000 6580123.250\n103 674042.500 6580113.250\n"
+        "104 674032.010 6580123.250\n105 674049.580 6580130.320\n";
+    BenchState s = Loaded(text);
+    s.Refit();
+    ASSERT_TRUE(s.Fit());
+    EXPECT_EQ(s.Digits().Decimals(), 4);
+    const vozedu::test_support::ProgramResult cli =
+        vozedu::test_support::RunProgram(std::string("'") + VOZEDU_REPORT + "' --fit=lsq", text);
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(s.ReportText(), cli.out);
+    // The table's residuals and the panel's radius are written by the same rule.
+    const std::string radiusLine = "r: " + s.Digits().Length(s.Fit()->circle.r) + "\n";
+    EXPECT_NE(cli.out.find(radiusLine), std::string::npos) << radiusLine << cli.out;
+    EXPECT_NE(cli.out.find(": " + s.Digits().Length(s.Fit()->residuals[4]) + "\n"), std::string::npos) << cli.out;
+}

@@ -182,27 +182,6 @@ TEST(Figure, NoCircleShowsThePointsAndTheMessage) {
     EXPECT_GT(MakeFigure({{}, std::nullopt, nullptr, "x"}).extent.Height(), 0);
 }
 
-TEST(Figure, ChordCircleIsReadFromTheReportLinesAsTheirFloats) {
-    const std::vector<std::string> report = {
-        "Origo beräknat från 1 punkter", "x: 404.2462158203125", "y: 212.014022827148438",
-        "r: 372.06494140625", "Max avstånd Pkt-Cirkel: 0"};
-    const std::optional<Circle> c = ChordCircleOfReport(report);
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->x, 404.2462158203125);
-    EXPECT_EQ(c->y, static_cast<double>(212.014022827148438f));
-    EXPECT_EQ(c->r, 372.06494140625);
-    // -0 and an exponent-free tiny value keep their bits.
-    const std::vector<std::string> tiny = {"x: -0.00000000782310927", "y: -0", "r: 5"};
-    ASSERT_TRUE(ChordCircleOfReport(tiny));
-    EXPECT_EQ(ChordCircleOfReport(tiny)->x, static_cast<double>(-0.00000000782310927f));
-    EXPECT_TRUE(std::signbit(ChordCircleOfReport(tiny)->y));
-    // A run that ended early: an infinite radius, or no radius at all.
-    const std::vector<std::string> infinite = {"x: -3.5", "y: 4.5", "r: +Inf"};
-    EXPECT_FALSE(ChordCircleOfReport(infinite));
-    EXPECT_FALSE(ChordCircleOfReport(std::vector<std::string>(report.begin(), report.begin() + 3)));
-    EXPECT_FALSE(ChordCircleOfReport({}));
-}
-
 TEST(Figure, OutliersAreMarkedAndCounted) {
     FitResult fit = MadeFit(Method::Lsq, kGgsCircle, kGgs);
     fit.inliers = {true, true, false, true, true, true};

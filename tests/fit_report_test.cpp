@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <span>
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/fit_report.h"
+#include "calc/extended.h"
+#include "calc/text_lines.h"
+#include "report/fit_report.h"
 
 namespace {
 
@@ -182,6 +185,53 @@ TEST(PointsText, CopiedFromAnExportAsIfWrittenFromTheNumbers) {
             EXPECT_GT(copied, set.points.size() / 4) << "most of the numbers are copied";
             vozedu::report::PointsText typed(set, text);
             EXPECT_EQ(Joined(typed), PlainPointsText(set.points)) << lines << " lines, comma " << comma;
+        }
+    }
+}
+
+// The chord run's circle and JSON come from its result, and hold the numbers its lines show:
+// each line's number, read here as the float it was written from, is the result's.
+TEST(ChordResult, CircleAndJsonAreTheNumbersTheLinesShow) {
+    struct Case {
+        const char* input;
+        bool circle;  // a finite centre and radius were found
+    };
+    const Case cases[] = {
+        {"123.456 456.123\n234.543 543.123\n765.344 122.344\n", true},
+        {"1 7\n2 6\n5 8\n7 7\n9 5\n3 7\n", true},
+        {"-0.00000001 0\n0 0.00000001\n0.00000001 0\n", true},
+        {"1 2\n3 4\n", false},            // two points: no report, nothing found
+        {"0 0\n1 1\n2 2\n", false},       // on one line: the candidates fail
+        {"1e39 2\n1 1\n2 3\n", false},    // overflow while reading: ends early
+    };
+    for (const Case& c : cases) {
+        vozedu::TCircleCalc calc;
+        std::vector<std::string> lines;
+        try {
+            calc.Run(vozedu::TextLines(c.input), [&](const std::string& l) { lines.push_back(l); });
+        } catch (const vozedu::FloatingPointError&) {
+        }
+        // The number of the line with this label, read as a T.
+        const auto shown = [&]<class T>(const char* label, T v) -> std::optional<T> {
+            for (const std::string& l : lines)
+                if (l.starts_with(label)) {
+                    const auto r = std::from_chars(l.data() + std::strlen(label), l.data() + l.size(), v);
+                    if (r.ec == std::errc{} && std::isfinite(v)) return v;
+                }
+            return std::nullopt;
+        };
+        const std::optional<vozedu::fit::Circle> circle = vozedu::report::ChordCircle(calc.Result);
+        ASSERT_EQ(circle.has_value(), c.circle) << c.input;
+        if (circle) {
+            EXPECT_EQ(circle->x, *shown("x: ", 0.0f)) << c.input;
+            EXPECT_EQ(circle->y, *shown("y: ", 0.0f)) << c.input;
+            EXPECT_EQ(circle->r, *shown("r: ", 0.0f)) << c.input;
+            // JSON has the decimal the line shows, not the float it was written from.
+            const std::string json = vozedu::report::ChordJson(calc.Result, lines);
+            for (const char* label : {"r: ", "Max avstånd Pkt-Cirkel: "}) {
+                const std::string key = label[0] == 'r' ? "\"radius\":" : "\"max_deviation\":";
+                EXPECT_NE(json.find(key + ToChars(*shown(label, 0.0))), std::string::npos) << json;
+            }
         }
     }
 }

@@ -275,7 +275,7 @@ std::vector<Point> NoisyCircle(std::mt19937_64& rng, int n, double cx, double cy
 // statistics and sums must add up to the whole's.
 TEST(Fits, ResidualsAndStatisticsRecomputed) {
     std::mt19937_64 rng(11);
-    for (const size_t n : {size_t{40}, 2 * vozedu::fit::detail::kPointsWorthTwoThreads + 1}) {
+    for (const size_t n : {size_t{40}, 2 * vozedu::fit::detail::kPointsInHalves + 1}) {
         const std::vector<Point> pts = NoisyCircle(rng, static_cast<int>(n), 5000, -3000, 250, 0.5);
         for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc}) {
             SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)) + " on " + std::to_string(n));
@@ -321,7 +321,7 @@ TEST(Fits, LsqStatisticsAreThoseOfItsOwnResiduals) {
         exact,
         {{30, 68}, {50, -6}, {110, -20}, {35, 15}, {45, 97}},
         NoisyCircle(rng, 41, 5000, -3000, 250, 0.5),
-        NoisyCircle(rng, 2 * static_cast<int>(vozedu::fit::detail::kPointsWorthTwoThreads) + 3, 674000, 6580000, 250, 0.5),
+        NoisyCircle(rng, 2 * static_cast<int>(vozedu::fit::detail::kPointsInHalves) + 3, 674000, 6580000, 250, 0.5),
     };
     for (const auto& pts : cases) {
         SCOPED_TRACE(pts.size());

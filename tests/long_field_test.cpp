@@ -63,6 +63,9 @@ std::vector<std::string> Report(std::string_view text) {
 }
 
 TEST(LongField, MoreThanTwoToThe31DigitsReadAsTheirValue) {
+#ifdef VOZEDU_SKIP_HUGE_TEXTS
+    GTEST_SKIP() << "read through by the build without sanitizers";
+#endif
     // 2^31 + 2^20 leading zeros before the 1 of the first x.
     const RepeatedZeros text(2049, "1 5\n0 1\n2 3\n");
     if (text.View().empty()) GTEST_SKIP() << "no room for the mapping";

@@ -446,6 +446,9 @@ private:
 };
 
 TEST(ReadPoints, FieldOfTwoToTheThirtyOneDigitsIsSkipped) {
+#ifdef VOZEDU_SKIP_HUGE_TEXTS
+    GTEST_SKIP() << "read through by the build without sanitizers";
+#endif
     const RepeatedText text("1 2\n1", size_t{1} << 31, " 5\n3 4\n5 6\n");
     ASSERT_GT(text.View().size(), size_t{1} << 31) << "no memory map";
     const PointSet set = ReadPoints(text.View());

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/report_io.h"
+#include "platform/input_output.h"
 #include "tests/support/test_folder.h"
 
 namespace {

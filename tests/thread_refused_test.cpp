@@ -18,7 +18,7 @@
 
 #include "calc/circle_run.h"
 #include "calc/text_lines.h"
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 #include "fit/fit.h"
 #include "fit/local.h"
 #include "points/points.h"
@@ -119,8 +119,10 @@ TEST_F(ThreadRefused, PointReaderGivesTheSamePoints) {
 }
 
 TEST_F(ThreadRefused, FitsGiveTheSameCircleToTheLastBit) {
-    const vozedu::points::PointSet set = vozedu::points::ReadPoints(kText);
-    ASSERT_GE(set.points.size(), 2 * vozedu::fit::detail::kPointsWorthTwoThreads);
+    // Enough points that the fits try a second thread.
+    const vozedu::points::PointSet set =
+        vozedu::points::ReadPoints(CircleText(2 * vozedu::fit::detail::kPointsWorthASecondThread));
+    ASSERT_GE(set.points.size(), 2 * vozedu::fit::detail::kPointsWorthASecondThread);
     for (const vozedu::fit::Method m : {vozedu::fit::Method::Lsq, vozedu::fit::Method::Kasa}) {
         const vozedu::fit::FitResult expected = vozedu::fit::Fit(set.points, {m, {}, {}});
         vozedu::fit::FitResult got;

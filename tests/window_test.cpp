@@ -39,7 +39,7 @@
 #include "tests/support/example_report.h"
 #include "app/uMainCalc.h"
 #include "platform/command_line.h"
-#include "platform/text_box.h"
+#include "app/text_box.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;

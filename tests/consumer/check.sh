@@ -21,7 +21,7 @@ for component in libvozedu-fit1 libvozedu-fit-dev; do
 done
 
 headers=$(cd "$prefix/include" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$headers" = "vozedu/fit.h vozedu/plane.h vozedu/points/points.h vozedu/points/table.h vozedu/roundness.h " ] || fail "installed headers: $headers"
+[ "$headers" = "vozedu/fit.h vozedu/plane.h vozedu/points/points.h vozedu/points/table.h vozedu/roundness.h vozedu/version.h " ] || fail "installed headers: $headers"
 lib=$(find "$prefix" -name 'libvozedu-fit.so.*.*' -type f)
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libvozedu-fit.so.1 ] || fail "SONAME of $lib: $soname"
@@ -29,6 +29,8 @@ exported=$(nm -D --defined-only -C "$lib" | awk '{$1=""; $2=""; print}' | sed 's
 others=$(grep -vE '^(typeinfo( name)? for |vtable for )?vozedu::(fit|points)::' <<<"$exported" || true)
 [ -z "$others" ] || fail "the library exports more than its headers' names: $(head -5 <<<"$others")"
 grep -q '^vozedu::fit::Fit(' <<<"$exported" || fail "vozedu::fit::Fit is not exported"
+inner=$(grep -E '::detail::|kExactPowersOfTen' <<<"$exported" || true)
+[ -z "$inner" ] || fail "the library exports its own helpers: $(head -5 <<<"$inner")"
 
 run() {
   local out

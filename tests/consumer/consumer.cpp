@@ -11,6 +11,9 @@
 #include <vozedu/fit.h>
 #include <vozedu/plane.h>
 #include <vozedu/roundness.h>
+#include <vozedu/version.h>
+
+static_assert(VOZEDU_VERSION >= 10000 && VOZEDU_VERSION_MAJOR == VOZEDU_VERSION / 10000);
 
 namespace fit = vozedu::fit;
 

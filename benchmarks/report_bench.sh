@@ -13,7 +13,7 @@ dir=$build/bench-points
 mkdir -p "$dir"
 make() {  # kind, points, seed
   local f=$dir/$1-$2-$3.txt
-  [ -s "$f" ] || /usr/bin/python3 bench/make_points.py "$1" "$2" "$f" "$3"
+  [ -s "$f" ] || /usr/bin/python3 benchmarks/make_points.py "$1" "$2" "$f" "$3"
   echo "$f"
 }
 
@@ -35,5 +35,5 @@ if [ -n "$ref" ]; then
   for kind in circle ring dup level mixed inf overflow; do
     files+=("$(make $kind 1000000 1)" "$(make $kind 200000 2)")
   done
-  bash bench/compare_report.sh "$ref" "$exe" "${files[@]}"
+  bash benchmarks/compare_report.sh "$ref" "$exe" "${files[@]}"
 fi

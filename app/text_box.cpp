@@ -1,4 +1,4 @@
-#include "platform/text_box.h"
+#include "app/text_box.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,8 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/number_writing.h"
 #include "platform/second_thread.h"
-#include "points/decimal.h"
+#include "points/number_text.h"
 
 namespace vozedu::report {
 
@@ -74,117 +75,14 @@ std::optional<double> NumberIn(std::string_view text) {
 
 namespace {
 
-// Room for one number written by WriteNumber: the longest shortest form is 24 characters
-// ("-2.2250738585072014e-308").
-constexpr size_t kNumberRoom = 32;
-
-constexpr uint64_t kTenTo[] = {1,
-                               10,
-                               100,
-                               1000,
-                               10000,
-                               100000,
-                               1000000,
-                               10000000,
-                               100000000,
-                               1000000000,
-                               10000000000,
-                               100000000000,
-                               1000000000000,
-                               10000000000000,
-                               100000000000000,
-                               1000000000000000,
-                               10000000000000000,
-                               100000000000000000,
-                               1000000000000000000};
-
-// m without its trailing zeros, and how many there were.
-struct Stripped {
-    uint64_t digits;
-    int zeros;
-};
-
-Stripped WithoutTrailingZeros(uint64_t m) {
-    int zeros = 0;
-    for (const auto& [power, count] : {std::pair<uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
-        if (m % power == 0) {
-            m /= power;
-            zeros += count;
-        }
-    return {m, zeros};
-}
-
-// The shortest form of a value that is a decimal of at most fifteen significant digits, when
-// that form is the fixed one; nullptr otherwise. Coordinates as typed are such decimals, and
-// this is about twice as quick as to_chars on them.
-//
-// Why it is the same text: two decimals of at most fifteen significant digits lie further
-// apart than the doubles round either of them, so when m 10^-k reads back to the value (the
-// quotient below is exact, as both are exact doubles), m without its trailing zeros is the one
-// shortest digit string, which to_chars then writes in fixed or scientific form, whichever is
-// shorter, fixed on a tie. Only the fixed form is written here.
-char* WriteShortFixed(char* out, double value) {
-    char* const end = out + kNumberRoom;
-    const double a = std::abs(value);
-    if (!(a >= 1e-7 && a < 1e15)) return nullptr;
-    // k makes m = a 10^k an integer of fifteen digits: the binary exponent times log10(2)
-    // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
-    const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
-    int k = 14 - ((binary * 1233) >> 12);
-    double scaled = a * points::kExactPowersOfTen[k];
-    if (scaled >= 1e15) scaled = a * points::kExactPowersOfTen[--k];
-    const auto m = static_cast<uint64_t>(scaled + 0.5);
-    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / points::kExactPowersOfTen[k] != a)
-        return nullptr;
-    const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
-    const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;
-    const int fraction = std::max(k - zeros, 0);  // digits after the point
-    const int whole = significant + zeros - k;     // before it; none or less for 0.000ddd
-    const int fixedLength = std::max(whole, 1) + (fraction > 0 ? fraction + 1 : 0);
-    const int scientificLength = significant + (significant > 1) + 4;  // d.ddde+XX
-    // This also keeps fraction below 19, so that 10^fraction below fits in 64 bits.
-    if (scientificLength < fixedLength) return nullptr;
-    if (value < 0) *out++ = '-';
-    // The whole part is a's own (a below 10^15 truncates exactly, and a decimal with a fraction
-    // lies further from the next integer than a is from it). The fraction's digits are written
-    // as those of 10^fraction + the fraction, whose leading 1 then becomes the point: that keeps
-    // its leading zeros. Digits go straight to out; copied from a buffer just written, they
-    // would wait for the stores to land.
-    const auto integer = static_cast<uint64_t>(a);
-    out = std::to_chars(out, end, integer).ptr;
-    if (fraction == 0) return out;
-    const uint64_t unit = kTenTo[fraction];
-    char* const point = out;
-    out = std::to_chars(out, end, unit + significantDigits - integer * unit).ptr;
-    *point = '.';
-    return out;
-}
-
-// The shortest text that reads back to the same double, as to_chars writes it; out has room
-// for kNumberRoom bytes.
-char* WriteNumber(char* out, double value) {
-    if (char* end = WriteShortFixed(out, value)) return end;
-    return std::to_chars(out, out + kNumberRoom, value).ptr;
-}
+using points::Extreme;
+using points::kExtremeRoom;
+using points::kNumberRoom;
+using points::WritePlainNumber;
 
 void Append(std::string& text, double value) {
     char buffer[kNumberRoom];
-    text.append(buffer, WriteNumber(buffer, value));
-}
-
-// The shortest digits that read back to the same double, never with an exponent, since CAD
-// command lines read none. Within [1e-7, 1e15) the text fits kNumberRoom; outside, it may take
-// up to kExtremeRoom (2^-1074 has 1074 decimals).
-constexpr size_t kExtremeRoom = 1100;
-bool Extreme(double value) {
-    const double a = std::abs(value);
-    return a != 0 && !(a >= 1e-7 && a < 1e15);
-}
-
-char* WritePlainNumber(char* out, double value) {
-    if (char* end = WriteShortFixed(out, value)) return end;
-    if (!std::isfinite(value)) return std::to_chars(out, out + kNumberRoom, value).ptr;
-    return std::to_chars(out, out + (Extreme(value) ? kExtremeRoom : kNumberRoom), value, std::chars_format::fixed).ptr;
+    text.append(buffer, points::WriteNumber(buffer, value));
 }
 
 void AppendPlain(std::string& text, double value) {
@@ -254,12 +152,6 @@ bool ManyLeftOut(const fit::FitResult& result) {
 std::string Number(double value) {
     std::string text;
     Append(text, value);
-    return text;
-}
-
-std::string PlainNumber(double value) {
-    std::string text;
-    AppendPlain(text, value);
     return text;
 }
 
@@ -396,7 +288,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     }
     if (r.input.skippedLines > 0)
         lines.push_back("Överhoppade rader: " + std::to_string(r.input.skippedLines));
-    lines.push_back("- - - AutoCAD copy-paste - - -");
+    lines.emplace_back(kDrawingAnnouncement);
     return lines;
 }
 
@@ -449,10 +341,7 @@ std::vector<std::string_view> PointsText::Blocks() {
     return blocks;
 }
 
-void WriteFitText(const FitReport& r, PointsText* points, const std::function<void(std::string_view)>& write) {
-    std::string head;
-    for (const std::string& line : HeadLines(r)) (head += line) += '\n';
-    write(head);
+void WriteDrawingLine(const FitReport& r, PointsText* points, const std::function<void(std::string_view)>& write) {
     if (!r.shape.cadCircleOnly)
         for (const std::string_view block : points->Blocks()) write(block);
     // The circles the method defines: for the minimum zone both of its zone.
@@ -473,8 +362,16 @@ void WriteFitText(const FitReport& r, PointsText* points, const std::function<vo
         tail += ' ';
         AppendPlain(tail, c.r);
     }
-    tail += " \n- - -\n";
+    tail += ' ';
     write(tail);
+}
+
+void WriteFitText(const FitReport& r, PointsText* points, const std::function<void(std::string_view)>& write) {
+    std::string head;
+    for (const std::string& line : HeadLines(r)) (head += line) += '\n';
+    write(head);
+    WriteDrawingLine(r, points, write);
+    write(std::string("\n").append(kReportEnd) + "\n");
 }
 
 namespace {
@@ -598,27 +495,28 @@ std::string SkippedNote(const points::PointSet& input) {
            "\". See --columns and --delimiter.";
 }
 
-std::string ChordJson(const std::vector<std::string>& lines) {
+std::optional<fit::Circle> ChordCircle(const ChordResult& result) {
+    if (!result.centre || !result.radius) return std::nullopt;
+    const TCoord c = *result.centre;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(*result.radius)) return std::nullopt;
+    return fit::Circle{c.x, c.y, *result.radius};
+}
+
+std::string ChordJson(const ChordResult& result, const std::vector<std::string>& lines) {
     Json j;
     j["method"] = "chords";
     j["report"] = lines;
-    // Lines 1 to 6: the candidate count, then "label: number".
-    if (lines.size() >= 6) {
-        const auto after = [&](size_t i) -> Json {
-            const size_t colon = lines[i].rfind(": ");
-            const auto v = colon == std::string::npos ? std::nullopt : NumberIn(std::string_view(lines[i]).substr(colon + 2));
-            return v && std::isfinite(*v) ? Json(*v) : Json(nullptr);
+    if (result.centre) {
+        // Each number as its line shows it: a script that compares the two finds them equal.
+        const auto shown = [](std::optional<float> v) -> Json {
+            const auto read = v ? NumberIn(SingleToStr(*v)) : std::nullopt;
+            return read && std::isfinite(*read) ? Json(*read) : Json(nullptr);
         };
-        const std::string_view first = lines[0];
-        const size_t from = first.rfind("från "), to = first.rfind(" punkter");
-        const auto count = from != std::string::npos && to != std::string::npos && to > from + 6
-                               ? NumberIn(first.substr(from + 6, to - from - 6))
-                               : std::nullopt;
-        j["centre_candidates"] = count ? Json(static_cast<int64_t>(*count)) : Json(nullptr);
-        j["centre"] = {{"x", after(1)}, {"y", after(2)}};
-        j["radius"] = after(3);
-        j["max_deviation"] = after(4);
-        j["mean_deviation"] = after(5);
+        j["centre_candidates"] = result.candidates;
+        j["centre"] = {{"x", shown(result.centre->x)}, {"y", shown(result.centre->y)}};
+        j["radius"] = shown(result.radius);
+        j["max_deviation"] = shown(result.maxDeviation);
+        j["mean_deviation"] = shown(result.meanDeviation);
     }
     return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

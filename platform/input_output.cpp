@@ -1,4 +1,4 @@
-#include "cli/report_io.h"
+#include "platform/input_output.h"
 
 #include <sys/stat.h>
 

@@ -33,7 +33,7 @@
 // The version numbers above are those of the CMake project at the time of the build.
 
 #include "platform/version_info.h"
-#include "version_table.h"
+#include "resources/version_table.h"
 
 #include <array>
 #include <cstddef>

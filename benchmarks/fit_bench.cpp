@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/fit_report.h"
+#include "report/fit_report.h"
 #include "fit/fit.h"
 
 namespace {

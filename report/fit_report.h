@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/circle_run.h"
 #include "figure/digits.h"
 #include "fit/fit.h"
 #include "fit/plane.h"
@@ -74,6 +75,8 @@ constexpr size_t kPointsPerBlock = size_t{1} << 16;
 // The text report, each line with its line feed, handed to write in pieces; points is the text
 // of report's points, not asked for when the drawing line leaves them out.
 void WriteFitText(const FitReport& report, PointsText* points, const std::function<void(std::string_view)>& write);
+// Its drawing line alone, without the line break.
+void WriteDrawingLine(const FitReport& report, PointsText* points, const std::function<void(std::string_view)>& write);
 std::string FitJson(const FitReport& report);
 
 // The object that FitJson writes. Where tables is false, the keys of the tables of numbers, one
@@ -87,8 +90,12 @@ std::string_view UnitName(points::Unit unit);
 // lines were skipped, and the first of them. Empty when none was.
 std::string SkippedNote(const points::PointSet& input);
 
-// The chord report's lines as JSON: the lines themselves and the numbers they show.
-std::string ChordJson(const std::vector<std::string>& lines);
+// The chord run's circle, for its figure: none where the run ended before its radius or found
+// no finite one.
+std::optional<fit::Circle> ChordCircle(const ChordResult& result);
+
+// The chord report as JSON: its lines themselves, and the numbers of result as they show them.
+std::string ChordJson(const ChordResult& result, const std::vector<std::string>& lines);
 
 // The profile's warnings (a gap wider than the cut-off wavelength, too few points for it) as
 // standard error words them.
@@ -99,7 +106,5 @@ bool ManyLeftOut(const fit::FitResult& result);
 
 // The shortest text that reads back to the same double.
 std::string Number(double value);
-// The same never with an exponent, as the drawing line writes it.
-std::string PlainNumber(double value);
 
 } // namespace vozedu::report

@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "report/options.h"
 
 #include <algorithm>
 #include <array>

@@ -19,7 +19,7 @@
 #include "app/Application.h"
 #include "app/uMainCalc.h"
 #include "platform/command_line.h"
-#include "platform/text_box.h"
+#include "app/text_box.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """vozedu.fit from Python against fit_bench, the same fit called from C++, on 10^6 points.
 
-    PYTHONPATH=build/python/module /usr/bin/python3 bench/python_fit_bench.py build/bench/fit_bench
+    PYTHONPATH=build/python/module /usr/bin/python3 benchmarks/python_fit_bench.py build/benchmarks/fit_bench
 
 The points are fit_bench's own (radius 250 round grid coordinates, uniform noise of +-0.5, in
 order round the circle), which it writes with --write-points=N, so that each fit does the same
@@ -10,7 +10,7 @@ side is set beside the other's: on a machine that others use too, the fastest ru
 they disturbed least, and taking turns gives both sides the same spells of load. Pin both to
 the same cores to compare like with like:
 
-    taskset -c 6,7 /usr/bin/python3 bench/python_fit_bench.py build/bench/fit_bench [ROUNDS]
+    taskset -c 6,7 /usr/bin/python3 benchmarks/python_fit_bench.py build/benchmarks/fit_bench [ROUNDS]
 """
 
 import json
