@@ -144,6 +144,7 @@ void SetReference(FitResult& result, const detail::Reference& ref, const detail:
         result.definingPoints.push_back(indexOf.empty() ? i : indexOf[static_cast<size_t>(i)]);
     std::sort(result.definingPoints.begin(), result.definingPoints.end());
     if (result.method == Method::Mzc) {
+        result.centreNotUnique = ref.defining.size() == 2;
         result.innerRadius = ref.inner * scale;
         result.outerRadius = ref.outer * scale;
         result.roundness = (ref.outer - ref.inner) * scale;
