@@ -590,12 +590,16 @@ double Residual(const Circle& c, const Point& p) {
     return std::sqrt(dx * dx + dy * dy) - c.r;
 }
 
-FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness) {
+void CheckOptions(const FitOptions& options, const RoundnessOptions& roundness) {
     CheckPositive(options.radius, "radius");
     if (!options.autoInliers) CheckPositive(options.inliers, "inliers");
     CheckPositive(roundness.filter, "filter");
     if (options.radius && options.method != Method::Lsq)
         throw FitError(FitErrc::FixedRadiusNeedsLsq);
+}
+
+FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness) {
+    CheckOptions(options, roundness);
     const bool robust = options.autoInliers || options.inliers;
     const bool reference = options.method == Method::Mcc || options.method == Method::Mic || options.method == Method::Mzc;
     const bool profiled = roundness.filter || roundness.harmonics > 0;
@@ -652,6 +656,9 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
     }
     result.inliers = std::move(used);
     result.inlierDistance = distance;
+    // The design radius as given: in the frame a subnormal one loses digits, or all of them,
+    // far below what the residuals resolve.
+    if (options.radius) result.circle.r = *options.radius;
     CheckRepresentable(result);
     return result;
 }

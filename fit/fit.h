@@ -159,6 +159,10 @@ struct RoundnessOptions {
     double resolution = 0;
 };
 
+// The checks of the options that need no points, which Fit makes first: a radius, an inlier
+// distance and a filter cut-off are positive finite numbers. FitError otherwise.
+void CheckOptions(const FitOptions& options, const RoundnessOptions& roundness = {});
+
 // The resolution of coordinates typed with that many decimals, for RoundnessOptions: 0 (not
 // known) for none.
 double TypedResolution(int decimals);

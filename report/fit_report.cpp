@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/number_writing.h"
+#include "platform/error_text.h"
 #include "platform/second_thread.h"
 #include "points/number_text.h"
 
@@ -93,7 +94,7 @@ void AppendPlain(std::string& text, double value) {
 // The points' numbers as they stand in the text they were read from, where that is their
 // shortest form: a copy is several times as quick as writing the number anew.
 struct TypedIn {
-    std::span<const points::TypedPoint> points;  // one for each point, or none
+    std::span<const points::detail::TypedPoint> points;  // one for each point, or none
     std::string_view text;
     bool comma = false;    // the text's decimal mark, which the copies make a point
     bool shortest = true;  // the lengths are of shortest forms, not of whole plain decimals
@@ -105,7 +106,7 @@ struct TypedIn {
 char* WriteTypedNumber(char* out, double value, const TypedIn& in, uint64_t offset, unsigned length) {
     const std::string_view text = in.text;
     if (length == 0 || offset > text.size() || text.size() - offset < length) return WritePlainNumber(out, value);
-    if (!in.shortest) length = static_cast<unsigned>(points::ShortestIn(text.substr(offset, length)));
+    if (!in.shortest) length = static_cast<unsigned>(points::detail::ShortestIn(text.substr(offset, length)));
     if (length == 0) return WritePlainNumber(out, value);
     const char* const typed = text.data() + offset;
     // A shortest form with an exponent ends in e+XX, e-XX or e-XXX.
@@ -133,7 +134,7 @@ char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, cha
             *p++ = ',';
             p = WritePlainNumber(p, points[i].y);
         } else {
-            const points::TypedPoint& t = typed.points[i];
+            const points::detail::TypedPoint& t = typed.points[i];
             p = WriteTypedNumber(p, points[i].x, typed, t.x, t.xLength);
             *p++ = ',';
             p = WriteTypedNumber(p, points[i].y, typed, static_cast<uint64_t>(int64_t{t.x} + t.y), t.yLength);
@@ -197,6 +198,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     lines.push_back(std::string(en ? "E: " : "x: ") + length(centre[0]));
     lines.push_back(std::string(en ? "N: " : "y: ") + length(centre[1]));
     if (r.space) lines.push_back("z: " + length(centre[2]));
+    if (r.planHeight) lines.push_back("z: " + length(*r.planHeight));
     lines.push_back("r: " + length(f.circle.r));
     if (f.innerRadius && f.outerRadius) {
         lines.push_back("Inre r: " + length(*f.innerRadius));
@@ -267,7 +269,10 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     }
     if (!shown.empty()) {
         lines.push_back(r.shape.everyResidual ? "Avvikelser, punkt: avvikelse" : "Största avvikelser, punkt: avvikelse");
-        for (const size_t i : shown) lines.push_back(r.input.Name(i) + ": " + length(f.residuals[i]));
+        for (const size_t i : shown) {
+            const std::string code = r.input.HasCodes() ? r.input.Code(i) : "";
+            lines.push_back(r.input.Name(i) + (code.empty() ? "" : " (" + code + ")") + ": " + length(f.residuals[i]));
+        }
     }
     if (f.filter) {
         const char* how = f.resampledLinearly ? " (linjärt)" : " (periodisk kubisk spline)";
@@ -298,7 +303,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 
 } // namespace
 
-PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed,
+PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::detail::TypedPoint> typed,
                        std::string_view text, char decimalMark, bool typedShortest)
     : points_(points),
       typed_(typed),
@@ -380,105 +385,238 @@ void WriteFitText(const FitReport& r, PointsText* points, const std::function<vo
 
 namespace {
 
-// The names of the points as a JSON array, written straight: a million of them through the
-// JSON library cost a good part of a run.
-std::string NamesJson(const points::PointSet& input, size_t n) {
-    std::string text = "[";
-    text.reserve(n * 10 + 2);
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) text += ',';
-        if (input.HasNameColumn()) {
-            text += Json(input.Name(i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+// The fit's object as a run of keys and values, into a tree for a caller that takes the
+// values, or straight into text. Only scalars are made as JSON values: the library's destructor
+// of an array or object allocates, which under memory pressure ends the process instead of
+// reporting the shortage, and a tree of a million residuals is also a good part of a run.
+class JsonSink {
+public:
+    virtual ~JsonSink() = default;
+    virtual void Key(std::string_view key) = 0;  // of the next value, inside an object
+    virtual void Scalar(const Json& value) = 0;  // a number, string, bool or null
+    virtual void Open(bool object) = 0;          // an object, or else an array
+    virtual void Close() = 0;
+
+    void Put(std::string_view key, const Json& value) {
+        Key(key);
+        Scalar(value);
+    }
+    template <class Range, class Each>
+    void PutArray(std::string_view key, const Range& values, const Each& each) {
+        Key(key);
+        Open(false);
+        for (const auto& v : values) Scalar(each(v));
+        Close();
+    }
+};
+
+// The text as the library's dump writes it, every scalar through its serializer.
+class JsonText final : public JsonSink {
+public:
+    explicit JsonText(std::string& out)
+        : out_(out), serializer_(nlohmann::detail::output_adapter<char>(out), ' ', Json::error_handler_t::replace) {}
+
+    void Key(std::string_view key) override {
+        Separate();
+        ((out_ += '"') += key) += "\":";
+        afterKey_ = true;
+    }
+    void Scalar(const Json& value) override {
+        Separate();
+        serializer_.dump(value, false, false, 0);
+    }
+    void Open(bool object) override {
+        Separate();
+        out_ += object ? '{' : '[';
+        closers_.push_back(object ? '}' : ']');
+        first_ = true;
+    }
+    void Close() override {
+        out_ += closers_.back();
+        closers_.pop_back();
+        first_ = false;
+    }
+
+private:
+    void Separate() {
+        if (!afterKey_ && !first_) out_ += ',';
+        afterKey_ = first_ = false;
+    }
+
+    std::string& out_;
+    nlohmann::detail::serializer<Json> serializer_;
+    std::string closers_;
+    bool first_ = true, afterKey_ = false;
+};
+
+class JsonTree final : public JsonSink {
+public:
+    void Key(std::string_view key) override { key_ = key; }
+    void Scalar(const Json& value) override { Slot() = value; }
+    void Open(bool object) override {
+        Json& slot = Slot();
+        slot = object ? Json::object() : Json::array();
+        // Stays where it is: its parent grows only once it is closed.
+        open_.push_back(&slot);
+    }
+    void Close() override { open_.pop_back(); }
+    Json Take() { return std::move(root_); }
+
+private:
+    Json& Slot() {
+        if (open_.empty()) return root_;
+        Json& top = *open_.back();
+        if (top.is_object()) return top[key_];
+        top.push_back(nullptr);
+        return top.back();
+    }
+
+    Json root_;
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+Json Same(const Json& v) { return v; }
+
+void EmitFit(const FitReport& r, bool tables, JsonSink& out) {
+    const fit::FitResult& f = r.result;
+    const auto number = [](double v) { return JsonNumber(v); };
+    const auto xy = [&out](std::string_view key, const Json& x, const Json& y) {
+        out.Key(key);
+        out.Open(true);
+        out.Put("x", x);
+        out.Put("y", y);
+    };
+    out.Open(true);
+    out.Put("method", fit::MethodName(f.method));
+    out.Put("points", PointsUsed(f));
+    out.Put("skipped_lines", r.input.skippedLines);
+    out.PutArray("skipped", r.input.SkippedLineNumbers(10), Same);
+    if (tables) {
+        // By their names where the input has a name column, else by their lines from 1.
+        out.Key("names");
+        out.Open(false);
+        for (size_t i = 0; i < f.residuals.size(); ++i)
+            out.Scalar(r.input.HasNameColumn() ? Json(r.input.Name(i)) : Json(std::to_string(r.input.LineOf(i) + 1)));
+        out.Close();
+    } else {
+        out.Put("names", nullptr);
+    }
+    if (r.input.HasCodes()) {
+        if (tables) {
+            out.Key("codes");
+            out.Open(false);
+            for (size_t i = 0; i < f.residuals.size(); ++i) out.Scalar(r.input.Code(i));
+            out.Close();
         } else {
-            ((text += '"') += std::to_string(input.LineOf(i) + 1)) += '"';
+            out.Put("codes", nullptr);
         }
     }
-    return text += ']';
-}
-
-constexpr std::string_view kNamesPlaceholder = ",\"names\":null";
-
-Json Value(const FitReport& r, bool tables) {
-    const fit::FitResult& f = r.result;
-    Json j;
-    j["method"] = fit::MethodName(f.method);
-    j["points"] = PointsUsed(f);
-    j["skipped_lines"] = r.input.skippedLines;
-    j["skipped"] = r.input.SkippedLineNumbers(10);
-    j["names"] = nullptr;  // in its place by FitJson, or as a table by FitJsonValue
-    Json axes = Json::array({AxisName(r, 0), AxisName(r, 1)});
-    if (r.space) axes.push_back(AxisName(r, 2));
-    j["axes"] = axes;
-    j["unit"] = r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit));
+    out.Key("axes");
+    out.Open(false);
+    for (int axis = 0; axis < (r.space ? 3 : 2); ++axis) out.Scalar(AxisName(r, axis));
+    out.Close();
+    if (r.space || r.planHeight) out.Put("plane", r.space ? "fit" : "xy");
+    out.Put("unit", r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit)));
     if (r.space) {
         const fit::SpaceFit& s = *r.space;
-        j["centre"] = {{"x", s.centre.x}, {"y", s.centre.y}, {"z", s.centre.z}};
-        j["normal"] = {{"x", s.plane.normal.x}, {"y", s.plane.normal.y}, {"z", s.plane.normal.z}};
-        j["flatness"] = s.flatness;
-        j["plane_distances"] = tables ? Json(std::span<const double>(s.distances)) : Json(nullptr);
+        xy("centre", s.centre.x, s.centre.y);
+        out.Put("z", s.centre.z);
+        out.Close();
+        xy("normal", s.plane.normal.x, s.plane.normal.y);
+        out.Put("z", s.plane.normal.z);
+        out.Close();
+        out.Put("flatness", s.flatness);
+        if (tables) {
+            out.PutArray("plane_distances", s.distances, Same);
+        } else {
+            out.Put("plane_distances", nullptr);
+        }
     } else {
-        j["centre"] = {{"x", f.circle.x}, {"y", f.circle.y}};
+        xy("centre", f.circle.x, f.circle.y);
+        if (r.planHeight) out.Put("z", *r.planHeight);
+        out.Close();
     }
-    j["radius"] = f.circle.r;
+    out.Put("radius", f.circle.r);
     if (f.innerRadius && f.outerRadius) {
-        j["inner_radius"] = *f.innerRadius;
-        j["outer_radius"] = *f.outerRadius;
+        out.Put("inner_radius", *f.innerRadius);
+        out.Put("outer_radius", *f.outerRadius);
     }
-    j["rms"] = JsonNumber(f.rms);
-    j["sigma"] = JsonNumber(f.sigma);
-    j["max_deviation"] = f.maxDeviation;
-    j["mean_deviation"] = f.meanDeviation;
-    j["roundness"] = f.roundness;
-    j["ront"] = f.ront;
-    j["ronp"] = f.ronp;
-    j["ronv"] = f.ronv;
-    j["ronq"] = JsonNumber(f.ronq);
-    if (f.filter) j["filter"] = {{"upr", *f.filter}, {"resampled", f.resampled}};
-    if (f.largestGap) j["largest_gap"] = *f.largestGap;
-    if (!f.warnings.empty()) {
-        Json list = Json::array();
-        for (const fit::FitWarning w : f.warnings)
-            list.push_back(w == fit::FitWarning::GapWiderThanCutoff ? "gap_wider_than_cutoff" : "few_points_per_cutoff");
-        j["warnings"] = std::move(list);
+    out.Put("rms", JsonNumber(f.rms));
+    out.Put("sigma", JsonNumber(f.sigma));
+    out.Put("max_deviation", f.maxDeviation);
+    out.Put("mean_deviation", f.meanDeviation);
+    out.Put("roundness", f.roundness);
+    out.Put("ront", f.ront);
+    out.Put("ronp", f.ronp);
+    out.Put("ronv", f.ronv);
+    out.Put("ronq", JsonNumber(f.ronq));
+    if (f.filter) {
+        out.Key("filter");
+        out.Open(true);
+        out.Put("upr", *f.filter);
+        out.Put("resampled", f.resampled);
+        out.Close();
     }
+    if (f.largestGap) out.Put("largest_gap", *f.largestGap);
+    if (!f.warnings.empty())
+        out.PutArray("warnings", f.warnings, [](fit::FitWarning w) {
+            return Json(w == fit::FitWarning::GapWiderThanCutoff ? "gap_wider_than_cutoff" : "few_points_per_cutoff");
+        });
     if (!f.harmonics.empty()) {
-        Json list = Json::array();
-        for (const fit::Harmonic& h : f.harmonics)
-            list.push_back({{"upr", h.upr}, {"amplitude", h.amplitude}, {"phase", h.phase}});
-        j["harmonics"] = std::move(list);
+        out.Key("harmonics");
+        out.Open(false);
+        for (const fit::Harmonic& h : f.harmonics) {
+            out.Open(true);
+            out.Put("upr", h.upr);
+            out.Put("amplitude", h.amplitude);
+            out.Put("phase", h.phase);
+            out.Close();
+        }
+        out.Close();
     }
-    if (r.shape.residuals) j["residuals"] = tables ? Json(std::span<const double>(f.residuals)) : Json(nullptr);
+    if (r.shape.residuals) {
+        if (tables) {
+            out.PutArray("residuals", std::span<const double>(f.residuals), Same);
+        } else {
+            out.Put("residuals", nullptr);
+        }
+    }
     if (f.standardErrors) {
-        j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)}, {"y", JsonNumber(f.standardErrors->y)}};
-        if (f.standardErrors->radius) j["standard_errors"]["radius"] = JsonNumber(*f.standardErrors->radius);
-        j["iterations"] = f.iterations;
+        xy("standard_errors", number(f.standardErrors->x), number(f.standardErrors->y));
+        if (f.standardErrors->radius) out.Put("radius", number(*f.standardErrors->radius));
+        out.Close();
+        out.Put("iterations", f.iterations);
         // A fit that does not converge is an error, not a result.
-        j["converged"] = true;
+        out.Put("converged", true);
     }
-    if (!f.inliers.empty()) j["inliers"] = tables ? Json(f.inliers) : Json(nullptr);
-    if (f.inlierDistance) j["inlier_distance"] = *f.inlierDistance;
-    if (!f.definingPoints.empty()) j["defining_points"] = f.definingPoints;
-    if (f.centreNotUnique) j["centre_unique"] = false;
-    return j;
+    if (!f.inliers.empty()) {
+        if (tables) {
+            out.PutArray("inliers", f.inliers, [](bool in) { return Json(in); });
+        } else {
+            out.Put("inliers", nullptr);
+        }
+    }
+    if (f.inlierDistance) out.Put("inlier_distance", *f.inlierDistance);
+    if (!f.definingPoints.empty()) out.PutArray("defining_points", f.definingPoints, Same);
+    if (f.centreNotUnique) out.Put("centre_unique", false);
+    out.Close();
 }
 
 } // namespace
 
 std::string FitJson(const FitReport& r) {
-    std::string text = Value(r, true).dump();
-    const size_t at = text.find(kNamesPlaceholder);
-    if (at != text.npos) text.replace(at + kNamesPlaceholder.size() - 4, 4, NamesJson(r.input, r.result.residuals.size()));
-    return text + "\n";
+    std::string text;
+    text.reserve(r.result.residuals.size() * 32 + 1024);
+    JsonText out(text);
+    EmitFit(r, true, out);
+    return text += '\n';
 }
 
 Json FitJsonValue(const FitReport& r, bool tables) {
-    Json j = Value(r, tables);
-    if (tables) {
-        Json names = Json::array();
-        for (size_t i = 0; i < r.result.residuals.size(); ++i) names.push_back(r.input.Name(i));
-        j["names"] = std::move(names);
-    }
-    return j;
+    JsonTree tree;
+    EmitFit(r, tables, tree);
+    return tree.Take();
 }
 
 std::string_view UnitName(points::Unit unit) {
@@ -496,8 +634,28 @@ std::string SkippedNote(const points::PointSet& input) {
     if (input.skippedLines == 0) return "";
     const std::vector<int64_t> first = input.SkippedLineNumbers(1);
     const std::string lines = input.skippedLines == 1 ? "1 line was" : std::to_string(input.skippedLines) + " lines were";
-    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + input.firstSkipped +
-           "\". See --columns and --delimiter.";
+    const std::string fields =
+        input.firstSkippedFields == 0
+            ? ""
+            : " (" + std::to_string(input.firstSkippedFields) + " fields where the columns are " +
+                  std::to_string(input.fieldsPerPoint) + ")";
+    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + WithControlsEscaped(input.firstSkipped) +
+           "\"" + fields + ". See --columns and --delimiter.";
+}
+
+bool InPlan(const points::PointSet& input, PlaneChoice choice) {
+    return choice == PlaneChoice::XY || (choice == PlaneChoice::Auto && input.axes == points::Axes::EN);
+}
+
+double MeanHeight(const points::PointSet& input) {
+    // Kahan's sum: a million heights of a few metres keep every digit.
+    double sum = 0, lost = 0;
+    for (const double z : input.z) {
+        const double y = z - lost, t = sum + y;
+        lost = (t - sum) - y;
+        sum = t;
+    }
+    return input.z.empty() ? 0 : sum / static_cast<double>(input.z.size());
 }
 
 std::optional<fit::Circle> ChordCircle(const ChordResult& result) {

@@ -804,6 +804,25 @@ TEST(Fits, FixedRadiusFindsTheBestCentre) {
     }
 }
 
+// Any positive finite design radius is the result's as given, the smallest subnormal included;
+// one far below the points' spread leaves the centre where the sum of squared distances is
+// least, the centroid.
+TEST(Fits, DesignRadiusIsReportedAsGiven) {
+    double cx = 0, cy = 0;
+    for (const Point& p : kGanderGolubStrebel) {
+        cx += p.x / static_cast<double>(kGanderGolubStrebel.size());
+        cy += p.y / static_cast<double>(kGanderGolubStrebel.size());
+    }
+    for (const double r : {5e-324, 1e-310, std::numeric_limits<double>::min(), 1e-300, 1e-20}) {
+        SCOPED_TRACE(r);
+        const FitResult f = Fit(kGanderGolubStrebel, {Method::Lsq, r, {}});
+        EXPECT_EQ(f.circle.r, r);
+        EXPECT_NEAR(f.circle.x, cx, 1e-9);
+        EXPECT_NEAR(f.circle.y, cy, 1e-9);
+    }
+    for (const double r : {4.7, 1e6}) EXPECT_EQ(Fit(kGanderGolubStrebel, {Method::Lsq, r, {}}).circle.r, r);
+}
+
 // ---- outliers ----
 
 TEST(Fits, PlantedOutliersAreLeftOut) {
