@@ -151,6 +151,19 @@ void SetReference(FitResult& result, const detail::Reference& ref, const detail:
     }
 }
 
+// A zone held by one outer and one inner point alone, each of the others further inside it
+// than the rounding, can move along the hyperbola of those two foci at one width.
+bool HeldByTwo(std::span<const Point> u, const detail::Reference& ref) {
+    const double slack = 1e-12 * ref.outer;
+    size_t outer = 0, inner = 0;
+    for (const Point p : u) {
+        const double d = std::hypot(p.x - ref.circle.x, p.y - ref.circle.y);
+        outer += d >= ref.outer - slack;
+        inner += d <= ref.inner + slack;
+    }
+    return outer == 1 && inner == 1;
+}
+
 // The method on points already in their frame; used marks the points it fits (all if empty),
 // and indexOf maps the fitted subset back to the points' indexes.
 FitResult FitLocal(const detail::Local& local, const FitOptions& options,
@@ -205,6 +218,7 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
                                                                       : detail::MinimumZone(table, options.cancel);
         FitResult result = Evaluate(options, local, ref.circle, used);
         SetReference(result, ref, local, indexOf);
+        if (options.method == Method::Mzc) result.centreNotUnique = HeldByTwo(table, ref);
         return result;
     }
     }

@@ -131,6 +131,10 @@ struct FitResult {
     std::vector<bool> inliers;            // with an inlier distance: which points the fit used
     std::optional<double> inlierDistance; // with an inlier distance: the one used
     std::vector<int64_t> definingPoints;  // mcc, mic, mzc: indexes into the points, from 0
+    // mzc: a zone held by one outer and one inner point alone keeps its width as the centre
+    // moves along the hyperbola with those two as foci, so that its centre is one of many (a
+    // near-perfect ring with one spike); the width and radii are still the least.
+    bool centreNotUnique = false;
 };
 
 struct FitOptions {

@@ -681,6 +681,8 @@ std::optional<T> Maybe(py::handle h) {
 }
 
 py::tuple ResultState(const vozedu::fit::FitResult& f) {
+    std::vector<int> warnings;
+    for (const vozedu::fit::FitWarning w : f.warnings) warnings.push_back(static_cast<int>(w));
     py::list harmonics;
     for (const auto& h : f.harmonics) harmonics.append(Fields(h));
     py::object se = py::none();
@@ -690,7 +692,10 @@ py::tuple ResultState(const vozedu::fit::FitResult& f) {
         Number(f.outerRadius), DoubleArray(f.residuals),
         py::make_tuple(f.rms, f.sigma, f.maxDeviation, f.meanDeviation, f.roundness, f.ront, f.ronp, f.ronv, f.ronq),
         Number(f.filter), PointArray(f.filtered), f.resampled, harmonics, se, f.iterations, BoolArray(f.inliers),
-        Number(f.inlierDistance), py::cast(f.definingPoints));
+        Number(f.inlierDistance), py::cast(f.definingPoints),
+        // The profile's: its largest gap, warnings, how it was resampled, and a zone's centre.
+        py::make_tuple(Number(f.largestGap), py::cast(warnings),
+                       f.resampledLinearly, f.centreNotUnique));
 }
 
 vozedu::fit::FitResult ResultOfState(const py::tuple& s) {
@@ -720,6 +725,11 @@ vozedu::fit::FitResult ResultOfState(const py::tuple& s) {
     for (const py::handle b : s[12].attr("tolist")()) f.inliers.push_back(b.cast<bool>());
     f.inlierDistance = Maybe<double>(s[13]);
     f.definingPoints = s[14].cast<std::vector<int64_t>>();
+    const auto profile = s[15].cast<py::tuple>();
+    f.largestGap = Maybe<double>(profile[0]);
+    for (const int w : profile[1].cast<std::vector<int>>()) f.warnings.push_back(static_cast<vozedu::fit::FitWarning>(w));
+    f.resampledLinearly = profile[2].cast<bool>();
+    f.centreNotUnique = profile[3].cast<bool>();
     return f;
 }
 

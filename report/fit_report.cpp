@@ -228,6 +228,9 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         lines.push_back("Iterationer: " + std::to_string(f.iterations));
     }
     if (!f.definingPoints.empty()) lines.push_back("Definierande punkter, " + Lines(r, f.definingPoints));
+    if (f.centreNotUnique)
+        lines.push_back("Anm.: centrum är inte entydigt, zonen är lika bred längs en kurva genom det; "
+                        "zonbredden och radierna är entydiga");
     if (!f.inliers.empty()) {
         std::vector<int64_t> out;
         for (size_t i = 0; i < f.inliers.size(); ++i)
@@ -245,7 +248,8 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     if (r.space) {
         const fit::Point3& n = r.space->plane.normal;
         lines.push_back("Normal: " + Number(n.x) + ", " + Number(n.y) + ", " + Number(n.z));
-        lines.push_back("Planhet: " + length(r.space->flatness));
+        // The least-squares plane's peak to valley, which is above the minimum zone's.
+        lines.push_back("Planhet (MK): " + length(r.space->flatness));
     }
     // The residuals by point: the five largest in size among the points fitted (those left out
     // are named above), or every one in input order.
@@ -596,6 +600,7 @@ void EmitFit(const FitReport& r, bool tables, JsonSink& out) {
     }
     if (f.inlierDistance) out.Put("inlier_distance", *f.inlierDistance);
     if (!f.definingPoints.empty()) out.PutArray("defining_points", f.definingPoints, Same);
+    if (f.centreNotUnique) out.Put("centre_unique", false);
     out.Close();
 }
 

@@ -271,7 +271,7 @@ TEST(BenchState, PointsInSpaceAreFittedInThePlaneOfThePointsUsed) {
     EXPECT_TRUE(std::isfinite(s.ResidualOf(12)));
     const std::string report = s.ReportText();
     EXPECT_NE(report.find("\nz: "), std::string::npos) << report;
-    EXPECT_NE(report.find("\nPlanhet: "), std::string::npos) << report;
+    EXPECT_NE(report.find("\nPlanhet (MK): "), std::string::npos) << report;
 }
 
 } // namespace

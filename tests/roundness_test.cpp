@@ -397,3 +397,37 @@ TEST(Roundness, GapsAndSparseSamplingAreReported) {
         EXPECT_STREQ(e.what(), "There are more harmonics asked for than the points can hold: at most 180");
     }
 }
+
+// A near-perfect ring with one spike: the zone held by the spike and one ring point keeps its
+// width along the line through them, and says its centre is one of many; a lobed ring's is not.
+TEST(Roundness, AZoneFlatAlongALineSaysItsCentreIsNotUnique) {
+    std::vector<Point> ring = Profile(EvenAngles(3600), {});
+    const Ring at;
+    ring[17] = {at.x + 10.004 * std::cos(2 * kPi * 17 / 3600), at.y + 10.004 * std::sin(2 * kPi * 17 / 3600)};
+    const FitResult spike = Fit(ring, FitOptions{Method::Mzc, {}, {}});
+    ASSERT_EQ(spike.definingPoints.size(), 2u);
+    EXPECT_TRUE(spike.centreNotUnique);
+    // The width is the same a tenth of a micrometre one way or the other (the flat stretch is
+    // 2 um long, and the centre may lie at one end).
+    const Point o = ring[static_cast<size_t>(spike.definingPoints[0])], i = ring[static_cast<size_t>(spike.definingPoints[1])];
+    // Along the hyperbola with foci o and i the difference of distances stays put: from the
+    // centre, at right angles to the difference of their unit vectors.
+    const auto unit = [&](Point p) {
+        const double d = std::hypot(p.x - spike.circle.x, p.y - spike.circle.y);
+        return Point{(p.x - spike.circle.x) / d, (p.y - spike.circle.y) / d};
+    };
+    const Point uo = unit(o), ui = unit(i);
+    const double tx = -(uo.y - ui.y), ty = uo.x - ui.x, len = std::hypot(tx, ty);
+    double nearest = 1;
+    for (const double step : {1e-4, -1e-4}) {
+        const double x = spike.circle.x + step * tx / len, y = spike.circle.y + step * ty / len;
+        double lo = 1e300, hi = 0;
+        for (const Point p : ring) {
+            lo = std::min(lo, std::hypot(p.x - x, p.y - y));
+            hi = std::max(hi, std::hypot(p.x - x, p.y - y));
+        }
+        nearest = std::min(nearest, std::abs(hi - lo - spike.roundness));
+    }
+    EXPECT_LT(nearest, 1e-9);
+    EXPECT_FALSE(Fit(Profile(EvenAngles(3600), {{3, 0.002, 0}}), FitOptions{Method::Mzc, {}, {}}).centreNotUnique);
+}
