@@ -101,6 +101,7 @@ struct Figure {
     std::vector<Polyline> lines;
     std::vector<Label> labels;
     std::vector<std::string> names;  // one for each point (UTF-8), or none
+    std::vector<std::string> codes;  // likewise: the points' codes, which the DXF writes beside the names
     points::Unit unit = points::Unit::None;
     points::Axes axes = points::Axes::XY;  // east across and north up, or the input's x and y
 };
@@ -138,6 +139,7 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits = {});
 // unit, the legend the axes, the drawing the names.
 struct FigureLabels {
     std::vector<std::string> names;
+    std::vector<std::string> codes;
     points::Unit unit = points::Unit::None;
     points::Axes axes = points::Axes::XY;
 };

@@ -160,6 +160,23 @@ class FigureFiles(unittest.TestCase):
         left = msp.query('POINT[layer=="UTESLUTNA"]')
         self.assertEqual([(p.dxf.location.x, p.dxf.location.y) for p in left], [(674060.0, 6580150.0)])
 
+    def test_codes_are_texts_on_a_layer_of_their_own(self):
+        # PNEZD: a point number, north, east, height and a description, with no header.
+        text = "".join("%d,%.3f,%.3f,10.000,MH %d\n" % (101 + i, 6580123.25 + 10 * s, 674042.5 + 10 * c, i)
+                       for i, (c, s) in enumerate([(1, 0), (0.6, 0.8), (0, 1), (-0.6, 0.8), (-1, 0), (0, -1)]))
+        src, dxf = self.path("pnezd.csv"), self.path("pnezd.dxf")
+        with open(src, "w") as f:
+            f.write(text)
+        done = subprocess.run([REPORT, "--fit=lsq", "--json", "--dxf=" + dxf, src], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        result = json.loads(done.stdout)
+        self.assertEqual(result["codes"], ["MH %d" % i for i in range(6)])
+        self.assertEqual(result["names"], [str(101 + i) for i in range(6)])
+        doc = ezdxf.readfile(dxf)
+        self.assertEqual(len(doc.audit().errors), 0)
+        codes = doc.modelspace().query('TEXT[layer=="PUNKTKODER"]')
+        self.assertEqual([t.dxf.text for t in codes], ["MH %d" % i for i in range(6)])
+
     def test_chord_report_draws_the_circle_it_shows(self):
         svg, dxf = self.path("chords.svg"), self.path("chords.dxf")
         done = self.run_report(["--svg=" + svg, "--dxf=" + dxf], GGS)
