@@ -15,6 +15,7 @@
 
 #include "platform/text_files.h"
 #include "points/dialect.h"
+#include "points/dxf.h"
 #include "points/general_dialect.h"
 #include "points/gsi.h"
 #include "points/plain_dialect.h"
@@ -150,8 +151,8 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
     }
     // A format of its own is known by its content, whatever the file's name.
     if (options.columns.empty() && options.delimiter == Delimiter::Auto && options.polar == Polar::None &&
-        LooksLikeGsi(text)) {
-        PointSet set = ReadGsi(text, options);
+        (LooksLikeGsi(text) || LooksLikeDxf(text))) {
+        PointSet set = LooksLikeDxf(text) ? ReadDxf(text, options) : ReadGsi(text, options);
         if (options.ignoreZ) set.z = {};
         set.firstSkipped = platform::DecodeText(set.firstSkipped);
         return set;

@@ -689,3 +689,37 @@ TEST(Gsi, AnUnknownUnitIsOneMessage) {
 }
 
 } // namespace gsi
+
+namespace dxf {
+
+// An R12 drawing as the DXF reference lays it out: POINTs, a POLYLINE's VERTEXes, a LWPOLYLINE.
+TEST(Dxf, PointsAndVerticesAreReadWithTheirUnitAndLayers) {
+    const std::string text =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nPOINT\n  8\nMH\n 10\n10.5\n 20\n0.0\n 30\n0.0\n"
+        "  0\nPOLYLINE\n  8\nKERB\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+        "  0\nVERTEX\n  8\nKERB\n 10\n0.0\n 20\n10.5\n"
+        "  0\nVERTEX\n  8\nKERB\n 10\n-10.5\n 20\n0.0\n"
+        "  0\nSEQEND\n"
+        "  0\nLWPOLYLINE\n  8\nEDGE\n 90\n2\n 10\n0.0\n 20\n-10.5\n 10\n7.425\n 20\n-7.425\n"
+        "  0\nLINE\n  8\n0\n 10\n1\n 20\n1\n 11\n2\n 21\n2\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    const PointSet set = ReadPoints(text);
+    ASSERT_EQ(set.points.size(), 5u);
+    EXPECT_EQ(set.unit, vozedu::points::Unit::Millimetre);
+    EXPECT_EQ(set.points[0].x, 10.5);
+    EXPECT_EQ(set.points[2].x, -10.5);
+    EXPECT_EQ(set.points[4].y, -7.425);
+    EXPECT_TRUE(set.z.empty());
+    EXPECT_EQ(set.Code(0), "MH");
+    EXPECT_EQ(set.Code(1), "KERB");
+    EXPECT_EQ(set.Code(4), "EDGE");
+    EXPECT_EQ(set.decimals, 3);
+}
+
+TEST(Dxf, ADrawingWithoutPointsIsOneMessage) {
+    EXPECT_THROW(ReadPoints("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1\n 20\n1\n  0\nENDSEC\n  0\nEOF\n"), ReadError);
+}
+
+} // namespace dxf
