@@ -84,35 +84,14 @@ Outcome Compute(const Request& request) {
         if (!set.z.empty() && set.z.size() == n) out.space = InTheirPlane(set, index);
         const std::span<const Point> all = out.space ? std::span<const Point>(out.space->inPlane)
                                                      : std::span<const Point>(set.points.data(), n);
-        fit::Table<Point> kept;
+        std::vector<bool> kept;
         if (anyOut) {
-            kept = fit::Table<Point>(index.size());
-            for (size_t k = 0; k < index.size(); ++k) kept[k] = all[index[k]];
+            kept.resize(n);
+            for (size_t i = 0; i < n; ++i) kept[i] = !request.leftOut[i];
         }
-        r = fit::Fit(anyOut ? std::span<const Point>(kept.data(), kept.size()) : all, request.options,
-                     request.roundness);
-        if (anyOut) {
-            // Mapped back: the points left out keep their residuals as measured.
-            fit::Table<double> residuals(n);
-            std::vector<bool> inliers(n, false);
-            fit::Table<Point> filtered(r.filtered.empty() ? 0 : n);
-            size_t k = 0;
-            for (size_t i = 0; i < n; ++i) {
-                if (k < index.size() && index[k] == i) {
-                    residuals[i] = r.residuals[k];
-                    inliers[i] = r.inliers.empty() || r.inliers[k];
-                    if (!r.filtered.empty()) filtered[i] = r.filtered[k];
-                    ++k;
-                } else {
-                    residuals[i] = fit::Residual(r.circle, all[i]);
-                    if (!r.filtered.empty()) filtered[i] = all[i];
-                }
-            }
-            for (int64_t& d : r.definingPoints) d = static_cast<int64_t>(index[static_cast<size_t>(d)]);
-            r.residuals = std::move(residuals);
-            r.inliers = std::move(inliers);
-            if (!r.filtered.empty()) r.filtered = std::move(filtered);
-        }
+        fit::RoundnessOptions roundness = request.roundness;
+        roundness.resolution = fit::TypedResolution(set.decimals);
+        r = fit::FitKept(all, request.options, kept, roundness);
     } catch (const fit::FitError& e) {
         // No circle in these points is a state of the bench, not a failure.
         out.problem = FitProblem{e.Code(), e.Param()};
