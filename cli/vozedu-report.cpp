@@ -184,7 +184,7 @@ int ReportFit(std::string_view text, const Options& o) {
     } else {
         vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::cli::Write);
     }
-    vozedu::figure::FigureLabels labels{{}, {}, input.unit, input.axes};
+    vozedu::figure::FigureLabels labels{{}, input.unit, input.axes};
     if (o.dxf)
         for (size_t i = 0; i < input.points.size(); ++i) {
             labels.names.push_back(input.Name(i));

@@ -139,9 +139,9 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits = {});
 // unit, the legend the axes, the drawing the names.
 struct FigureLabels {
     std::vector<std::string> names;
-    std::vector<std::string> codes;
     points::Unit unit = points::Unit::None;
     points::Axes axes = points::Axes::XY;
+    std::vector<std::string> codes = {};  // one for each point, or none: the DXF writes them
 };
 void AddLabels(Figure& figure, FigureLabels labels);
 

@@ -724,10 +724,10 @@ py::tuple SetState(const ReadSet& r) {
     const PointSet& p = r.set;
     py::list skips;
     for (const auto& s : p.skips) skips.append(py::make_tuple(s.point, s.lines));
-    py::array_t<uint64_t> ends(static_cast<py::ssize_t>(p.nameEnds.size()));
-    std::copy(p.nameEnds.begin(), p.nameEnds.end(), ends.mutable_data());
+    py::array_t<uint64_t> ends(static_cast<py::ssize_t>(p.names.ends.size()));
+    std::copy(p.names.ends.begin(), p.names.ends.end(), ends.mutable_data());
     return py::make_tuple(r.named, p.points.size(), p.skippedLines, skips, p.firstSkipped, static_cast<int>(p.axes),
-                          static_cast<int>(p.unit), p.decimals, py::bytes(p.names.data(), p.names.size()), ends);
+                          static_cast<int>(p.unit), p.decimals, py::bytes(p.names.bytes.data(), p.names.bytes.size()), ends);
 }
 
 std::shared_ptr<const ReadSet> SetOfState(const py::tuple& s) {
@@ -747,9 +747,9 @@ std::shared_ptr<const ReadSet> SetOfState(const py::tuple& s) {
     p.unit = static_cast<vozedu::points::Unit>(s[6].cast<int>());
     p.decimals = s[7].cast<int>();
     const std::string names = s[8].cast<std::string>();
-    p.names = Table<char>(std::span<const char>(names.data(), names.size()));
+    p.names.bytes = Table<char>(std::span<const char>(names.data(), names.size()));
     const auto ends = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>::ensure(s[9]);
-    p.nameEnds = Table<uint64_t>(std::span<const uint64_t>(ends.data(), static_cast<size_t>(ends.size())));
+    p.names.ends = Table<uint64_t>(std::span<const uint64_t>(ends.data(), static_cast<size_t>(ends.size())));
     return r;
 }
 
