@@ -48,6 +48,7 @@
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
 #include "platform/text_files.h"
+#include "points/units.h"
 
 namespace py = pybind11;
 
@@ -113,8 +114,10 @@ size_t WordOf(const char* keyword, py::handle v, const std::array<std::string_vi
 std::optional<vozedu::points::Unit> UnitOf(py::handle v) {
     using vozedu::points::Unit;
     if (v.is_none()) return std::nullopt;
-    constexpr std::array<Unit, 4> units = {Unit::Metre, Unit::Millimetre, Unit::Micrometre, Unit::Inch};
-    return units[WordOf<4>("unit", v, {"m", "mm", "um", "in"})];
+    constexpr size_t n = vozedu::points::kUnits.size();
+    std::array<std::string_view, n> words{};
+    for (size_t i = 0; i < n; ++i) words[i] = vozedu::points::kUnits[i].word;
+    return vozedu::points::kUnits[WordOf<n>("unit", v, words)].unit;
 }
 
 bool IgnoreZ(py::handle plane) { return WordOf<2>("plane", plane, {"fit", "xy"}) == 1; }
@@ -724,10 +727,13 @@ py::tuple SetState(const ReadSet& r) {
     const PointSet& p = r.set;
     py::list skips;
     for (const auto& s : p.skips) skips.append(py::make_tuple(s.point, s.lines));
-    py::array_t<uint64_t> ends(static_cast<py::ssize_t>(p.names.ends.size()));
-    std::copy(p.names.ends.begin(), p.names.ends.end(), ends.mutable_data());
+    const auto texts = [](const vozedu::points::detail::Texts& t) {
+        py::array_t<uint64_t> ends(static_cast<py::ssize_t>(t.ends.size()));
+        std::copy(t.ends.begin(), t.ends.end(), ends.mutable_data());
+        return py::make_tuple(py::bytes(t.bytes.data(), t.bytes.size()), ends);
+    };
     return py::make_tuple(r.named, p.points.size(), p.skippedLines, skips, p.firstSkipped, static_cast<int>(p.axes),
-                          static_cast<int>(p.unit), p.decimals, py::bytes(p.names.bytes.data(), p.names.bytes.size()), ends);
+                          static_cast<int>(p.unit), p.decimals, texts(p.names), texts(p.codes));
 }
 
 std::shared_ptr<const ReadSet> SetOfState(const py::tuple& s) {
@@ -746,10 +752,15 @@ std::shared_ptr<const ReadSet> SetOfState(const py::tuple& s) {
     p.axes = static_cast<vozedu::points::Axes>(s[5].cast<int>());
     p.unit = static_cast<vozedu::points::Unit>(s[6].cast<int>());
     p.decimals = s[7].cast<int>();
-    const std::string names = s[8].cast<std::string>();
-    p.names.bytes = Table<char>(std::span<const char>(names.data(), names.size()));
-    const auto ends = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>::ensure(s[9]);
-    p.names.ends = Table<uint64_t>(std::span<const uint64_t>(ends.data(), static_cast<size_t>(ends.size())));
+    const auto texts = [](const py::handle h, vozedu::points::detail::Texts& t) {
+        const auto pair = h.cast<py::tuple>();
+        const std::string bytes = pair[0].cast<std::string>();
+        t.bytes = Table<char>(std::span<const char>(bytes.data(), bytes.size()));
+        const auto ends = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>::ensure(pair[1]);
+        t.ends = Table<uint64_t>(std::span<const uint64_t>(ends.data(), static_cast<size_t>(ends.size())));
+    };
+    texts(s[8], p.names);
+    texts(s[9], p.codes);
     return r;
 }
 
