@@ -97,6 +97,37 @@ void BM_ReadSurvey(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 
+// The same points in the other formats the reader knows by their content: a GSI-16 export of
+// a total station, a PNEZD export with descriptions, and a drawing's POINTs.
+std::string FormatText(int64_t n, int format) {
+    std::string text = format == 2 ? "  0\nSECTION\n  2\nENTITIES\n" : "";
+    char line[200];
+    int64_t i = 0;
+    for (const auto& p : Points(n)) {
+        ++i;
+        const auto mm = [](double v) { return static_cast<long long>(std::llround(v * 1000)); };
+        if (format == 0) {
+            std::snprintf(line, sizeof line, "*11%04lld+%016lld 81..00+%016lld 82..00+%016lld 83..00+%016lld \n",
+                          static_cast<long long>(i % 10000), static_cast<long long>(i), mm(p.x), mm(p.y), 12500LL);
+        } else if (format == 1) {
+            std::snprintf(line, sizeof line, "%lld,%.3f,%.3f,12.500,MH\n", static_cast<long long>(i), p.y, p.x);
+        } else {
+            std::snprintf(line, sizeof line, "  0\nPOINT\n  8\nMH\n 10\n%.3f\n 20\n%.3f\n 30\n0.0\n", p.x, p.y);
+        }
+        text += line;
+    }
+    if (format == 2) text += "  0\nENDSEC\n  0\nEOF\n";
+    return text;
+}
+
+void BM_ReadFormat(benchmark::State& state, int format) {
+    const std::string text = FormatText(state.range(0), format);
+    for (auto _ : state) benchmark::DoNotOptimize(vozedu::points::ReadPoints(text));
+    state.counters["per_point"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 // The drawing line's "point x,y " of every point, copied from the text where it was read.
 void BM_PointsText(benchmark::State& state) {
     const std::string text = PointText(state.range(0));
@@ -151,6 +182,9 @@ BENCHMARK_CAPTURE(BM_FilterHarmonics, mzc, Method::Mzc) VOZEDU_SIZES;
 BENCHMARK(BM_FilterOnePointOut) VOZEDU_SIZES;
 BENCHMARK(BM_Read) VOZEDU_SIZES;
 BENCHMARK(BM_ReadSurvey) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_ReadFormat, gsi16, 0) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_ReadFormat, pnezd, 1) VOZEDU_SIZES;
+BENCHMARK_CAPTURE(BM_ReadFormat, dxf, 2) VOZEDU_SIZES;
 BENCHMARK(BM_PointsText) VOZEDU_SIZES;
 
 } // namespace

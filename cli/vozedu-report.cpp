@@ -186,7 +186,10 @@ int ReportFit(std::string_view text, const Options& o) {
     }
     vozedu::figure::FigureLabels labels{{}, input.unit, input.axes};
     if (o.dxf)
-        for (size_t i = 0; i < input.points.size(); ++i) labels.names.push_back(input.Name(i));
+        for (size_t i = 0; i < input.points.size(); ++i) {
+            labels.names.push_back(input.Name(i));
+            if (input.HasCodes()) labels.codes.push_back(input.Code(i));
+        }
     return FinishWithFigures(
         o, {space ? std::span<const vozedu::fit::Point>(space->inPlane) : input.points, std::nullopt, &result, ""},
         digits, &labels);

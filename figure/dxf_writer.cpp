@@ -23,6 +23,7 @@ constexpr Layer kCentre{"CENTRUM", 1};
 constexpr Layer kComparison{"KORDAMETOD", 30};
 constexpr Layer kNames{"PUNKTNAMN", 3};
 constexpr Layer kLeftOut{"UTESLUTNA", 8};
+constexpr Layer kCodes{"PUNKTKODER", 4};
 
 // The drawing's units ($INSUNITS), 0 where the input named none.
 int InsertUnits(points::Unit unit) {
@@ -153,6 +154,9 @@ std::string WriteDxf(const Figure& figure) {
     std::vector<Layer> layers = {{"0", 7}, kPoints, kCircle, kCentre};
     if (comparison) layers.push_back(kComparison);
     if (named) layers.push_back(kNames);
+    // Codes on a layer of their own, which a drafter switches off apart from the names.
+    const bool coded = figure.codes.size() == figure.points.size() && !figure.points.empty();
+    if (coded) layers.push_back(kCodes);
     if (leftOut) layers.push_back(kLeftOut);
     d.Group(0, "TABLE");
     d.Group(2, "LAYER");
@@ -182,6 +186,12 @@ std::string WriteDxf(const Figure& figure) {
         d.Xyz(p.x + size, p.y + size / 2);
         d.Group(40, 1.5 * size);
         d.Group(1, DxfText(figure.names[i]));
+        if (!coded || figure.codes[i].empty()) continue;
+        d.Group(0, "TEXT");
+        d.Group(8, kCodes.name);
+        d.Xyz(p.x + size, p.y - size);
+        d.Group(40, 1.5 * size);
+        d.Group(1, DxfText(figure.codes[i]));
     }
     for (const FigureCircle& c : figure.circles) {
         if (!drawn(c)) continue;

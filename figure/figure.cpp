@@ -135,6 +135,7 @@ std::string UnitLabel(points::Unit unit) {
 
 void AddLabels(Figure& figure, FigureLabels labels) {
     if (labels.names.size() == figure.points.size()) figure.names = std::move(labels.names);
+    if (labels.codes.size() == figure.points.size()) figure.codes = std::move(labels.codes);
     figure.unit = labels.unit;
     figure.axes = labels.axes;
     if (labels.axes == points::Axes::EN) figure.legend.push_back({LegendEntry::Swatch::None, Ink::Text, "Axlar: E öst, N norr"});

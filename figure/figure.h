@@ -101,6 +101,7 @@ struct Figure {
     std::vector<Polyline> lines;
     std::vector<Label> labels;
     std::vector<std::string> names;  // one for each point (UTF-8), or none
+    std::vector<std::string> codes;  // likewise: the points' codes, which the DXF writes beside the names
     points::Unit unit = points::Unit::None;
     points::Axes axes = points::Axes::XY;  // east across and north up, or the input's x and y
 };
@@ -150,6 +151,7 @@ struct FigureLabels {
     std::vector<std::string> names;
     points::Unit unit = points::Unit::None;
     points::Axes axes = points::Axes::XY;
+    std::vector<std::string> codes = {};  // one for each point, or none: the DXF writes them
 };
 void AddLabels(Figure& figure, FigureLabels labels);
 

@@ -15,7 +15,9 @@
 
 #include "platform/text_files.h"
 #include "points/dialect.h"
+#include "points/dxf.h"
 #include "points/general_dialect.h"
+#include "points/gsi.h"
 #include "points/plain_dialect.h"
 #include "points/points.h"
 #include "points/read_halves.h"
@@ -146,6 +148,14 @@ PointSet ReadPoints(std::string_view text, const ReadOptions& options) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
         offset = 3;
+    }
+    // A format of its own is known by its content, whatever the file's name.
+    if (options.columns.empty() && options.delimiter == Delimiter::Auto && options.polar == Polar::None &&
+        (LooksLikeGsi(text) || LooksLikeDxf(text))) {
+        PointSet set = LooksLikeDxf(text) ? ReadDxf(text, options) : ReadGsi(text, options);
+        if (options.ignoreZ) set.z = {};
+        set.firstSkipped = platform::DecodeText(set.firstSkipped);
+        return set;
     }
     const Dialect dialect = FindDialect(text, options);
     PointSet set;

@@ -13,6 +13,7 @@
 // The reader's own parts, apart from the names the library exports.
 namespace vozedu::reading {
 
+using points::Axes;
 using points::Column;
 using points::DecimalMark;
 using points::Delimiter;

@@ -162,6 +162,45 @@ class FigureFiles(unittest.TestCase):
         left = msp.query('POINT[layer=="UTESLUTNA"]')
         self.assertEqual([(p.dxf.location.x, p.dxf.location.y) for p in left], [(674060.0, 6580150.0)])
 
+    def test_codes_are_texts_on_a_layer_of_their_own(self):
+        # PNEZD: a point number, north, east, height and a description, with no header.
+        text = "".join("%d,%.3f,%.3f,10.000,MH %d\n" % (101 + i, 6580123.25 + 10 * s, 674042.5 + 10 * c, i)
+                       for i, (c, s) in enumerate([(1, 0), (0.6, 0.8), (0, 1), (-0.6, 0.8), (-1, 0), (0, -1)]))
+        src, dxf = self.path("pnezd.csv"), self.path("pnezd.dxf")
+        with open(src, "w") as f:
+            f.write(text)
+        done = subprocess.run([REPORT, "--fit=lsq", "--json", "--dxf=" + dxf, src], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        result = json.loads(done.stdout)
+        self.assertEqual(result["codes"], ["MH %d" % i for i in range(6)])
+        self.assertEqual(result["names"], [str(101 + i) for i in range(6)])
+        doc = ezdxf.readfile(dxf)
+        self.assertEqual(len(doc.audit().errors), 0)
+        codes = doc.modelspace().query('TEXT[layer=="PUNKTKODER"]')
+        self.assertEqual([t.dxf.text for t in codes], ["MH %d" % i for i in range(6)])
+
+    def test_a_drawing_written_by_another_program_is_read_by_its_content(self):
+        # ezdxf writes the drawing: POINTs in R12, a LWPOLYLINE in R2018, $INSUNITS metres.
+        for version in ("R12", "R2018"):
+            doc = ezdxf.new(version)
+            doc.header["$INSUNITS"] = 6
+            angles = [0.1, 0.9, 1.7, 2.5, 3.3]
+            at = [(674042.5 + 10 * math.cos(a), 6580123.25 + 10 * math.sin(a)) for a in angles]
+            if version == "R12":
+                for p in at:
+                    doc.modelspace().add_point(p, dxfattribs={"layer": "MH"})
+            else:
+                doc.modelspace().add_lwpolyline(at, dxfattribs={"layer": "MH"})
+            src = self.path("drawing-%s.txt" % version)  # not named .dxf: the content says what it is
+            doc.saveas(src)
+            done = subprocess.run([REPORT, "--fit=lsq", "--json", src], capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            result = json.loads(done.stdout)
+            self.assertEqual(result["points"], 5)
+            self.assertAlmostEqual(result["radius"], 10, places=8)
+            self.assertAlmostEqual(result["centre"]["x"], 674042.5, places=7)
+            self.assertEqual(result["codes"], ["MH"] * 5)
+
     def test_chord_report_draws_the_circle_it_shows(self):
         svg, dxf = self.path("chords.svg"), self.path("chords.dxf")
         done = self.run_report(["--svg=" + svg, "--dxf=" + dxf], GGS)

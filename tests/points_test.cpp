@@ -649,3 +649,77 @@ TEST(SurveyExports, TheDialectIsFoundPastAnyNumberOfHeadingsCommentsAndLongLines
 }
 
 } // namespace survey
+
+namespace gsi {
+
+// Leica GSI words as the format's description gives them: index, four of information (the last
+// the unit), sign, data; GSI-16 lines begin with "*".
+TEST(Gsi, BlocksAreReadByTheirContentWithTheirUnits) {
+    const std::string gsi16 =
+        "*110001+000000000000A101 81..00+0000000674042500 82..00+0000006580133250 83..00+0000000000012500 71....+00000000000000MH \n"
+        "*110002+000000000000A102 81..00+0000000674052500 82..00+0000006580123250 83..00-0000000000000375 \n"
+        "*410003+0000000000000017 \n"
+        "*110004+000000000000A104 81..00+0000000674042500 82..00+0000006580113250 83..00+0000000000012125 \n";
+    const PointSet set = ReadPoints(gsi16);
+    ASSERT_EQ(set.points.size(), 3u);
+    EXPECT_EQ(set.axes, Axes::EN);
+    EXPECT_EQ(set.points[0].x, 674042.5);
+    EXPECT_EQ(set.points[0].y, 6580133.25);
+    EXPECT_EQ(set.z[1], -0.375);
+    EXPECT_EQ(set.Name(0), "A101");
+    EXPECT_EQ(set.Code(0), "MH");
+    EXPECT_EQ(set.LineOf(2), 3);
+    EXPECT_EQ(set.skippedLines, 1);
+    // GSI-8 with the unit digit for 1/10 mm and 1/100 mm.
+    const PointSet eight = ReadPoints("110001+00000101 81..06+00425000 82..08-02325000 \n110002+00000102 81..06+00525000 82..08+01325000 \n");
+    ASSERT_EQ(eight.points.size(), 2u);
+    EXPECT_EQ(eight.points[0].x, 42.5);
+    EXPECT_EQ(eight.points[0].y, -23.25);
+    EXPECT_EQ(eight.Name(1), "102");
+}
+
+TEST(Gsi, AnUnknownUnitIsOneMessage) {
+    try {
+        ReadPoints("*110001+0000000000000101 81..03+0000000000005387 82..00+0000000000000992 \n");
+        FAIL() << "read";
+    } catch (const ReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1 reads"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("unit digit '3'"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace gsi
+
+namespace dxf {
+
+// An R12 drawing as the DXF reference lays it out: POINTs, a POLYLINE's VERTEXes, a LWPOLYLINE.
+TEST(Dxf, PointsAndVerticesAreReadWithTheirUnitAndLayers) {
+    const std::string text =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nPOINT\n  8\nMH\n 10\n10.5\n 20\n0.0\n 30\n0.0\n"
+        "  0\nPOLYLINE\n  8\nKERB\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+        "  0\nVERTEX\n  8\nKERB\n 10\n0.0\n 20\n10.5\n"
+        "  0\nVERTEX\n  8\nKERB\n 10\n-10.5\n 20\n0.0\n"
+        "  0\nSEQEND\n"
+        "  0\nLWPOLYLINE\n  8\nEDGE\n 90\n2\n 10\n0.0\n 20\n-10.5\n 10\n7.425\n 20\n-7.425\n"
+        "  0\nLINE\n  8\n0\n 10\n1\n 20\n1\n 11\n2\n 21\n2\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    const PointSet set = ReadPoints(text);
+    ASSERT_EQ(set.points.size(), 5u);
+    EXPECT_EQ(set.unit, vozedu::points::Unit::Millimetre);
+    EXPECT_EQ(set.points[0].x, 10.5);
+    EXPECT_EQ(set.points[2].x, -10.5);
+    EXPECT_EQ(set.points[4].y, -7.425);
+    EXPECT_TRUE(set.z.empty());
+    EXPECT_EQ(set.Code(0), "MH");
+    EXPECT_EQ(set.Code(1), "KERB");
+    EXPECT_EQ(set.Code(4), "EDGE");
+    EXPECT_EQ(set.decimals, 3);
+}
+
+TEST(Dxf, ADrawingWithoutPointsIsOneMessage) {
+    EXPECT_THROW(ReadPoints("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1\n 20\n1\n  0\nENDSEC\n  0\nEOF\n"), ReadError);
+}
+
+} // namespace dxf

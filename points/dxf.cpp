@@ -1,0 +1,170 @@
+#include "points/dxf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "points/scan.h"
+
+namespace vozedu::reading {
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    const size_t from = s.find_first_not_of(" \t");
+    if (from == s.npos) return {};
+    return s.substr(from, s.find_last_not_of(" \t") + 1 - from);
+}
+
+// The text's lines in pairs, each with the line number of its code.
+class Pairs {
+public:
+    explicit Pairs(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    bool Next() {
+        if (p_ == end_) return false;
+        ++line_;
+        const std::string_view code = Trimmed(LineAt());
+        if (p_ == end_ && code.empty()) return false;
+        codeLine_ = line_;
+        ++line_;
+        value_ = Trimmed(LineAt());
+        code_ = -1;
+        int c = 0;
+        bool digits = !code.empty();
+        for (const char ch : code) {
+            if (ch < '0' || ch > '9' || c > 100000) {
+                digits = false;
+                break;
+            }
+            c = c * 10 + (ch - '0');
+        }
+        if (digits) code_ = c;
+        return true;
+    }
+    int Code() const { return code_; }
+    std::string_view Value() const { return value_; }
+    int64_t CodeLine() const { return codeLine_; }
+
+private:
+    std::string_view LineAt() {
+        const char* start = p_;
+        while (p_ != end_ && !LineEnd(*p_) && *p_ != '\0') ++p_;
+        const std::string_view line(start, static_cast<size_t>(p_ - start));
+        if (p_ != end_ && *p_ == '\0') {
+            p_ = end_;
+        } else {
+            p_ = NextLine<false>(p_, end_);
+        }
+        return line;
+    }
+    const char* p_;
+    const char* end_;
+    int64_t line_ = 0, codeLine_ = 0;
+    int code_ = -1;
+    std::string_view value_;
+};
+
+points::Unit UnitOf(int insunits) {
+    switch (insunits) {
+    case 1: return points::Unit::Inch;
+    case 4: return points::Unit::Millimetre;
+    case 6: return points::Unit::Metre;
+    case 13: return points::Unit::Micrometre;
+    default: return points::Unit::None;
+    }
+}
+
+} // namespace
+
+bool LooksLikeDxf(std::string_view text) {
+    Pairs pairs(text);
+    return pairs.Next() && pairs.Code() == 0 && pairs.Value() == "SECTION";
+}
+
+PointSet ReadDxf(std::string_view text, const ReadOptions& options) {
+    struct Found {
+        double x = kNoNumber, y = kNoNumber, z = 0;
+        int64_t line = 0;
+        std::string layer;
+    };
+    std::vector<Found> found;
+    std::string entity, layer, variable;
+    points::Unit unit = points::Unit::None;
+    double elevation = 0;  // of an LWPOLYLINE's vertices
+    int decimals = 0;
+    Pairs pairs(text);
+    // The vertex being read: a POINT's or a VERTEX's one, or an LWPOLYLINE's next.
+    Found vertex;
+    const auto finish = [&] {
+        if ((entity == "POINT" || entity == "VERTEX" || entity == "LWPOLYLINE") && !std::isnan(vertex.x) &&
+            !std::isnan(vertex.y)) {
+            vertex.layer = layer;
+            found.push_back(vertex);
+        }
+        vertex = Found{};
+    };
+    while (pairs.Next()) {
+        const int code = pairs.Code();
+        const std::string_view value = pairs.Value();
+        if (code == 0) {
+            finish();
+            entity = std::string(value);
+            layer.clear();
+            elevation = 0;
+            continue;
+        }
+        if (code == 9) variable = std::string(value);
+        if (code == 70 && variable == "$INSUNITS") {
+            unit = UnitOf(static_cast<int>(Number(value, '.')));
+            variable.clear();
+        }
+        if (entity != "POINT" && entity != "VERTEX" && entity != "LWPOLYLINE") continue;
+        if (code == 8) layer = std::string(value);
+        if (code == 38) elevation = Number(value, '.');
+        if (code == 10) {
+            if (entity == "LWPOLYLINE") {
+                finish();
+                vertex.z = std::isnan(elevation) ? 0 : elevation;
+            }
+            vertex.x = Number(value, '.');
+            decimals = std::max(decimals, TypedDecimals(value));
+            vertex.line = pairs.CodeLine();
+        }
+        if (code == 20) {
+            vertex.y = Number(value, '.');
+            decimals = std::max(decimals, TypedDecimals(value));
+        }
+        if (code == 30) vertex.z = Number(value, '.');
+    }
+    finish();
+    if (found.empty()) throw ReadError("the DXF drawing holds no POINT, nor any vertex of an LWPOLYLINE or POLYLINE");
+    PointSet set;
+    set.points = Table<Point>(found.size());
+    set.typed = Table<TypedPoint>(found.size());
+    const bool inSpace = std::any_of(found.begin(), found.end(), [](const Found& f) { return f.z != 0; });
+    if (inSpace) set.z = Table<double>(found.size());
+    std::string names, codes;
+    set.names.ends = Table<uint64_t>(found.size());
+    set.codes.ends = Table<uint64_t>(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        set.points[i] = {found[i].x, found[i].y};
+        set.typed[i] = TypedPoint{};
+        if (inSpace) set.z[i] = std::isnan(found[i].z) ? 0 : found[i].z;
+        // Named by the line of its x, as an editor shows the file.
+        names += std::to_string(found[i].line);
+        set.names.ends[i] = names.size();
+        codes += found[i].layer;
+        set.codes.ends[i] = codes.size();
+    }
+    set.names.bytes = Table<char>(std::span<const char>(names.data(), names.size()));
+    set.codes.bytes = Table<char>(std::span<const char>(codes.data(), codes.size()));
+    set.unit = options.unit != points::Unit::None ? options.unit : unit;
+    // A drawing's numbers are written with every digit; past a tenth of a micrometre they show
+    // no measurement.
+    set.decimals = std::min(decimals, 7);
+    set.columns = {Column::X, Column::Y, Column::Z};
+    return set;
+}
+
+} // namespace vozedu::reading
