@@ -277,7 +277,7 @@ Input InputOf(py::handle points) {
 constexpr size_t kPointsWorthAWorker = size_t{1} << 15;
 
 // fit_many's work(cancel) without the interpreter's lock. A long one runs on a worker while
-// this thread looks for signals every 20 ms; one that raises (KeyboardInterrupt) sets the flag
+// this thread looks for signals every 10 ms; one that raises (KeyboardInterrupt) sets the flag
 // that the sets' threads look at between sets, and the error is raised once they have stopped.
 template <class Work>
 void RunUnlocked(bool worthAWorker, Work&& work) {
@@ -306,7 +306,7 @@ void RunUnlocked(bool worthAWorker, Work&& work) {
             done.notify_one();
         });
         std::unique_lock lock(m);
-        while (!done.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) {
+        while (!done.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; })) {
             if (interrupted) continue;
             lock.unlock();
             {
@@ -542,6 +542,8 @@ Fitted Fit(py::handle points, const Keywords& k) {
     task->in = InputOf(points);
     if (task->in.read && k.unit)
         RaiseFitError("unit goes with an array: a PointSet has the unit it was read with (read_points(unit=...))");
+    // Coordinates read from a file are as exact as they were typed, as on the command line.
+    if (task->in.read) task->k.roundness.resolution = vozedu::fit::TypedResolution(task->in.read->set.decimals);
     task->k = k;
     Input& in = task->in;
     const py::array_t<double>& a = in.array;
@@ -678,8 +680,9 @@ std::optional<T> Maybe(py::handle h) {
 }
 
 py::tuple ResultState(const vozedu::fit::FitResult& f) {
-    py::list harmonics;
+    py::list harmonics, warnings;
     for (const auto& h : f.harmonics) harmonics.append(Fields(h));
+    for (const vozedu::fit::FitWarning w : f.warnings) warnings.append(static_cast<int>(w));
     py::object se = py::none();
     if (f.standardErrors) se = py::make_tuple(f.standardErrors->x, f.standardErrors->y, Number(f.standardErrors->radius));
     return py::make_tuple(
@@ -687,7 +690,7 @@ py::tuple ResultState(const vozedu::fit::FitResult& f) {
         Number(f.outerRadius), DoubleArray(f.residuals),
         py::make_tuple(f.rms, f.sigma, f.maxDeviation, f.meanDeviation, f.roundness, f.ront, f.ronp, f.ronv, f.ronq),
         Number(f.filter), PointArray(f.filtered), f.resampled, harmonics, se, f.iterations, BoolArray(f.inliers),
-        Number(f.inlierDistance), py::cast(f.definingPoints));
+        Number(f.inlierDistance), py::cast(f.definingPoints), f.resampledLinearly, Number(f.largestGap), warnings);
 }
 
 vozedu::fit::FitResult ResultOfState(const py::tuple& s) {
@@ -717,6 +720,9 @@ vozedu::fit::FitResult ResultOfState(const py::tuple& s) {
     for (const py::handle b : s[12].attr("tolist")()) f.inliers.push_back(b.cast<bool>());
     f.inlierDistance = Maybe<double>(s[13]);
     f.definingPoints = s[14].cast<std::vector<int64_t>>();
+    f.resampledLinearly = s[15].cast<bool>();
+    f.largestGap = Maybe<double>(s[16]);
+    for (const py::handle w : s[17].cast<py::list>()) f.warnings.push_back(static_cast<vozedu::fit::FitWarning>(w.cast<int>()));
     return f;
 }
 
@@ -761,12 +767,12 @@ py::tuple FittedState(const Fitted& f) {
                                PointArray(s.inPlane), Triple(s.centre), DoubleArray(s.distances), s.flatness);
     }
     const auto& o = f.options;
-    return py::make_tuple(1, f.points, py::make_tuple(static_cast<int>(o.method), Number(o.radius), Number(o.inliers), o.autoInliers, o.maxIterations),
+    return py::make_tuple(2, f.points, py::make_tuple(static_cast<int>(o.method), Number(o.radius), Number(o.inliers), o.autoInliers, o.maxIterations),
                           ResultState(f.Result()), space, SetState(*f.input), f.residuals, PointArray(f.figurePoints));
 }
 
 Fitted FittedOfState(const py::tuple& s) {
-    if (s.size() != 8 || s[0].cast<int>() != 1) throw std::runtime_error("not a pickled vozedu.FitResult of this version");
+    if (s.size() != 8 || s[0].cast<int>() != 2) throw std::runtime_error("not a pickled vozedu.FitResult of this version");
     Fitted f;
     f.points = s[1];
     const auto o = s[2].cast<py::tuple>();
@@ -1105,8 +1111,9 @@ struct Column {
     const char* type;  // NumPy's
 };
 
-py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::handle threadsIn) {
+py::tuple FitMany(py::handle points, py::handle labels, Keywords k, py::handle threadsIn) {
     Input in = InputOf(points);
+    if (in.read) k.roundness.resolution = vozedu::fit::TypedResolution(in.read->set.decimals);
     if (!in.kept.empty()) throw py::type_error("fit_many takes no masked array: leave the masked rows out of points and labels");
     const py::array_t<double>& a = in.array;
     const auto n = static_cast<size_t>(a.shape(0));
@@ -1128,7 +1135,8 @@ py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::h
     for (size_t s = 0; s < g.count; ++s) first[s + 1] += first[s];
     Table<Point> xy(n);
     Table<double> z(inSpace ? n : 0);
-    {
+    // Gathered by the work itself, without the interpreter's lock and while Ctrl+C is looked for.
+    const auto gather = [&] {
         std::vector<size_t> at(first.begin(), first.end() - 1);
         const double* row = a.data();
         const auto columns = static_cast<size_t>(a.shape(1));
@@ -1137,7 +1145,7 @@ py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::h
             xy[j] = {row[0], row[1]};
             if (inSpace) z[j] = row[2];
         }
-    }
+    };
 
     std::vector<Column> columns = {{"x", "f8"}, {"y", "f8"}};
     if (inSpace) columns.push_back({"z", "f8"});
@@ -1175,6 +1183,7 @@ py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::h
 
     std::vector<std::optional<std::string>> messages(g.count);
     RunUnlocked(n >= kPointsWorthAWorker || g.count > 64, [&](const std::atomic<bool>* cancel) {
+        gather();
         std::atomic<size_t> next{0};
         const auto work = [&] {
             for (size_t s = next++; s < g.count && !*cancel; s = next++) {
@@ -1544,6 +1553,12 @@ files. Results pickle and copy.
     scalar("ronq", [](const Fitted&, const R& r) { return Number(r.ronq); });
     scalar("filter", [](const Fitted&, const R& r) {
         return Optional(r.filter.has_value(), py::cast(Filter{r.filter.value_or(0), r.resampled}));
+    });
+    scalar("largest_gap", [](const Fitted&, const R& r) { return Number(r.largestGap); });
+    // The warnings in the words of the JSON object, which has the one wording of them.
+    scalar("warnings", [](const Fitted& f, const R& r) -> py::object {
+        if (r.warnings.empty()) return py::none();
+        return py::tuple(PythonOf(vozedu::report::FitJsonValue(f.Report(), false)["warnings"]));
     });
     scalar("harmonics", [](const Fitted&, const R& r) -> py::object {
         if (r.harmonics.empty()) return py::none();

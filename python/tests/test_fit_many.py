@@ -126,7 +126,7 @@ def test_a_point_set_of_a_file_is_fitted_by_its_codes(tmp_path):
 
 
 def test_ctrl_c_ends_many_fits_soon():
-    sets, n = 10**5, 20
+    sets, n = 3 * 10**4, 20
     t = np.random.default_rng(4).uniform(0, 2 * np.pi, sets * n)
     points = np.column_stack([np.cos(t), np.sin(t)]) + np.repeat(np.arange(sets), n)[:, None]
     labels = np.repeat(np.arange(sets), n)

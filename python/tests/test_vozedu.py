@@ -115,7 +115,7 @@ def test_every_method_is_the_front_ends_json(method, keywords, points):
     else:
         assert result.standard_errors is None and result.iterations is None
     for key in ["rms", "sigma", "max_deviation", "mean_deviation", "roundness", "ront", "ronp", "ronv", "ronq",
-                "inner_radius", "outer_radius", "inlier_distance", "iterations", "converged", "unit"]:
+                "inner_radius", "outer_radius", "inlier_distance", "iterations", "converged", "unit", "largest_gap"]:
         assert getattr(result, key) == expected.get(key), key
     assert list(result.axes) == expected["axes"] and result.points == expected["points"]
     assert list(result.defining_points or []) == expected.get("defining_points", [])
@@ -125,6 +125,7 @@ def test_every_method_is_the_front_ends_json(method, keywords, points):
     else:
         assert result.harmonics is None
     assert (result.filter._asdict() if result.filter else None) == expected.get("filter")
+    assert list(result.warnings or []) == expected.get("warnings", [])
     # A result is a value: pickled and copied it is the same, of the one class.
     for copied in [pickle.loads(pickle.dumps(result)), copy.copy(result), copy.deepcopy(result)]:
         assert type(copied) is vozedu.FitResult and copied.to_dict() == expected
