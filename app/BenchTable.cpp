@@ -89,8 +89,8 @@ QVariant BenchTable::headerData(int section, Qt::Orientation orientation, int ro
     if (role == Qt::DisplayRole) {
         switch (section) {
         case Name: return tr("Punkt");
-        case X: return QStringLiteral("x");
-        case Y: return QStringLiteral("y");
+        case X: return state_.Points().axes == vozedu::points::Axes::EN ? QStringLiteral("E") : QStringLiteral("x");
+        case Y: return state_.Points().axes == vozedu::points::Axes::EN ? QStringLiteral("N") : QStringLiteral("y");
         case Residual: return Filtered() ? tr("Avvikelse, filtrerad") : tr("Avvikelse");
         case Used: return tr("med");
         default: return {};

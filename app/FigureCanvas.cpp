@@ -38,6 +38,16 @@ Layout FigureCanvas::CurrentLayout() const {
     return LayOut(figure_, width(), height(), FigureTextWidth(font_), view_);
 }
 
+void FigureCanvas::SetNamesShown(bool shown) {
+    namesShown_ = shown;
+    update();
+}
+
+std::vector<Label> FigureCanvas::Names() const {
+    if (!namesShown_) return {};
+    return PlacedNames(figure_, CurrentLayout(), FigureTextWidth(font_));
+}
+
 void FigureCanvas::FitView() {
     view_.reset();
     update();
@@ -87,6 +97,7 @@ void FigureCanvas::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     const Layout layout = CurrentLayout();
     PaintFigure(p, figure_, layout, font_);
+    if (namesShown_) PaintNames(p, PlacedNames(figure_, layout, FigureTextWidth(font_)), layout, font_);
     if (marked_) {
         const Point& q = figure_.points[*marked_];
         PaintMark(p, QPointF(layout.view.PixelX(q.x), layout.view.PixelY(q.y)), layout);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "figure/figure.h"
 
@@ -26,6 +27,11 @@ public:
     vozedu::figure::View CurrentView() const { return CurrentLayout().view; }
     void FitView();
     QFont Font() const { return font_; }
+    // The points' names (of the figure) written beside them, or not.
+    void SetNamesShown(bool shown);
+    bool NamesShown() const { return namesShown_; }
+    // The names as the canvas writes them in its current layout; none where they are not shown.
+    std::vector<vozedu::figure::Label> Names() const;
 
     // The point drawn marked (the table's current row), or none.
     void SetMarked(std::optional<std::size_t> point);
@@ -59,4 +65,5 @@ private:
     std::optional<std::size_t> marked_;
     QFont font_;
     std::function<QString(std::size_t)> pointText_;
+    bool namesShown_ = false;
 };

@@ -275,3 +275,64 @@ void PaintMark(QPainter& p, QPointF at, const Layout& l) {
     p.drawEllipse(at, 7.0, 7.0);
     p.restore();
 }
+
+std::vector<Label> PlacedNames(const Figure& f, const Layout& l, const TextWidthFn& textWidth) {
+    std::vector<Label> placed;
+    if (f.names.size() != f.points.size() || f.polar) return placed;
+    const View& v = l.view;
+    std::vector<std::size_t> inPlot;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+        if (l.plot.Contains(v.PixelX(f.points[i].x), v.PixelY(f.points[i].y))) {
+            if (inPlot.size() == kMostNamed) return placed;
+            inPlot.push_back(i);
+        }
+    }
+    const double height = l.fontSize, gap = 3, dot = 4;
+    const QRectF plot(l.plot.left, l.plot.top, l.plot.width, l.plot.height);
+    // The points themselves are kept clear, so that a name never hides a point.
+    std::vector<QRectF> taken;
+    for (const std::size_t i : inPlot) {
+        taken.emplace_back(v.PixelX(f.points[i].x) - dot, v.PixelY(f.points[i].y) - dot, 2 * dot, 2 * dot);
+    }
+    for (std::size_t k = 0; k < inPlot.size(); ++k) {
+        const std::size_t i = inPlot[k];
+        if (f.names[i].empty()) continue;
+        const double w = textWidth(f.names[i]), x = v.PixelX(f.points[i].x), y = v.PixelY(f.points[i].y);
+        // Right, above right, above, above left, left, below left, below, below right.
+        const QPointF centres[] = {
+            {x + dot + gap + w / 2, y},
+            {x + dot + w / 2, y - dot - height / 2},
+            {x, y - dot - gap - height / 2},
+            {x - dot - w / 2, y - dot - height / 2},
+            {x - dot - gap - w / 2, y},
+            {x - dot - w / 2, y + dot + height / 2},
+            {x, y + dot + gap + height / 2},
+            {x + dot + w / 2, y + dot + height / 2},
+        };
+        for (const QPointF& c : centres) {
+            const QRectF box(c.x() - w / 2, c.y() - height / 2, w, height);
+            if (!plot.contains(box)) continue;
+            bool free = true;
+            for (std::size_t t = 0; t < taken.size() && free; ++t) free = t == k || !taken[t].intersects(box);
+            if (!free) continue;
+            taken.push_back(box);
+            placed.push_back({v.WorldAt(c.x(), c.y()), f.names[i]});
+            break;
+        }
+    }
+    return placed;
+}
+
+void PaintNames(QPainter& p, const std::vector<Label>& names, const Layout& l, const QFont& font) {
+    p.save();
+    p.setFont(font);
+    p.setPen(ColourOf(Ink::Text));
+    const QFontMetricsF metrics(font);
+    for (const Label& name : names) {
+        const QString text = Utf8(name.text);
+        p.drawText(QPointF(l.view.PixelX(name.at.x) - metrics.horizontalAdvance(text) / 2,
+                           l.view.PixelY(name.at.y) + l.middleToBaseline),
+                   text);
+    }
+    p.restore();
+}

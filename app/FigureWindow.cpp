@@ -14,8 +14,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QUrl>
 #include <QCheckBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
@@ -25,20 +33,26 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 
 #include "app/Application.h"
 #include "app/BenchTable.h"
 #include "app/FigurePainter.h"
+#include "app/ImportDialog.h"
 #include "app/placement.h"
 #include "app/uMainCalc.h"
 #include "figure/dxf_writer.h"
 #include "figure/svg_writer.h"
 #include "platform/file_replace.h"
+#include "app/text_box.h"
+#include "platform/text_files.h"
 #include "report/fit_report.h"
 #include "ui_FigureBench.h"
 
@@ -55,11 +69,16 @@ namespace {
 
 // Long enough to let a typist finish a number, short enough to feel immediate.
 constexpr int kPauseMs = 150;
-// Fits of up to this many points take a few milliseconds and are done at once; beyond, and for
-// the reference circles, the choice of inliers and the filter's transforms, they run off the
-// GUI thread.
-constexpr std::size_t kQuickPoints = 200000;
-constexpr std::size_t kQuickSearchPoints = 5000;
+// Fits of up to this many points end well within a frame and are done at once, so that typing
+// into a small input shows its fit without a pending state in between; beyond, whatever the
+// method, remembered or chosen, they run off the GUI thread. The reference circles, the choice of
+// inliers and the filter's transforms cost many times a least-squares fit of the same points.
+constexpr std::size_t kQuickPoints = 10000;
+constexpr std::size_t kQuickSearchPoints = 500;
+// The smallest the window is made to stay clear of the main window.
+constexpr QSize kUsefulSize(720, 480);
+// The name column is made as wide as the longest of this many names.
+constexpr std::size_t kMeasuredNames = 20000;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -91,16 +110,48 @@ std::optional<double> LengthOf(const QString& field) {
     return v;
 }
 
+// Angle marks every 30 degrees round a polar plot, as roundness testers draw them: a spoke from
+// the innermost ring to just beyond the outermost, its angle outside it; 0° on the x axis and
+// counterclockwise, or, where x and y are east and north, 0° at north and clockwise.
+void AddAngleMarks(Figure& f, vozedu::points::Axes axes) {
+    if (!f.polar) return;
+    double inner = std::numeric_limits<double>::infinity(), outer = 0;
+    for (const FigureCircle& c : f.circles) {
+        inner = std::min(inner, c.circle.r);
+        outer = std::max(outer, c.circle.r);
+    }
+    if (!(outer > 0) || !std::isfinite(outer)) return;
+    const Point c = f.polar->centre;
+    const double reach = outer * 1.04, labelAt = outer * 1.12;
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const int fromX = axes == vozedu::points::Axes::EN ? 90 - degrees : degrees;
+        const double a = fromX * std::numbers::pi / 180, cx = std::cos(a), cy = std::sin(a);
+        f.lines.push_back({{{c.x + inner * cx, c.y + inner * cy}, {c.x + reach * cx, c.y + reach * cy}}, Ink::Grid, false});
+        f.labels.push_back({{c.x + labelAt * cx, c.y + labelAt * cy}, std::to_string(degrees) + "°"});
+    }
+    // The marks' labels within the fitted view.
+    const double room = outer * 1.2;
+    f.extent.xmin = std::min(f.extent.xmin, c.x - room);
+    f.extent.xmax = std::max(f.extent.xmax, c.x + room);
+    f.extent.ymin = std::min(f.extent.ymin, c.y - room);
+    f.extent.ymax = std::max(f.extent.ymax, c.y + room);
+}
+
 } // namespace
 
 FigureWindow::FigureWindow(TFcirc& main)
     : QWidget(&main, Qt::Window), main_(main), ui_(std::make_unique<Ui::FigureBench>()) {
     ui_->setupUi(this);
     canvas_ = ui_->canvas;
+    fitThread_.setMaxThreadCount(1);
+    ui_->splitter->installEventFilter(this);
     ui_->splitter->setStretchFactor(0, 1);
     ui_->splitter->setStretchFactor(1, 0);
     ui_->plotAndTable->setStretchFactor(0, 3);
     ui_->plotAndTable->setStretchFactor(1, 1);
+    // On a low screen the table folds away under the plot; the plot and the panel stay.
+    ui_->plotAndTable->setCollapsible(0, false);
+    ui_->plotAndTable->setCollapsible(1, true);
     QFont bold = ui_->title->font();
     bold.setBold(true);
     ui_->title->setFont(bold);
@@ -128,6 +179,13 @@ FigureWindow::FigureWindow(TFcirc& main)
     const int method = settings.value(QStringLiteral("figure/method"), 0).toInt();
     if (method >= 0 && method < ui_->method->count()) ui_->method->setCurrentIndex(method);
     ui_->polar->setChecked(settings.value(QStringLiteral("figure/polar"), false).toBool());
+    ui_->names->setChecked(settings.value(QStringLiteral("figure/names"), false).toBool());
+    canvas_->SetNamesShown(ui_->names->isChecked());
+    if (const int unit = settings.value(QStringLiteral("figure/unit"), 0).toInt(); unit >= 0 && unit < ui_->unit->count())
+        ui_->unit->setCurrentIndex(unit);
+    ui_->plane->setChecked(settings.value(QStringLiteral("figure/plane"), false).toBool());
+    readOptions_.unit = static_cast<vozedu::points::Unit>(ui_->unit->currentIndex());
+    readOptions_.ignoreZ = ui_->plane->isChecked();
     WordFields();
     if (!header->restoreState(settings.value(QStringLiteral("figure/table")).toByteArray())) {
         header->setSortIndicator(BenchTable::Name, Qt::AscendingOrder);
@@ -159,11 +217,26 @@ FigureWindow::FigureWindow(TFcirc& main)
         if (const QModelIndex current = ui_->table->currentIndex(); current.isValid())
             canvas_->SetMarked(PointOfRow(current.row()));
     });
+    connect(ui_->names, &QCheckBox::toggled, canvas_, &FigureCanvas::SetNamesShown);
+    // The unit and the plane are the reading's: the points are read again.
+    const auto reading = [this] {
+        readOptions_.unit = static_cast<vozedu::points::Unit>(ui_->unit->currentIndex());
+        readOptions_.ignoreZ = ui_->plane->isChecked();
+        if (isVisible()) FollowInput();
+    };
+    connect(ui_->unit, &QComboBox::currentIndexChanged, this, reading);
+    connect(ui_->plane, &QCheckBox::toggled, this, reading);
     connect(ui_->bringBack, &QPushButton::clicked, this, [this] { state_.BringAllBack(); });
     connect(ui_->fitView, &QPushButton::clicked, canvas_, &FigureCanvas::FitView);
     connect(ui_->copyDrawing, &QPushButton::clicked, this, &FigureWindow::CopyDrawing);
     connect(ui_->copyReport, &QPushButton::clicked, this, &FigureWindow::CopyReport);
     connect(ui_->save, &QPushButton::clicked, this, [this] { TApplication::Dispatch(this, [this] { SaveClick(); }); });
+    connect(ui_->open, &QPushButton::clicked, this, [this] { TApplication::Dispatch(this, [this] { OpenClick(); }); });
+    ui_->open->setShortcut(QKeySequence::Open);
+    setAcceptDrops(true);
+    TakeDropsOn(&main_);
+    TakeDropsOn(main_.Min->viewport());
+    TakeDropsOn(main_.Mut->viewport());
     connect(canvas_, &FigureCanvas::PointClicked, this, &FigureWindow::Pick);
     canvas_->SetPointText([this](std::size_t i) { return PointText(i); });
     connect(ui_->table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -178,6 +251,7 @@ FigureWindow::~FigureWindow() {
     if (isVisible()) Remember();
     // A fit still running refers to nothing of the window, but its end would.
     watcher_.disconnect();
+    CancelFit();
     watcher_.waitForFinished();
     if (running_) QGuiApplication::restoreOverrideCursor();
     // The table reads the bench's state, a member, which goes before the window's children do;
@@ -219,7 +293,10 @@ void FigureWindow::Place() {
     // Before its first show a window has no frame yet; the main window's is the best guess.
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isEmpty()) frame = main.size() - main_.geometry().size();
-    const QRect at = PlaceBeside(main, keepFree, avail, size() + frame, minimumSizeHint() + frame);
+    // Shrunk no further than a plot and panel still worth reading; past that it covers the
+    // main window rather, all but Beräkna.
+    const QSize useful = minimumSizeHint().expandedTo(kUsefulSize) + frame;
+    const QRect at = PlaceBeside(main, keepFree, avail, size() + frame, useful);
     resize(at.size() - frame);
     move(at.topLeft());
 }
@@ -229,9 +306,42 @@ void FigureWindow::Remember() const {
     settings.setValue(QStringLiteral("figure/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("figure/method"), ui_->method->currentIndex());
     settings.setValue(QStringLiteral("figure/polar"), ui_->polar->isChecked());
+    settings.setValue(QStringLiteral("figure/names"), ui_->names->isChecked());
+    settings.setValue(QStringLiteral("figure/unit"), ui_->unit->currentIndex());
+    settings.setValue(QStringLiteral("figure/plane"), ui_->plane->isChecked());
     settings.setValue(QStringLiteral("figure/table"), ui_->table->horizontalHeader()->saveState());
     settings.setValue(QStringLiteral("figure/splitter"), ui_->splitter->saveState());
     settings.setValue(QStringLiteral("figure/plotAndTable"), ui_->plotAndTable->saveState());
+}
+
+bool FigureWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->splitter && event->type() == QEvent::Resize) KeepPlotHalf();
+    // A file dropped on the main window or its boxes is opened, not its name typed.
+    if (std::find(dropTargets_.begin(), dropTargets_.end(), watched) != dropTargets_.end()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasUrls()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) return Dropped(static_cast<QDropEvent*>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FigureWindow::KeepPlotHalf() {
+    // The plot keeps at least half the window's width: the panel beside it scrolls instead. Up
+    // to that, the panel is at least as wide as its controls.
+    const int total = ui_->splitter->width() - ui_->splitter->handleWidth();
+    const int least = ui_->sideScroll->minimumSizeHint().width();
+    const int most = std::max(least, total - (width() + 1) / 2);
+    const int controls = ui_->side->minimumSizeHint().width() +
+                         ui_->sideScroll->verticalScrollBar()->sizeHint().width();
+    const int narrowest = std::clamp(controls, least, most);
+    if (narrowest == ui_->sideScroll->minimumWidth() && most == ui_->sideScroll->maximumWidth()) return;
+    ui_->sideScroll->setMinimumWidth(narrowest);
+    ui_->sideScroll->setMaximumWidth(most);
+    ui_->splitter->refresh();
 }
 
 void FigureWindow::showEvent(QShowEvent* event) {
@@ -240,6 +350,8 @@ void FigureWindow::showEvent(QShowEvent* event) {
 }
 
 void FigureWindow::hideEvent(QHideEvent* event) {
+    // The show fits anew.
+    CancelFit();
     Remember();
     QWidget::hideEvent(event);
 }
@@ -261,7 +373,15 @@ void FigureWindow::TakeChordCircle() {
 
 void FigureWindow::FollowInput() {
     pause_.stop();
-    state_.SetPoints(ReadPoints(main_.Min->toPlainText().toStdString()));
+    PointSet set;
+    try {
+        set = ReadPoints(main_.Min->toPlainText().toStdString(), readOptions_);
+        readProblem_.clear();
+    } catch (const vozedu::points::ReadError& e) {
+        // Lines the reader cannot tell how to read: no points, and why.
+        readProblem_ = e.what();
+    }
+    state_.SetPoints(std::move(set));
 }
 
 void FigureWindow::Refresh() {
@@ -311,6 +431,19 @@ void FigureWindow::Follow(BenchState::Change change) {
     if (change == BenchState::Change::Points) {
         const vozedu::figure::Digits digits = state_.Digits();
         table_->SetResidualWriter([digits](double v) { return Utf8(digits.Length(v)); });
+        // Every point's name, for the figure's labels and its drawing's TEXT, as the front end
+        // names them; the name column as wide as the longest (of the first many).
+        names_.clear();
+        names_.reserve(state_.Count());
+        QHeaderView* header = ui_->table->horizontalHeader();
+        const QFontMetrics metrics = ui_->table->fontMetrics();
+        int widest = header->fontMetrics().horizontalAdvance(
+            table_->headerData(BenchTable::Name, Qt::Horizontal, Qt::DisplayRole).toString()) + 2 * metrics.height();
+        for (std::size_t i = 0; i < state_.Count(); ++i) {
+            names_.push_back(state_.Name(i));
+            if (i < kMeasuredNames) widest = std::max(widest, metrics.horizontalAdvance(Utf8(names_.back())) + 16);
+        }
+        if (header->sectionSize(BenchTable::Name) < widest) header->resizeSection(BenchTable::Name, widest);
     }
     table_->Follow(change);
     if (change == BenchState::Change::Result) {
@@ -318,6 +451,8 @@ void FigureWindow::Follow(BenchState::Change change) {
     } else {
         if (change == BenchState::Change::Points) canvas_->SetMarked(std::nullopt);
         FitLater();
+        // A fit off the GUI thread: meanwhile the plot shows what there is, marked as pending.
+        if (isVisible() && state_.Pending()) ShowResult();
     }
 }
 
@@ -328,9 +463,19 @@ void FigureWindow::FitLater() {
         state_.Take(vozedu::bench::Compute(request));
         return;
     }
-    // Only the latest request waits; one that waited before it is never fitted.
+    // Only the latest request waits; one that waited before it is never fitted, and the one
+    // running is no longer needed.
     waiting_ = std::move(request);
-    if (!running_) StartNext();
+    if (running_) {
+        cancel_->store(true);
+    } else {
+        StartNext();
+    }
+}
+
+void FigureWindow::CancelFit() {
+    waiting_.reset();
+    if (running_) cancel_->store(true);
 }
 
 void FigureWindow::StartNext() {
@@ -338,7 +483,10 @@ void FigureWindow::StartNext() {
     waiting_.reset();
     if (!running_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     running_ = true;
-    watcher_.setFuture(QtConcurrent::run([request = std::move(request)] {
+    // The request points at the flag; the task keeps it alive as long as it runs.
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    request.options.cancel = cancel_.get();
+    watcher_.setFuture(QtConcurrent::run(&fitThread_, [request = std::move(request), cancel = cancel_] {
         auto done = std::make_shared<Done>();
         try {
             done->outcome = vozedu::bench::Compute(request);
@@ -362,6 +510,8 @@ void FigureWindow::Finished() {
         TApplication::Dispatch(this, [&done] { std::rethrow_exception(done->error); });
         return;
     }
+    // A fit given up answers nothing: the request after it, or the next show, fits again.
+    if (done->outcome.problem && done->outcome.problem->code == FitErrc::Cancelled) return;
     state_.Take(std::move(done->outcome));
 }
 
@@ -383,13 +533,21 @@ std::size_t FigureWindow::PointOfRow(int row) const {
 
 void FigureWindow::ShowResult() {
     const std::optional<FitResult>& fit = state_.Fit();
-    const std::string message =
-        state_.Problem() ? ProblemText(*state_.Problem()).toStdString() : std::string();
+    const std::string message = !readProblem_.empty() ? tr("Punkterna kan inte läsas: %1").arg(Utf8(readProblem_)).toStdString()
+                                : state_.Problem()    ? ProblemText(*state_.Problem()).toStdString()
+                                                      : std::string();
+    const bool pending = state_.Pending();
     // The polar plot is of a fit; without one, the points and why there is none.
     const bool polar = ui_->polar->isChecked() && fit;
     Figure figure = polar ? MakePolarFigure({state_.FittedPoints(), &*fit, std::nullopt, state_.Points().unit}, state_.Digits())
                           : MakeFigure({state_.FittedPoints(), chord_, fit ? &*fit : nullptr, message}, state_.Digits());
+    if (polar) {
+        AddAngleMarks(figure, state_.Points().axes);
+    } else {
+        AddLabels(figure, {names_, state_.Points().unit, state_.Points().axes});
+    }
     WordLegend(figure);
+    if (pending && figure.message.empty()) figure.message = tr("Anpassar…").toStdString();
     canvas_->SetFigure(std::move(figure));
     ui_->message->setText(Utf8(message));
     ui_->message->setVisible(!message.empty());
@@ -409,6 +567,7 @@ void FigureWindow::ShowResult() {
                         3 * header->fontMetrics().height();
     if (header->sectionSize(BenchTable::Residual) < heading) header->resizeSection(BenchTable::Residual, heading);
     ShowNumbers();
+    KeepPlotHalf();  // the numbers may want a wider panel
 }
 
 void FigureWindow::WordLegend(Figure& figure) const {
@@ -433,6 +592,7 @@ void FigureWindow::WordLegend(Figure& figure) const {
         {"Ofiltrerad", tr("Ofiltrerad")},
         {"Förstoring ×", tr("Förstoring ×")},
         {"Ringar: ", tr("Ringar: ")},
+        {"Axlar: E öst, N norr", tr("Axlar: E öst, N norr")},
     };
     const QString profile = QStringLiteral("Profil: "), points = QStringLiteral(" punkter");
     for (LegendEntry& e : figure.legend) {
@@ -496,9 +656,15 @@ void FigureWindow::ShowNumbers() {
     // digits; every digit in the tooltip. Sigma and the standard errors of three points are
     // undefined.
     const vozedu::figure::Digits& digits = state_.Digits();
+    // Lengths in the unit of the coordinates where it is given; x and y are east and north
+    // where the input says so.
+    const std::string unitWord = UnitLabel(state_.Points().unit);
+    const QString unit = unitWord.empty() ? QString() : QStringLiteral("\u00a0") + Utf8(unitWord);
+    const bool en = state_.Points().axes == vozedu::points::Axes::EN;
+    const QString xName = en ? QStringLiteral("E") : QStringLiteral("x"), yName = en ? QStringLiteral("N") : QStringLiteral("y");
     const auto number = [&](const QString& name, double v, bool error) {
         if (!std::isfinite(v)) return row(name, QStringLiteral("–"), QStringLiteral("–"));
-        row(name, Utf8(error ? digits.StandardError(v) : digits.Length(v)), Utf8(ShortestText(v)));
+        row(name, Utf8(error ? digits.StandardError(v) : digits.Length(v)) + unit, Utf8(ShortestText(v)) + unit);
     };
     const auto length = [&](const QString& name, double v) { number(name, v, false); };
     const auto error = [&](const QString& name, double v) { number(name, v, true); };
@@ -515,8 +681,8 @@ void FigureWindow::ShowNumbers() {
     if (fit) {
         ui_->title->setText(ui_->method->currentText() + QStringLiteral(" (") +
                             Utf8(std::string(MethodName(fit->method))) + QLatin1Char(')'));
-        length(QStringLiteral("x"), fit->circle.x);
-        length(QStringLiteral("y"), fit->circle.y);
+        length(xName, fit->circle.x);
+        length(yName, fit->circle.y);
         if (fit->innerRadius && fit->outerRadius) {
             length(tr("r inre"), *fit->innerRadius);
             length(tr("r yttre"), *fit->outerRadius);
@@ -525,8 +691,8 @@ void FigureWindow::ShowNumbers() {
         }
         length(QStringLiteral("σ"), fit->sigma);
         if (fit->standardErrors) {
-            error(QStringLiteral("s(x)"), fit->standardErrors->x);
-            error(QStringLiteral("s(y)"), fit->standardErrors->y);
+            error(QStringLiteral("s(%1)").arg(xName), fit->standardErrors->x);
+            error(QStringLiteral("s(%1)").arg(yName), fit->standardErrors->y);
             if (fit->standardErrors->radius) error(QStringLiteral("s(r)"), *fit->standardErrors->radius);
         }
         length(fit->innerRadius ? tr("zonbredd") : tr("rundhet"), fit->roundness);
@@ -544,8 +710,8 @@ void FigureWindow::ShowNumbers() {
     if (chord_) {
         rows += QStringLiteral("<tr><td colspan=\"2\"><br><b>%1</b></td></tr>").arg(tr("Kordametoden (Beräkna)"));
         full += tr("Kordametoden (Beräkna)") + QLatin1Char('\n');
-        length(QStringLiteral("x"), chord_->x);
-        length(QStringLiteral("y"), chord_->y);
+        length(xName, chord_->x);
+        length(yName, chord_->y);
         length(QStringLiteral("r"), chord_->r);
         if (fit) {
             // Apart by more than half the last digit shown: the chord method's seven digits show.
@@ -566,10 +732,12 @@ void FigureWindow::CopyReport() { QGuiApplication::clipboard()->setText(Utf8(sta
 
 void FigureWindow::SaveClick() {
     QString filter;
+    QSettings settings = Settings();
     QString name = QFileDialog::getSaveFileName(
-        this, tr("Spara figur"), QString(),
+        this, tr("Spara figur"), settings.value(QStringLiteral("files/folder")).toString(),
         tr("SVG-bild (*.svg);;PNG-bild (*.png);;DXF-ritning (*.dxf);;Punkttabell, CSV (*.csv)"), &filter);
     if (name.isEmpty()) return;
+    settings.setValue(QStringLiteral("files/folder"), QFileInfo(name).absolutePath());
     if (QFileInfo(name).suffix().isEmpty()) {
         name += filter.contains(QLatin1String("png"))   ? QStringLiteral(".png")
                 : filter.contains(QLatin1String("dxf")) ? QStringLiteral(".dxf")
@@ -577,6 +745,117 @@ void FigureWindow::SaveClick() {
                                                         : QStringLiteral(".svg");
     }
     Save(name);
+}
+
+void FigureWindow::TakeDropsOn(QWidget* w) {
+    w->setAcceptDrops(true);
+    w->installEventFilter(this);
+    dropTargets_.push_back(w);
+}
+
+void FigureWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void FigureWindow::dropEvent(QDropEvent* event) { Dropped(event); }
+
+bool FigureWindow::Dropped(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return false;
+    event->acceptProposedAction();
+    const QString name = urls.front().isLocalFile() ? urls.front().toLocalFile() : urls.front().toString();
+    // After the drop has ended: the dialog's own loop is not run inside the drag's.
+    QTimer::singleShot(0, this, [this, name] { TApplication::Dispatch(this, [this, name] { OpenFile(name); }); });
+    return true;
+}
+
+void FigureWindow::OpenClick() {
+    QSettings settings = Settings();
+    const QString name = QFileDialog::getOpenFileName(
+        this, tr("Öppna punkter"), settings.value(QStringLiteral("files/folder")).toString(),
+        tr("Punktfiler (*.txt *.csv *.xyz *.pts *.dat *.asc);;Alla filer (*)"));
+    if (name.isEmpty()) return;
+    settings.setValue(QStringLiteral("files/folder"), QFileInfo(name).absolutePath());
+    OpenFile(name);
+}
+
+namespace {
+
+// What files of one kind have in common, so that the choices made for one are offered for the
+// next: the suffix, and the first line with every run of digits, of letters and of blanks
+// written as one character of its kind.
+QString ShapeOf(const QString& fileName, std::string_view text) {
+    QString shape = QFileInfo(fileName).suffix().toLower() + QLatin1Char('|');
+    const std::string_view first = text.substr(0, std::min(text.find('\n'), std::size_t{200}));
+    char last = 0;
+    for (const char c : first) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const char kind = std::isdigit(u) ? '9' : (std::isalpha(u) || u >= 0x80) ? 'a' : (c == ' ' || c == '\t') ? ' ' : c;
+        if (kind != last || (kind != '9' && kind != 'a' && kind != ' ')) shape += QLatin1Char(kind);
+        last = kind;
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(shape.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString OptionsText(const vozedu::points::ReadOptions& o) {
+    QString text = QString::number(static_cast<int>(o.delimiter)) + QLatin1Char(' ') +
+                   QString::number(static_cast<int>(o.decimal));
+    for (const vozedu::points::Column c : o.columns) text += QLatin1Char(' ') + QString::number(static_cast<int>(c));
+    return text;
+}
+
+std::optional<vozedu::points::ReadOptions> OptionsOf(const QString& text) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2) return std::nullopt;
+    vozedu::points::ReadOptions o;
+    const auto in = [](int v, int most) { return v >= 0 && v <= most; };
+    const int delimiter = words[0].toInt(), decimal = words[1].toInt();
+    if (!in(delimiter, static_cast<int>(vozedu::points::Delimiter::Semicolon)) ||
+        !in(decimal, static_cast<int>(vozedu::points::DecimalMark::Comma)))
+        return std::nullopt;
+    o.delimiter = static_cast<vozedu::points::Delimiter>(delimiter);
+    o.decimal = static_cast<vozedu::points::DecimalMark>(decimal);
+    for (qsizetype i = 2; i < words.size(); ++i) {
+        const int c = words[i].toInt();
+        if (!in(c, static_cast<int>(vozedu::points::Column::H))) return std::nullopt;
+        o.columns.push_back(static_cast<vozedu::points::Column>(c));
+    }
+    return o;
+}
+
+// Three points or more read with the options; a reading they allow none of reads none.
+bool ReadsThree(const std::string& text, const vozedu::points::ReadOptions& o) {
+    try {
+        return ReadPoints(text, o).points.size() >= 3;
+    } catch (const vozedu::points::ReadError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void FigureWindow::OpenFile(const QString& fileName) {
+    const std::string name = fileName.toStdString();
+    // Looked at, not opened: opening a FIFO would wait for a writer, a device read without end.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    if (std::filesystem::is_directory(status)) throw std::runtime_error(tr("%1 är en mapp, ingen fil").arg(fileName).toStdString());
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error(tr("%1 är ingen vanlig fil").arg(fileName).toStdString());
+    const std::string text = vozedu::platform::LoadTextFile(name, vozedu::platform::TextBoxCapacity);
+    QSettings settings = Settings();
+    const QString key = QStringLiteral("import/") + ShapeOf(fileName, text);
+    vozedu::points::ReadOptions options = OptionsOf(settings.value(key).toString()).value_or(vozedu::points::ReadOptions{});
+    if (!ReadsThree(text, options)) {
+        ImportDialog dialog(fileName, text, options, this);
+        if (dialog.exec() != QDialog::Accepted) return;  // the input box keeps its text
+        options = dialog.Options();
+        settings.setValue(key, OptionsText(options));
+    }
+    readOptions_ = options;
+    vozedu::platform::EnsureRoom(text.size() * 8);
+    main_.Min->setPlainText(vozedu::platform::BoxText(text));
+    if (isVisible()) FollowInput();
 }
 
 void FigureWindow::Save(const QString& fileName) const {
@@ -589,6 +868,7 @@ void FigureWindow::Save(const QString& fileName) const {
         image.setDevicePixelRatio(2);
         QPainter p(&image);
         PaintFigure(p, figure, layout, canvas_->Font());
+        PaintNames(p, canvas_->Names(), layout, canvas_->Font());
         p.end();
         QByteArray png;
         QBuffer buffer(&png);
@@ -605,7 +885,10 @@ void FigureWindow::Save(const QString& fileName) const {
     } else {
         // The SVG viewer's font is unknown: its text widths are estimated, the view is the canvas's.
         const double fontSize = Layout{}.fontSize;
-        text = WriteSvg(figure, LayOut(figure, canvas_->width(), canvas_->height(),
+        Figure named = figure;
+        const std::vector<Label> names = canvas_->Names();
+        named.labels.insert(named.labels.end(), names.begin(), names.end());
+        text = WriteSvg(named, LayOut(named, canvas_->width(), canvas_->height(),
                                        [fontSize](std::string_view t) {
                                            return EstimatedTextWidth(t, fontSize);
                                        },

@@ -89,6 +89,8 @@ Outcome Compute(const Request& request) {
             kept.resize(n);
             for (size_t i = 0; i < n; ++i) kept[i] = !request.leftOut[i];
         }
+        // Before the fit and after the plane, the steps of their own that may take long.
+        if (request.options.cancel && request.options.cancel->load()) throw fit::FitError(fit::FitErrc::Cancelled);
         fit::RoundnessOptions roundness = request.roundness;
         roundness.resolution = fit::TypedResolution(set.decimals);
         r = fit::FitKept(all, request.options, kept, roundness);

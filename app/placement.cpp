@@ -36,10 +36,11 @@ QRect PlaceBeside(const QRect& main, const QRect& keepFree, const QRect& screen,
         if (room >= minimum.height() && room < wanted.height()) sizes.emplace_back(wanted.width(), room);
     }
 
-    // Best: not over keepFree, then the least of the main window covered, then the biggest, then
-    // the first tried (right of the main window before left, level with its top).
+    // Best: not over keepFree, then clear of the main window, then the biggest, then the least
+    // of the main window covered, then the first tried (right of the main window before left,
+    // level with its top). Once it covers the main window anyway, it may as well be big.
     QRect best;
-    std::tuple<bool, long long, long long> bestScore{true, 0, 0};
+    std::tuple<bool, bool, long long, long long> bestScore{true, true, 0, 0};
     bool found = false;
     for (const QSize s : sizes) {
         const std::array<int, 5> xs{main.right() + 1 + kGap, main.left() - kGap - s.width(), screen.left(),
@@ -49,7 +50,8 @@ QRect PlaceBeside(const QRect& main, const QRect& keepFree, const QRect& screen,
         for (const int y : ys) {
             for (const int x : xs) {
                 const QRect r = Within(QRect(QPoint(x, y), s), screen);
-                const std::tuple<bool, long long, long long> score{r.intersects(keepFree), Area(r & main), -Area(r)};
+                const std::tuple<bool, bool, long long, long long> score{r.intersects(keepFree), r.intersects(main),
+                                                                         -Area(r), Area(r & main)};
                 if (!found || score < bestScore) {
                     best = r;
                     bestScore = score;

@@ -1,7 +1,8 @@
 #pragma once
 // Where a window opens beside the main window: on the same screen, clear of the main window
 // where the screen has room, never over the button that must stay in reach; where the screen
-// is too narrow, where it covers the least of the main window.
+// is too narrow for both, as big as it can be off that button, covering the least of the main
+// window at that size.
 
 #include <QRect>
 #include <QSize>

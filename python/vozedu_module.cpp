@@ -730,10 +730,13 @@ py::tuple SetState(const ReadSet& r) {
     const PointSet& p = r.set;
     py::list skips;
     for (const auto& s : p.skips) skips.append(py::make_tuple(s.point, s.lines));
-    py::array_t<uint64_t> ends(static_cast<py::ssize_t>(p.nameEnds.size()));
-    std::copy(p.nameEnds.begin(), p.nameEnds.end(), ends.mutable_data());
+    const auto texts = [](const vozedu::points::detail::Texts& t) {
+        py::array_t<uint64_t> ends(static_cast<py::ssize_t>(t.ends.size()));
+        std::copy(t.ends.begin(), t.ends.end(), ends.mutable_data());
+        return py::make_tuple(py::bytes(t.bytes.data(), t.bytes.size()), ends);
+    };
     return py::make_tuple(r.named, p.points.size(), p.skippedLines, skips, p.firstSkipped, static_cast<int>(p.axes),
-                          static_cast<int>(p.unit), p.decimals, py::bytes(p.names.data(), p.names.size()), ends);
+                          static_cast<int>(p.unit), p.decimals, texts(p.names), texts(p.codes));
 }
 
 std::shared_ptr<const ReadSet> SetOfState(const py::tuple& s) {
@@ -752,10 +755,15 @@ std::shared_ptr<const ReadSet> SetOfState(const py::tuple& s) {
     p.axes = static_cast<vozedu::points::Axes>(s[5].cast<int>());
     p.unit = static_cast<vozedu::points::Unit>(s[6].cast<int>());
     p.decimals = s[7].cast<int>();
-    const std::string names = s[8].cast<std::string>();
-    p.names = Table<char>(std::span<const char>(names.data(), names.size()));
-    const auto ends = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>::ensure(s[9]);
-    p.nameEnds = Table<uint64_t>(std::span<const uint64_t>(ends.data(), static_cast<size_t>(ends.size())));
+    const auto texts = [](const py::handle h, vozedu::points::detail::Texts& t) {
+        const auto pair = h.cast<py::tuple>();
+        const std::string bytes = pair[0].cast<std::string>();
+        t.bytes = Table<char>(std::span<const char>(bytes.data(), bytes.size()));
+        const auto ends = py::array_t<uint64_t, py::array::c_style | py::array::forcecast>::ensure(pair[1]);
+        t.ends = Table<uint64_t>(std::span<const uint64_t>(ends.data(), static_cast<size_t>(ends.size())));
+    };
+    texts(s[8], p.names);
+    texts(s[9], p.codes);
     return r;
 }
 

@@ -25,17 +25,35 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 
+#include <QThreadPool>
+#include <QTimer>
+#include <QAbstractFileIconProvider>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetricsF>
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
 #include "app/BenchTable.h"
 #include "app/FigureWindow.h"
+#include "app/ImportDialog.h"
 #include "app/placement.h"
 #include "app/translations.h"
 #include "app/uMainCalc.h"
@@ -110,6 +128,8 @@ protected:
                               [](Point a, Point b) { return a.x == b.x && a.y == b.y; });
         };
         QTRY_VERIFY_WITH_TIMEOUT(follows(), 5000);
+        // Many points are fitted off the GUI thread, and shown before their fit.
+        Figure().WaitForFit();
     }
 
     std::unique_ptr<TFcirc> w_;
@@ -288,6 +308,7 @@ TEST_F(FigureWindowTest, SavesSvgPngAndDxfAndReportsAFileItCannotWrite) {
 TEST_F(FigureWindowTest, HundredThousandPointsAreDrawnOncePerPixel) {
     w_->Min->setPlainText(RingText(100000, 'g', 12));
     Open();
+    Figure().WaitForFit();
     ASSERT_EQ(Shown().points.size(), 100000u);
     ASSERT_TRUE(Figure().Fit());
     EXPECT_NEAR(Figure().Fit()->circle.r, 250, 0.01);
@@ -523,6 +544,353 @@ TEST_F(FigureWindowTest, TheLastRequestWinsWhenFitsRunOffTheGuiThread) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// Holds every thread of a pool (the window's fit thread) until released: a fit asked for
+// meanwhile waits, so that what the window does before its fit ends can be seen.
+class PoolHeld {
+public:
+    explicit PoolHeld(QThreadPool& pool) {
+        for (int i = 0; i < pool.maxThreadCount(); ++i) {
+            pool.start([this] {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return free_; });
+            });
+        }
+    }
+    ~PoolHeld() { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            free_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool free_ = false;
+};
+
+// What the canvas showed when it was first painted.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(FigureWindow& window) : window_(window) { window.Canvas()->installEventFilter(this); }
+    bool painted = false;
+    bool pending = false;
+    std::size_t points = 0;
+    std::string message;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            pending = window_.Bench().Pending();
+            points = window_.Canvas()->CurrentFigure().points.size();
+            message = window_.Canvas()->CurrentFigure().message;
+        }
+        return false;
+    }
+
+private:
+    FigureWindow& window_;
+};
+
+TEST_F(FigureWindowTest, OpensWithAnyMethodRememberedAndPaintsBeforeItsFitEnds) {
+    const QString ring = RingText(6000, 'f', 4);
+    for (int m = 0; m <= static_cast<int>(Method::Mzc); ++m) {
+        SCOPED_TRACE(m);
+        QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).setValue(QStringLiteral("figure/method"), m);
+        w_ = std::make_unique<TFcirc>();
+        w_->DoCreate();
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+        w_->Min->setPlainText(ring);
+        FirstPaint first(Figure());
+        PoolHeld held(Figure().FitThread());
+        Figure().ShowBeside();
+        // However long the fit takes, the window is painted: the points, marked as pending.
+        QTRY_VERIFY_WITH_TIMEOUT(first.painted, 1000);
+        EXPECT_EQ(first.points, 6000u);
+        const bool search = m >= static_cast<int>(Method::Mcc);
+        EXPECT_EQ(first.pending, search);
+        if (first.pending) {
+            EXPECT_EQ(first.message, "Anpassar…");
+        }
+        held.Release();
+        Figure().WaitForFit();
+        ASSERT_TRUE(Figure().Fit());
+        EXPECT_EQ(Figure().Fit()->method, static_cast<Method>(m));
+        EXPECT_TRUE(Figure().Canvas()->CurrentFigure().message.empty());
+        Figure().hide();
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, AFitNoLongerNeededIsGivenUp) {
+    w_->Min->setPlainText(RingText(6000, 'f', 4));
+    Part<QComboBox>(Figure(), "method")->setCurrentIndex(static_cast<int>(Method::Mzc));
+    PoolHeld held(Figure().FitThread());
+    Open();
+    ASSERT_TRUE(Figure().Bench().Pending());
+    // Hidden before its fit began, and shown again with other points: the first fit is given up,
+    // and what is shown is the fit of the points the input box holds.
+    Figure().hide();
+    w_->Min->setPlainText(RingText(3000, 'f', 4));
+    Open();
+    held.Release();
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Fit()->residuals.size(), 3000u);
+    EXPECT_EQ(Figure().Fit()->method, Method::Mzc);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// A surveyor's export: point, north, east, height and code (PNEZD), comma-separated. The reader
+// alone takes the code for a fourth number's field and reads nothing.
+std::string Pnezd(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * std::numbers::pi / n, r = 18.5 + 0.01 * std::sin(5.0 * i);
+        text += 'P';
+        text += std::to_string(100 + i);
+        for (const double v : {6580234.781 + r * std::sin(a), 674123.381 + r * std::cos(a)}) (text += ',') += std::to_string(v);
+        text += i % 2 ? ",12.5,KERB\r\n" : ",12.5,KANT\r\n";
+    }
+    return text;
+}
+
+// Runs fill on the import dialog once it is open, then presses OK (or Cancel, where accept says so).
+void OnImportDialog(const std::function<void(ImportDialog&)>& fill, bool accept = true) {
+    QTimer::singleShot(0, [fill, accept] {
+        auto* dialog = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+        if (accept) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+}
+
+TEST_F(FigureWindowTest, AnExportTheReaderCannotTellIsReadAsTheImportDialogSaysAsTheFrontEndReadsIt) {
+    Open();
+    const std::string text = Pnezd(16);
+    const fs::path file = dir_ / "kerb.csv";
+    std::ofstream(file, std::ios::binary) << text;
+    const QString typed = w_->Min->toPlainText();
+
+    // Cancelled: nothing the user had is lost.
+    bool shown = false;
+    OnImportDialog([&](ImportDialog& d) {
+        shown = true;
+        ASSERT_TRUE(!d.Reading() || d.Reading()->points.size() < 3);
+    }, false);
+    TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(file.string())); });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w_->Min->toPlainText(), typed);
+
+    // The delimiter and the columns as the command line names them.
+    const auto choose = [](ImportDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("delimiter"))->setCurrentIndex(static_cast<int>(vozedu::points::Delimiter::Comma));
+        const vozedu::points::Column roles[] = {vozedu::points::Column::Name, vozedu::points::Column::N,
+                                                vozedu::points::Column::E, vozedu::points::Column::Ignore,
+                                                vozedu::points::Column::Ignore};
+        for (int c = 0; c < 5; ++c) d.Role(c)->setCurrentIndex(d.Role(c)->findData(static_cast<int>(roles[c])));
+    };
+    QString result;
+    OnImportDialog([&](ImportDialog& d) {
+        choose(d);
+        ASSERT_TRUE(d.Reading());
+        result = d.Result();
+    });
+    TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(file.string())); });
+    EXPECT_EQ(result, QStringLiteral("16 punkter lästa, 0 rader överhoppade"));
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    const nlohmann::json cli =
+        nlohmann::json::parse(Report("--fit=lsq --json --delimiter=comma --columns=name,n,e,-,-", text));
+    EXPECT_EQ(Figure().Bench().Count(), cli["points"].get<std::size_t>());
+    EXPECT_EQ(Figure().Bench().Points().skippedLines, cli["skipped_lines"].get<int64_t>());
+    for (std::size_t i = 0; i < Figure().Bench().Count(); ++i) EXPECT_EQ(Figure().Bench().Name(i), cli["names"][i].get<std::string>());
+    EXPECT_EQ(Figure().Fit()->circle.x, cli["centre"]["x"].get<double>());
+    EXPECT_EQ(Figure().Fit()->circle.y, cli["centre"]["y"].get<double>());
+    EXPECT_EQ(Figure().Fit()->circle.r, cli["radius"].get<double>());
+
+    // The next file of the same shape is read as that one was, without asking.
+    const fs::path next = dir_ / "kerb2.csv";
+    std::ofstream(next, std::ios::binary) << Pnezd(9);
+    bool asked = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<ImportDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            d->reject();
+        }
+    });
+    guard.start(0);
+    TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(next.string())); });
+    EXPECT_FALSE(asked);
+    Figure().WaitForFit();
+    EXPECT_EQ(Figure().Bench().Count(), 9u);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, AFolderAFifoOrAMissingFileIsRefusedAtOnceAndTheInputKept) {
+    Open();
+    const QString typed = w_->Min->toPlainText();
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {dir_, fifo, fs::path("/dev/zero"), dir_ / "missing.txt"}) {
+        boxes_.clear();
+        TApplication::Dispatch(&Figure(), [&] { Figure().OpenFile(QString::fromStdString(p.string())); });
+        ASSERT_EQ(boxes_.size(), 1u) << p;
+        EXPECT_TRUE(boxes_.front().contains(QString::fromStdString(p.string()))) << boxes_.front().toStdString();
+        EXPECT_EQ(w_->Min->toPlainText(), typed);
+    }
+}
+
+// The TEXT entities of a DXF drawing, each as its group lines, and its $INSUNITS.
+std::vector<std::string> DxfTexts(const std::string& dxf) {
+    std::vector<std::string> lines, texts;
+    std::istringstream in(dxf);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] == "  9" && lines[i + 1] == "$INSUNITS" && i + 3 < lines.size()) texts.push_back("units " + lines[i + 3]);
+        if (lines[i] != "  0" || lines[i + 1] != "TEXT") continue;
+        std::string text;
+        for (std::size_t j = i + 2; j + 1 < lines.size() && lines[j] != "  0"; j += 2) text += lines[j] + "=" + lines[j + 1] + ";";
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string FileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FigureWindowTest, NamesUnitAndAxesAreTheFrontEndsInTheFigureItsFilesAndThePanel) {
+    // A named kerb in grid coordinates, east and north, in metres.
+    std::string text = "Punkt E N\n";
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * std::numbers::pi / 6, r = 18.5 + 0.02 * std::sin(3.0 * i);
+        text += 'K';
+        text += std::to_string(i + 1);
+        for (const double v : {674123.381 + r * std::cos(a), 6580234.781 + r * std::sin(a)}) (text += ' ') += std::to_string(v);
+        text += '\n';
+    }
+    Open();
+    Part<QComboBox>(Figure(), "unit")->setCurrentIndex(static_cast<int>(vozedu::points::Unit::Metre));
+    Type(QString::fromStdString(text));
+    ASSERT_TRUE(Figure().Fit());
+    // The panel: E and N, in metres; the table's name column as wide as its names.
+    auto* numbers = Part<QLabel>(Figure(), "numbers");
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("<td>E</td>"))) << numbers->text().toStdString();
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("<td>s(N)</td>")));
+    EXPECT_FALSE(numbers->text().contains(QStringLiteral("<td>x</td>")));
+    EXPECT_TRUE(numbers->text().contains(QStringLiteral("\u00a0m<")));
+    auto* table = Part<QTableView>(Figure(), "table");
+    EXPECT_EQ(table->model()->headerData(BenchTable::X, Qt::Horizontal).toString(), QStringLiteral("E"));
+
+    // Names off: none in the SVG; on: each name once, none over another.
+    const fs::path off = dir_ / "off.svg", on = dir_ / "on.svg", png = dir_ / "on.png", dxf = dir_ / "kerb.dxf";
+    Figure().Save(QString::fromStdString(off.string()));
+    EXPECT_EQ(FileText(off).find(">K1<"), std::string::npos);
+    Part<QCheckBox>(Figure(), "names")->setChecked(true);
+    const std::vector<Label> names = Figure().Canvas()->Names();
+    EXPECT_GE(names.size(), 10u);
+    Figure().Save(QString::fromStdString(on.string()));
+    const std::string svg = FileText(on);
+    for (const Label& name : names) EXPECT_NE(svg.find(">" + name.text + "<"), std::string::npos) << name.text;
+    const QFontMetricsF metrics(Figure().Canvas()->Font());
+    const View view = Figure().Canvas()->CurrentView();
+    for (std::size_t a = 0; a < names.size(); ++a) {
+        for (std::size_t b = a + 1; b < names.size(); ++b) {
+            const auto box = [&](const Label& l) {
+                const double w = metrics.horizontalAdvance(QString::fromStdString(l.text));
+                return QRectF(view.PixelX(l.at.x) - w / 2, view.PixelY(l.at.y) - 6, w, 12);
+            };
+            EXPECT_FALSE(box(names[a]).intersects(box(names[b]))) << names[a].text << " " << names[b].text;
+        }
+    }
+    Figure().Save(QString::fromStdString(png.string()));
+    EXPECT_GT(fs::file_size(png), 100u);
+
+    // The drawing's names and units as the front end writes them for the same file and fit.
+    Figure().Save(QString::fromStdString(dxf.string()));
+    const fs::path cli = dir_ / "cli.dxf";
+    Report("--fit=lsq --unit=m --dxf=" + cli.string(), text);
+    const std::vector<std::string> ours = DxfTexts(FileText(dxf)), theirs = DxfTexts(FileText(cli));
+    EXPECT_EQ(ours, theirs);
+    EXPECT_NE(std::find(ours.begin(), ours.end(), "units 6"), ours.end());
+    EXPECT_GE(ours.size(), 13u);
+
+    // The polar plot's RONt and rings in a unit that reads well for the coordinates': 0.04 m is
+    // some 40 mm; 0.04 µm stays in micrometres.
+    Part<QCheckBox>(Figure(), "polar")->setChecked(true);
+    const auto says = [this](const std::string& start, const std::string& unit) {
+        return std::any_of(Shown().legend.begin(), Shown().legend.end(), [&](const LegendEntry& e) {
+            return e.text.starts_with(start) && e.text.ends_with(" " + unit);
+        });
+    };
+    EXPECT_TRUE(says("RONt = 39.", "mm"));
+    EXPECT_TRUE(says("Ringar: ", "mm"));
+    // Angle marks every 30°, for east and north from north and clockwise: 90° lies east.
+    const auto mark = [this](int degrees) -> std::optional<Point> {
+        for (const Label& l : Shown().labels)
+            if (l.text == std::to_string(degrees) + "°") return l.at;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(Shown().polar);
+    const Point centre = Shown().polar->centre;
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const std::optional<Point> at = mark(degrees);
+        ASSERT_TRUE(at) << degrees;
+        const double bearing = std::atan2(at->x - centre.x, at->y - centre.y) * 180 / std::numbers::pi;
+        EXPECT_NEAR(std::remainder(bearing - degrees, 360.0), 0, 1e-6) << degrees;
+    }
+    Part<QComboBox>(Figure(), "unit")->setCurrentIndex(static_cast<int>(vozedu::points::Unit::Micrometre));
+    Figure().WaitForFit();
+    EXPECT_TRUE(says("RONt = 0.039", "µm"));
+    // For x and y: from the x axis, counterclockwise.
+    Type(QString::fromStdString(text.substr(text.find('\n') + 1)));
+    ASSERT_TRUE(Shown().polar);
+    const Point c = Shown().polar->centre;
+    for (const int degrees : {0, 90, 210}) {
+        const std::optional<Point> at = mark(degrees);
+        ASSERT_TRUE(at) << degrees;
+        const double angle = std::atan2(at->y - c.y, at->x - c.x) * 180 / std::numbers::pi;
+        EXPECT_NEAR(std::remainder(angle - degrees, 360.0), 0, 1e-6) << degrees;
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FigureWindowTest, PointsWithHeightsAreFittedInTheirPlaneOrInThePlaneAsChosen) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        const double a = i * std::numbers::pi / 5;
+        text += std::to_string(100 + 10 * std::cos(a)) + " " + std::to_string(200 + 10 * std::sin(a)) + " " +
+                std::to_string(5 + 3 * std::cos(a)) + "\n";
+    }
+    Open();
+    w_->Min->setPlainText(QString::fromStdString(text));
+    Figure().Refresh();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_NE(Figure().Bench().Space(), nullptr);
+    Part<QCheckBox>(Figure(), "plane")->setChecked(true);
+    Figure().WaitForFit();
+    ASSERT_TRUE(Figure().Fit());
+    EXPECT_EQ(Figure().Bench().Space(), nullptr);
+    const nlohmann::json cli = nlohmann::json::parse(Report("--fit=lsq --json --plane=xy", text));
+    EXPECT_EQ(Figure().Fit()->circle.x, cli["centre"]["x"].get<double>());
+    EXPECT_EQ(Figure().Fit()->circle.r, cli["radius"].get<double>());
+}
+
 TEST_F(FigureWindowTest, ItRemembersItsPlaceSizeMethodAndTable) {
     // The main window at the right of the screen, the figure window where the user put it, to
     // its left and clear of Beräkna.
@@ -645,6 +1013,56 @@ TEST(FigurePlace, BesideTheMainWindowNeverOverCalculate) {
             }
         }
     }
+}
+
+TEST_F(FigureWindowTest, OnAScreenTooNarrowForBothTheFigureShrinksThenLeavesOnlyBeraknaFree) {
+    const QRect avail = w_->screen()->availableGeometry();
+    constexpr int kUseful = 720;  // the narrowest the window is made to keep clear of the main window
+    // Run on a screen of a given size (a virtual X screen of a laptop's), it must be that size.
+    if (const QByteArray wanted = qgetenv("VOZEDU_SCREEN"); !wanted.isEmpty()) {
+        const QSize size = w_->screen()->geometry().size();
+        ASSERT_EQ(QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()), wanted);
+    }
+    w_->Min->setPlainText(RingText(40, 'f', 3));
+    // The main window at the left, in the middle and at the right of the screen.
+    const int room = avail.width() - w_->frameGeometry().width();
+    for (const int left : {0, room / 2, room}) {
+        SCOPED_TRACE(left);
+        // A first run: the window before remembers where its figure window was when it goes.
+        w_.reset();
+        QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).clear();
+        w_ = std::make_unique<TFcirc>();
+        w_->DoCreate();
+        w_->Min->setPlainText(RingText(40, 'f', 3));
+        w_->move(avail.left() + left, avail.top());
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+        Open();
+        QTest::qWait(50);  // the layout of the first show
+        const QRect figure = Figure().frameGeometry();
+        const QRect button(w_->Bok->mapToGlobal(QPoint(0, 0)), w_->Bok->size());
+        EXPECT_TRUE(avail.contains(figure)) << figure.x() << "," << figure.y() << " " << figure.width() << "x"
+                                            << figure.height();
+        EXPECT_FALSE(figure.intersects(button));
+        // Beside the main window where both fit; over it only where they do not.
+        if (avail.width() >= w_->frameGeometry().width() + kUseful + 8 && (left == 0 || left == room)) {
+            EXPECT_FALSE(figure.intersects(w_->frameGeometry())) << figure.x() << "," << figure.y() << " " << figure.width() << "x" << figure.height() << " main " << w_->frameGeometry().x() << " " << w_->frameGeometry().width() << " button " << button.x();
+        }
+        // Every control of the panel within the screen, and the plot at least half the window.
+        for (const char* name : {"method", "copyReport", "copyDrawing", "save"}) {
+            auto* control = Part<QWidget>(Figure(), name);
+            const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+            EXPECT_TRUE(avail.contains(at)) << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                            << at.height() << " in " << figure.x() << "," << figure.y() << " "
+                                            << figure.width() << "x" << figure.height();
+        }
+        EXPECT_GE(Figure().Canvas()->width(), Figure().width() / 2);
+        EXPECT_GE(Figure().Canvas()->height(), Figure().Canvas()->minimumHeight());
+    }
+    // However narrow the user makes it, the plot keeps half.
+    Figure().resize(Figure().minimumSizeHint().width(), 500);
+    QTest::qWait(50);
+    EXPECT_GE(Figure().Canvas()->width(), Figure().width() / 2);
 }
 
 TEST_F(FigureWindowTest, EnglishWhereTheLocaleIsEnglishSwedishOtherwise) {
@@ -805,9 +1223,15 @@ TEST_F(FigureWindowTest, ThePolarToggleDrawsTheRoundnessPlotAndIsRemembered) {
     for (const FigureCircle& c : Shown().circles)
         if (c.ink == Ink::Zone) zone.push_back(c.circle.r);
     ASSERT_EQ(zone.size(), 2u);
-    ASSERT_EQ(Shown().lines.size(), 1u);
+    // One profile, and twelve spokes of the angle marks.
+    std::vector<const Polyline*> profiles;
+    for (const Polyline& l : Shown().lines) {
+        if (l.ink == Ink::Profile) profiles.push_back(&l);
+    }
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(Shown().lines.size(), 13u);
     double nearest = INFINITY, farthest = 0;
-    for (const Point& p : Shown().lines[0].points) {
+    for (const Point& p : profiles[0]->points) {
         const double r = std::hypot(p.x - f.circle.x, p.y - f.circle.y);
         nearest = std::min(nearest, r);
         farthest = std::max(farthest, r);
@@ -928,6 +1352,55 @@ TEST_F(FigureWindowTest, QtsOwnDialogsSpeakTheWindowsLanguage) {
     EXPECT_EQ(figureItem(), QStringLiteral("Show figure"));
     InstallTranslations(QLocale(QLocale::German));  // any other language: Swedish
     EXPECT_EQ(words()[1], QStringLiteral("Avbryt"));
+}
+
+TEST_F(FigureWindowTest, QtsFileDialogIsWhollySwedishInSwedish) {
+    // Qt's own file dialog, as the window opens it where the platform has none of its own.
+    QFileDialog dialog(nullptr, QStringLiteral("Öppna punkter"), QString::fromStdString(dir_.string()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto text = [&dialog](const char* name) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(text("lookInLabel"), QStringLiteral("Leta i:"));
+    EXPECT_NE(text("fileTypeLabel"), QStringLiteral("Files of type:"));
+    EXPECT_EQ(text("fileNameLabel"), QStringLiteral("Fil&namn:"));
+    for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
+                             "detailModeButton"}) {
+        auto* button = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        // Each its Swedish tooltip: none of the English ones begins so.
+        EXPECT_FALSE(button->toolTip().startsWith(QLatin1String("Go")) || button->toolTip().startsWith(QLatin1String("Create")) ||
+                     button->toolTip().startsWith(QLatin1String("Change")) || button->toolTip().isEmpty())
+            << name << " " << button->toolTip().toStdString();
+    }
+    QFileSystemModel model;
+    EXPECT_EQ(model.myComputer().toString(), QStringLiteral("Dator"));
+    EXPECT_NE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Date Modified"));
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QString::fromStdString(dir_.string()))), QStringLiteral("Mapp"));
+    InstallTranslations(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(model.myComputer().toString(), QStringLiteral("Computer"));
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QString::fromStdString(dir_.string()))), QStringLiteral("Folder"));
+}
+
+TEST_F(FigureWindowTest, TheFileDialogsStartInTheLastFolder) {
+    // Where the last file was opened or saved is where the next dialog of either kind begins.
+    QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")).setValue(QStringLiteral("files/folder"),
+                                                                          QString::fromStdString(dir_.string()));
+    Open();
+    QString folder;
+    QTimer::singleShot(0, [&folder] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                folder = d->directory().absolutePath();
+                d->reject();
+            }
+        }
+    });
+    auto* open = Part<QPushButton>(Figure(), "open");
+    EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
+    open->click();
+    EXPECT_EQ(folder.toStdString(), fs::canonical(dir_).string());
 }
 
 } // namespace

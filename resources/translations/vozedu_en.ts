@@ -132,7 +132,43 @@
     </message>
     <message>
         <source>Rundhetsdiagrammet: profilens avvikelser från metodens cirkel förstorade runt centrum, med zonens cirklar och ringar av avvikelse.</source>
-        <translation>The roundness plot: the profile's deviations from the method's circle magnified about the centre, with the zone's circles and rings of deviation.</translation>
+        <translation>The roundness plot: the profile&apos;s deviations from the method&apos;s circle magnified about the centre, with the zone&apos;s circles and rings of deviation.</translation>
+    </message>
+    <message>
+        <source>&amp;Enhet</source>
+        <translation>&amp;Unit</translation>
+    </message>
+    <message>
+        <source>Koordinaternas enhet: den står vid figurens, panelens och polärdiagrammets längder och blir ritningens enhet i DXF.</source>
+        <translation>The coordinates&apos; unit: it labels the lengths of the figure, the panel and the polar plot, and becomes the drawing&apos;s unit in DXF.</translation>
+    </message>
+    <message>
+        <source>ingen angiven</source>
+        <translation>none given</translation>
+    </message>
+    <message>
+        <source>&amp;Bara planet (höjderna läses inte)</source>
+        <translation>&amp;Plane only (heights not read)</translation>
+    </message>
+    <message>
+        <source>Punkter med höjd anpassas annars i sitt eget plan, i rymden. Ikryssad: x och y i planet, höjden bortses ifrån.</source>
+        <translation>Points with heights are otherwise fitted in their own plane, in space. Ticked: x and y in the plane, the height ignored.</translation>
+    </message>
+    <message>
+        <source>&amp;Namn</source>
+        <translation>&amp;Names</translation>
+    </message>
+    <message>
+        <source>Punkternas namn bredvid dem, där de får plats utan att täcka varandra.</source>
+        <translation>The points&apos; names beside them, where they fit without covering each other.</translation>
+    </message>
+    <message>
+        <source>Öppna…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>Läser in en fil med punkter (Ctrl+O); en fil kan också släppas på fönstret.</source>
+        <translation>Loads a file of points (Ctrl+O); a file can also be dropped on the window.</translation>
     </message>
 </context>
 <context>
@@ -352,6 +388,298 @@
     <message>
         <source>planhet</source>
         <translation>flatness</translation>
+    </message>
+    <message>
+        <source>Punkterna kan inte läsas: %1</source>
+        <translation>The points cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Axlar: E öst, N norr</source>
+        <translation>Axes: E east, N north</translation>
+    </message>
+    <message>
+        <source>Anpassningen avbröts</source>
+        <translation>The fit was cancelled</translation>
+    </message>
+    <message>
+        <source>Öppna punkter</source>
+        <translation>Open points</translation>
+    </message>
+    <message>
+        <source>Punktfiler (*.txt *.csv *.xyz *.pts *.dat *.asc);;Alla filer (*)</source>
+        <translation>Point files (*.txt *.csv *.xyz *.pts *.dat *.asc);;All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 är en mapp, ingen fil</source>
+        <translation>%1 is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>%1 är ingen vanlig fil</source>
+        <translation>%1 is not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Läs in punkter</source>
+        <translation>Read points</translation>
+    </message>
+    <message>
+        <source>&amp;Avgränsare</source>
+        <translation>&amp;Delimiter</translation>
+    </message>
+    <message>
+        <source>hittas</source>
+        <translation>found</translation>
+    </message>
+    <message>
+        <source>mellanslag</source>
+        <translation>space</translation>
+    </message>
+    <message>
+        <source>tabb</source>
+        <translation>tab</translation>
+    </message>
+    <message>
+        <source>komma</source>
+        <translation>comma</translation>
+    </message>
+    <message>
+        <source>semikolon</source>
+        <translation>semicolon</translation>
+    </message>
+    <message>
+        <source>&amp;Decimaltecken</source>
+        <translation>De&amp;cimal mark</translation>
+    </message>
+    <message>
+        <source>punkt</source>
+        <translation>point</translation>
+    </message>
+    <message>
+        <source>&amp;Rubrikrad namnger kolumnerna</source>
+        <translation>&amp;Header line names the columns</translation>
+    </message>
+    <message>
+        <source>Kolumnerna tas ur filens rubrikrad (Punkt, N, E, H, Kod …) i stället för ur valen nedan.</source>
+        <translation>The columns are taken from the file&apos;s header line (Point, N, E, H, Code …) instead of from the choices below.</translation>
+    </message>
+    <message>
+        <source>Kolumner i ordning:</source>
+        <translation>Columns in order:</translation>
+    </message>
+    <message>
+        <source>namn</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), eller – för en kolumn som inte läses (till exempel en kod)</source>
+        <translation>What the column is: name, east (E) or north (N) coordinate, x, y, height (z, h), or – for a column that is not read (a code, for instance)</translation>
+    </message>
+    <message>
+        <source>Valen ger ingen läsning av filen: %1</source>
+        <translation>These choices read nothing of the file: %1</translation>
+    </message>
+    <message>
+        <source>%1 punkter lästa, %2 rader överhoppade</source>
+        <translation>%1 points read, %2 lines skipped</translation>
+    </message>
+    <message>
+        <source>första överhoppade, rad %1: %2</source>
+        <translation>first skipped, line %1: %2</translation>
+    </message>
+    <message>
+        <source>Minst tre punkter behövs.</source>
+        <translation>At least three points are needed.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreview</name>
+    <message>
+        <source>överhoppad</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>Rad</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Text i filen</source>
+        <translation>Text in the file</translation>
+    </message>
+    <message>
+        <source>Läst som namn, koordinater</source>
+        <translation>Read as name, coordinates</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Drive</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1 File</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Folder</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Look in:</source>
+        <translation>Look in:</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Go forward</source>
+        <translation>Go forward</translation>
+    </message>
+    <message>
+        <source>Parent Directory</source>
+        <translation>Parent Directory</translation>
+    </message>
+    <message>
+        <source>Go to the parent directory</source>
+        <translation>Go to the parent directory</translation>
+    </message>
+    <message>
+        <source>Create New Folder</source>
+        <translation>Create New Folder</translation>
+    </message>
+    <message>
+        <source>Create a New Folder</source>
+        <translation>Create a New Folder</translation>
+    </message>
+    <message>
+        <source>List View</source>
+        <translation>List View</translation>
+    </message>
+    <message>
+        <source>Change to list view mode</source>
+        <translation>Change to list view mode</translation>
+    </message>
+    <message>
+        <source>Detail View</source>
+        <translation>Detail View</translation>
+    </message>
+    <message>
+        <source>Change to detail view mode</source>
+        <translation>Change to detail view mode</translation>
+    </message>
+    <message>
+        <source>Sidebar</source>
+        <translation>Sidebar</translation>
+    </message>
+    <message>
+        <source>List of places and bookmarks</source>
+        <translation>List of places and bookmarks</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>Files of type:</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>File &amp;name:</translation>
+    </message>
+    <message>
+        <source>Recent Places</source>
+        <translation>Recent Places</translation>
+    </message>
+    <message>
+        <source>&amp;Choose</source>
+        <translation>&amp;Choose</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Directory:</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Directories</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Rename</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>Show &amp;hidden files</source>
+        <translation>Show &amp;hidden files</translation>
+    </message>
+    <message>
+        <source>&amp;New Folder</source>
+        <translation>&amp;New Folder</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete &apos;%1&apos;?</source>
+        <translation>Are you sure you want to delete &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>QFileSystemModel</name>
+    <message>
+        <source>Computer</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>Date Modified</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Kind</translation>
     </message>
 </context>
 <context>

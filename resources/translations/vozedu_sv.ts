@@ -134,6 +134,42 @@
         <source>Rundhetsdiagrammet: profilens avvikelser från metodens cirkel förstorade runt centrum, med zonens cirklar och ringar av avvikelse.</source>
         <translation>Rundhetsdiagrammet: profilens avvikelser från metodens cirkel förstorade runt centrum, med zonens cirklar och ringar av avvikelse.</translation>
     </message>
+    <message>
+        <source>&amp;Enhet</source>
+        <translation>&amp;Enhet</translation>
+    </message>
+    <message>
+        <source>Koordinaternas enhet: den står vid figurens, panelens och polärdiagrammets längder och blir ritningens enhet i DXF.</source>
+        <translation>Koordinaternas enhet: den står vid figurens, panelens och polärdiagrammets längder och blir ritningens enhet i DXF.</translation>
+    </message>
+    <message>
+        <source>ingen angiven</source>
+        <translation>ingen angiven</translation>
+    </message>
+    <message>
+        <source>&amp;Bara planet (höjderna läses inte)</source>
+        <translation>&amp;Bara planet (höjderna läses inte)</translation>
+    </message>
+    <message>
+        <source>Punkter med höjd anpassas annars i sitt eget plan, i rymden. Ikryssad: x och y i planet, höjden bortses ifrån.</source>
+        <translation>Punkter med höjd anpassas annars i sitt eget plan, i rymden. Ikryssad: x och y i planet, höjden bortses ifrån.</translation>
+    </message>
+    <message>
+        <source>&amp;Namn</source>
+        <translation>&amp;Namn</translation>
+    </message>
+    <message>
+        <source>Punkternas namn bredvid dem, där de får plats utan att täcka varandra.</source>
+        <translation>Punkternas namn bredvid dem, där de får plats utan att täcka varandra.</translation>
+    </message>
+    <message>
+        <source>Öppna…</source>
+        <translation>Öppna…</translation>
+    </message>
+    <message>
+        <source>Läser in en fil med punkter (Ctrl+O); en fil kan också släppas på fönstret.</source>
+        <translation>Läser in en fil med punkter (Ctrl+O); en fil kan också släppas på fönstret.</translation>
+    </message>
 </context>
 <context>
     <name>FigureWindow</name>
@@ -352,6 +388,298 @@
     <message>
         <source>planhet</source>
         <translation>planhet</translation>
+    </message>
+    <message>
+        <source>Punkterna kan inte läsas: %1</source>
+        <translation>Punkterna kan inte läsas: %1</translation>
+    </message>
+    <message>
+        <source>Axlar: E öst, N norr</source>
+        <translation>Axlar: E öst, N norr</translation>
+    </message>
+    <message>
+        <source>Anpassningen avbröts</source>
+        <translation>Anpassningen avbröts</translation>
+    </message>
+    <message>
+        <source>Öppna punkter</source>
+        <translation>Öppna punkter</translation>
+    </message>
+    <message>
+        <source>Punktfiler (*.txt *.csv *.xyz *.pts *.dat *.asc);;Alla filer (*)</source>
+        <translation>Punktfiler (*.txt *.csv *.xyz *.pts *.dat *.asc);;Alla filer (*)</translation>
+    </message>
+    <message>
+        <source>%1 är en mapp, ingen fil</source>
+        <translation>%1 är en mapp, ingen fil</translation>
+    </message>
+    <message>
+        <source>%1 är ingen vanlig fil</source>
+        <translation>%1 är ingen vanlig fil</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Läs in punkter</source>
+        <translation>Läs in punkter</translation>
+    </message>
+    <message>
+        <source>&amp;Avgränsare</source>
+        <translation>&amp;Avgränsare</translation>
+    </message>
+    <message>
+        <source>hittas</source>
+        <translation>hittas</translation>
+    </message>
+    <message>
+        <source>mellanslag</source>
+        <translation>mellanslag</translation>
+    </message>
+    <message>
+        <source>tabb</source>
+        <translation>tabb</translation>
+    </message>
+    <message>
+        <source>komma</source>
+        <translation>komma</translation>
+    </message>
+    <message>
+        <source>semikolon</source>
+        <translation>semikolon</translation>
+    </message>
+    <message>
+        <source>&amp;Decimaltecken</source>
+        <translation>&amp;Decimaltecken</translation>
+    </message>
+    <message>
+        <source>punkt</source>
+        <translation>punkt</translation>
+    </message>
+    <message>
+        <source>&amp;Rubrikrad namnger kolumnerna</source>
+        <translation>&amp;Rubrikrad namnger kolumnerna</translation>
+    </message>
+    <message>
+        <source>Kolumnerna tas ur filens rubrikrad (Punkt, N, E, H, Kod …) i stället för ur valen nedan.</source>
+        <translation>Kolumnerna tas ur filens rubrikrad (Punkt, N, E, H, Kod …) i stället för ur valen nedan.</translation>
+    </message>
+    <message>
+        <source>Kolumner i ordning:</source>
+        <translation>Kolumner i ordning:</translation>
+    </message>
+    <message>
+        <source>namn</source>
+        <translation>namn</translation>
+    </message>
+    <message>
+        <source>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), eller – för en kolumn som inte läses (till exempel en kod)</source>
+        <translation>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), eller – för en kolumn som inte läses (till exempel en kod)</translation>
+    </message>
+    <message>
+        <source>Valen ger ingen läsning av filen: %1</source>
+        <translation>Valen ger ingen läsning av filen: %1</translation>
+    </message>
+    <message>
+        <source>%1 punkter lästa, %2 rader överhoppade</source>
+        <translation>%1 punkter lästa, %2 rader överhoppade</translation>
+    </message>
+    <message>
+        <source>första överhoppade, rad %1: %2</source>
+        <translation>första överhoppade, rad %1: %2</translation>
+    </message>
+    <message>
+        <source>Minst tre punkter behövs.</source>
+        <translation>Minst tre punkter behövs.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreview</name>
+    <message>
+        <source>överhoppad</source>
+        <translation>överhoppad</translation>
+    </message>
+    <message>
+        <source>Rad</source>
+        <translation>Rad</translation>
+    </message>
+    <message>
+        <source>Text i filen</source>
+        <translation>Text i filen</translation>
+    </message>
+    <message>
+        <source>Läst som namn, koordinater</source>
+        <translation>Läst som namn, koordinater</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Drive</source>
+        <translation>Enhet</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fil</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1-fil</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Okänd</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Mapp</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Mapp</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Look in:</source>
+        <translation>Leta i:</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Bakåt</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>Gå bakåt</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Framåt</translation>
+    </message>
+    <message>
+        <source>Go forward</source>
+        <translation>Gå framåt</translation>
+    </message>
+    <message>
+        <source>Parent Directory</source>
+        <translation>Överordnad mapp</translation>
+    </message>
+    <message>
+        <source>Go to the parent directory</source>
+        <translation>Gå till den överordnade mappen</translation>
+    </message>
+    <message>
+        <source>Create New Folder</source>
+        <translation>Skapa ny mapp</translation>
+    </message>
+    <message>
+        <source>Create a New Folder</source>
+        <translation>Skapa en ny mapp</translation>
+    </message>
+    <message>
+        <source>List View</source>
+        <translation>Listvy</translation>
+    </message>
+    <message>
+        <source>Change to list view mode</source>
+        <translation>Byt till listvy</translation>
+    </message>
+    <message>
+        <source>Detail View</source>
+        <translation>Detaljvy</translation>
+    </message>
+    <message>
+        <source>Change to detail view mode</source>
+        <translation>Byt till detaljvy</translation>
+    </message>
+    <message>
+        <source>Sidebar</source>
+        <translation>Sidopanel</translation>
+    </message>
+    <message>
+        <source>List of places and bookmarks</source>
+        <translation>Platser och bokmärken</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Filer</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>Filtyp:</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>Fil&amp;namn:</translation>
+    </message>
+    <message>
+        <source>Recent Places</source>
+        <translation>Senaste platser</translation>
+    </message>
+    <message>
+        <source>&amp;Choose</source>
+        <translation>&amp;Välj</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Mapp:</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Mappar</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alla filer (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Byt namn</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Ta bort</translation>
+    </message>
+    <message>
+        <source>Show &amp;hidden files</source>
+        <translation>Visa &amp;dolda filer</translation>
+    </message>
+    <message>
+        <source>&amp;New Folder</source>
+        <translation>&amp;Ny mapp</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete &apos;%1&apos;?</source>
+        <translation>Vill du verkligen ta bort ”%1”?</translation>
+    </message>
+</context>
+<context>
+    <name>QFileSystemModel</name>
+    <message>
+        <source>Computer</source>
+        <translation>Dator</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>Ändrad</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Namn</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Storlek</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Sort</translation>
     </message>
 </context>
 <context>
