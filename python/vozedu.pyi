@@ -87,7 +87,7 @@ class PointSet:
     @property
     def names(self) -> list[str] | None: ...
     @property
-    def codes(self) -> npt.NDArray[np.int64]: ...
+    def codes(self) -> list[str] | None: ...
     @property
     def unit(self) -> str | None: ...
     @property
@@ -191,7 +191,7 @@ def fit(
     harmonics: int = 0,
     residuals: bool | Literal["all", "none"] = True,
     unit: _Unit | None = None,
-    plane: _Plane = "fit",
+    plane: _Plane | None = None,
 ) -> FitResult: ...
 def fit_many(
     points: npt.ArrayLike | PointSet,
@@ -214,6 +214,6 @@ def read_points(
     decimal: Literal["point", "comma"] | None = None,
     polar: Literal["deg", "rad", "gon"] | None = None,
     unit: _Unit | None = None,
-    plane: _Plane = "fit",
+    plane: _Plane | None = None,
 ) -> PointSet: ...
 def chord_report(text: str | bytes) -> list[str]: ...

@@ -113,13 +113,13 @@ def test_no_points_no_rows():
     assert len(rows) == 0 and messages == []
 
 
-def test_a_point_set_of_a_file_is_fitted_by_its_codes(tmp_path):
+def test_a_point_set_of_a_file_is_fitted_by_its_names(tmp_path):
     points, labels = cloud(sets=6)
     file = tmp_path / "stems.txt"
     file.write_text("".join(f"stem{k} {x!r} {y!r}\n" for k, (x, y) in zip(labels, points)))
     read = vozedu.read_points(file)
-    rows, _ = vozedu.fit_many(read, read.codes)
-    names = sorted(set(read.names))
+    names, index = np.unique(np.array(read.names), return_inverse=True)
+    rows, _ = vozedu.fit_many(read, index)
     for row in rows[rows["ok"]]:
         expected = vozedu.fit(points[labels == int(names[row["label"]].removeprefix("stem"))])
         assert row["radius"] == expected.radius
