@@ -9,6 +9,7 @@
 
 #include "figure/nice_step.h"
 #include "fit/roundness.h"
+#include "points/units.h"
 
 namespace vozedu::figure {
 
@@ -219,14 +220,8 @@ std::string MethodTitle(Method m) {
 }
 
 std::string UnitLabel(points::Unit unit) {
-    switch (unit) {
-    case points::Unit::Metre: return "m";
-    case points::Unit::Millimetre: return "mm";
-    case points::Unit::Micrometre: return "µm";
-    case points::Unit::Inch: return "in";
-    case points::Unit::None: break;
-    }
-    return "";
+    const points::UnitInfo* info = points::InfoOf(unit);
+    return info ? std::string(info->label) : std::string();
 }
 
 void AddLabels(Figure& figure, FigureLabels labels) {
