@@ -120,7 +120,14 @@ std::optional<vozedu::points::Unit> UnitOf(py::handle v) {
     return vozedu::points::kUnits[WordOf<n>("unit", v, words)].unit;
 }
 
-bool IgnoreZ(py::handle plane) { return WordOf<2>("plane", plane, {"fit", "xy"}) == 1; }
+bool IgnoreZ(py::handle plane) { return !plane.is_none() && WordOf<2>("plane", plane, {"fit", "xy"}) == 1; }
+
+// plane: None (as the points' columns say), 'fit' or 'xy', as the command line's --plane.
+vozedu::report::PlaneChoice PlaneChoiceOf(py::handle plane) {
+    using vozedu::report::PlaneChoice;
+    if (plane.is_none()) return PlaneChoice::Auto;
+    return WordOf<2>("plane", plane, {"fit", "xy"}) == 1 ? PlaneChoice::XY : PlaneChoice::Fit;
+}
 
 // The options of a fit, from fit()'s and fit_many()'s keywords.
 struct Keywords {
@@ -129,6 +136,7 @@ struct Keywords {
     bool residuals = true;
     std::optional<vozedu::points::Unit> unit;
     bool ignoreZ = false;
+    vozedu::report::PlaneChoice plane = vozedu::report::PlaneChoice::Auto;
 };
 
 Keywords KeywordsOf(py::handle method, py::handle radius, py::handle inliers, py::handle filter, py::handle harmonics,
@@ -163,6 +171,7 @@ Keywords KeywordsOf(py::handle method, py::handle radius, py::handle inliers, py
     }
     k.unit = UnitOf(unit);
     k.ignoreZ = IgnoreZ(plane);
+    k.plane = PlaneChoiceOf(plane);
     return k;
 }
 
@@ -173,6 +182,7 @@ Keywords KeywordsOf(py::handle method, py::handle radius, py::handle inliers, py
 struct ReadSet {
     PointSet set;
     bool named = true;  // names=True: names are given, and a fit's JSON object has them
+    vozedu::report::PlaneChoice plane = vozedu::report::PlaneChoice::Auto;  // read_points(plane=)
 };
 
 struct PyPointSet {
@@ -280,7 +290,7 @@ Input InputOf(py::handle points) {
 constexpr size_t kPointsWorthAWorker = size_t{1} << 15;
 
 // fit_many's work(cancel) without the interpreter's lock. A long one runs on a worker while
-// this thread looks for signals every 20 ms; one that raises (KeyboardInterrupt) sets the flag
+// this thread looks for signals every 10 ms; one that raises (KeyboardInterrupt) sets the flag
 // that the sets' threads look at between sets, and the error is raised once they have stopped.
 template <class Work>
 void RunUnlocked(bool worthAWorker, Work&& work) {
@@ -309,7 +319,7 @@ void RunUnlocked(bool worthAWorker, Work&& work) {
             done.notify_one();
         });
         std::unique_lock lock(m);
-        while (!done.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) {
+        while (!done.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; })) {
             if (interrupted) continue;
             lock.unlock();
             {
@@ -371,6 +381,7 @@ struct Fitted {
     bool residuals = true;
     py::object points;         // (n, 2) or (n, 3) float64: the points as given, for the figures
     Table<Point> figurePoints; // the points drawn where they are not the rows of `points`
+    std::optional<double> planHeight;  // a fit in plan of points with heights: their mean
 
     const vozedu::fit::FitResult& Result() const { return space ? space->fit : planar; }
     bool Named() const { return input->named && !input->set.points.empty(); }
@@ -381,7 +392,7 @@ struct Fitted {
         return {reinterpret_cast<const Point*>(a.data()), static_cast<size_t>(a.shape(0))};
     }
     vozedu::report::FitReport Report() const {
-        return {input->set, options, Result(), {residuals, false, false}, {}, space ? &*space : nullptr};
+        return {input->set, options, Result(), {residuals, false, false}, {}, space ? &*space : nullptr, planHeight};
     }
 };
 
@@ -545,11 +556,18 @@ Fitted Fit(py::handle points, const Keywords& k) {
     task->in = InputOf(points);
     if (task->in.read && k.unit)
         RaiseFitError("unit goes with an array: a PointSet has the unit it was read with (read_points(unit=...))");
+    // Coordinates read from a file are as exact as they were typed, as on the command line.
+    if (task->in.read) task->k.roundness.resolution = vozedu::fit::TypedResolution(task->in.read->set.decimals);
     task->k = k;
     Input& in = task->in;
     const py::array_t<double>& a = in.array;
     const auto n = static_cast<size_t>(a.shape(0));
-    const bool inSpace = a.shape(1) == 3 && !k.ignoreZ;
+    // A read set with heights is fitted in plan or in its plane as the command line decides,
+    // from the keyword or else from what read_points was told.
+    const bool readInPlan =
+        in.read && !in.read->set.z.empty() &&
+        vozedu::report::InPlan(in.read->set, k.plane != vozedu::report::PlaneChoice::Auto ? k.plane : in.read->plane);
+    const bool inSpace = a.shape(1) == 3 && !k.ignoreZ && !readInPlan;
     // Rows of three are parted into the plane's pairs and the heights, or, with plane="xy",
     // into pairs alone: the one copy such an array takes. A read set has them parted already.
     if (in.read) {
@@ -590,6 +608,7 @@ Fitted Fit(py::handle points, const Keywords& k) {
     out.residuals = k.residuals;
     out.points = in.array;
     out.input = in.read ? in.read : ArraySet(k.unit);
+    if (readInPlan) out.planHeight = vozedu::report::MeanHeight(in.read->set);
     // The figure draws the pairs that were fitted where they are not the array's own rows.
     if (!out.space && (a.shape(1) == 3 || in.read)) out.figurePoints = Table<Point>(task->points2);
     return out;
@@ -782,12 +801,13 @@ py::tuple FittedState(const Fitted& f) {
                                PointArray(s.inPlane), Triple(s.centre), DoubleArray(s.distances), s.flatness);
     }
     const auto& o = f.options;
-    return py::make_tuple(1, f.points, py::make_tuple(static_cast<int>(o.method), Number(o.radius), Number(o.inliers), o.autoInliers, o.maxIterations),
-                          ResultState(f.Result()), space, SetState(*f.input), f.residuals, PointArray(f.figurePoints));
+    return py::make_tuple(3, f.points, py::make_tuple(static_cast<int>(o.method), Number(o.radius), Number(o.inliers), o.autoInliers, o.maxIterations),
+                          ResultState(f.Result()), space, SetState(*f.input), f.residuals, PointArray(f.figurePoints),
+                          Number(f.planHeight));
 }
 
 Fitted FittedOfState(const py::tuple& s) {
-    if (s.size() != 8 || s[0].cast<int>() != 1) throw std::runtime_error("not a pickled vozedu.FitResult of this version");
+    if (s.size() != 9 || s[0].cast<int>() != 3) throw std::runtime_error("not a pickled vozedu.FitResult of this version");
     Fitted f;
     f.points = s[1];
     const auto o = s[2].cast<py::tuple>();
@@ -813,6 +833,7 @@ Fitted FittedOfState(const py::tuple& s) {
     f.input = SetOfState(s[5].cast<py::tuple>());
     f.residuals = s[6].cast<bool>();
     f.figurePoints = TableOf<Point>(s[7]);
+    f.planHeight = Maybe<double>(s[8]);
     return f;
 }
 
@@ -990,7 +1011,8 @@ vozedu::points::ReadOptions ReadOptionsOf(py::handle columns, py::handle delimit
         r.polar = p[WordOf<3>("polar", polar, {"deg", "rad", "gon"})];
     }
     r.unit = UnitOf(unit).value_or(Unit::None);
-    r.ignoreZ = IgnoreZ(plane);
+    // The heights are kept, as on the command line: the plane keyword decides the fit.
+    PlaneChoiceOf(plane);
     if (!columns.is_none()) {
         py::list words;
         if (PyUnicode_Check(columns.ptr())) {
@@ -1016,6 +1038,7 @@ py::object ReadPointsCall(py::handle path, bool names, py::handle columns, py::h
     const vozedu::points::ReadOptions options = ReadOptionsOf(columns, delimiter, decimal, polar, unit, plane);
     auto read = std::make_shared<ReadSet>();
     read->named = names;
+    read->plane = PlaneChoiceOf(plane);
     FileText file;
     std::optional<std::string> error;
     {
@@ -1043,7 +1066,8 @@ py::object ReadPointsCall(py::handle path, bool names, py::handle columns, py::h
     auto& s = self.cast<PyPointSet&>();
     const PointSet& ps = read->set;
     const auto n = static_cast<py::ssize_t>(ps.points.size());
-    if (ps.z.empty()) {
+    // With plane='xy' the points are the pairs, the heights kept for the fit's centre.
+    if (ps.z.empty() || read->plane == vozedu::report::PlaneChoice::XY) {
         s.points = ReadOnlyArray(reinterpret_cast<const double*>(ps.points.data()), n, 2, self);
     } else {
         py::array_t<double> rows({n, py::ssize_t{3}});
@@ -1126,8 +1150,9 @@ struct Column {
     const char* type;  // NumPy's
 };
 
-py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::handle threadsIn) {
+py::tuple FitMany(py::handle points, py::handle labels, Keywords k, py::handle threadsIn) {
     Input in = InputOf(points);
+    if (in.read) k.roundness.resolution = vozedu::fit::TypedResolution(in.read->set.decimals);
     if (!in.kept.empty()) throw py::type_error("fit_many takes no masked array: leave the masked rows out of points and labels");
     const py::array_t<double>& a = in.array;
     const auto n = static_cast<size_t>(a.shape(0));
@@ -1149,7 +1174,8 @@ py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::h
     for (size_t s = 0; s < g.count; ++s) first[s + 1] += first[s];
     Table<Point> xy(n);
     Table<double> z(inSpace ? n : 0);
-    {
+    // Gathered by the work itself, without the interpreter's lock and while Ctrl+C is looked for.
+    const auto gather = [&] {
         std::vector<size_t> at(first.begin(), first.end() - 1);
         const double* row = a.data();
         const auto columns = static_cast<size_t>(a.shape(1));
@@ -1158,7 +1184,7 @@ py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::h
             xy[j] = {row[0], row[1]};
             if (inSpace) z[j] = row[2];
         }
-    }
+    };
 
     std::vector<Column> columns = {{"x", "f8"}, {"y", "f8"}};
     if (inSpace) columns.push_back({"z", "f8"});
@@ -1196,6 +1222,7 @@ py::tuple FitMany(py::handle points, py::handle labels, const Keywords& k, py::h
 
     std::vector<std::optional<std::string>> messages(g.count);
     RunUnlocked(n >= kPointsWorthAWorker || g.count > 64, [&](const std::atomic<bool>* cancel) {
+        gather();
         std::atomic<size_t> next{0};
         const auto work = [&] {
             for (size_t s = next++; s < g.count && !*cancel; s = next++) {
@@ -1480,8 +1507,8 @@ and whether the profile was first resampled to equal angles.
 
 points is an (n, 2) float64 array in input order, (n, 3) for points in space; names each
 point's name (its name field, else its line number from 1), made when first asked for, None
-with names=False; codes each point's name as the index of that name among the distinct names
-in ascending order (labels for fit_many); unit the coordinates' unit or None; axes ('x', 'y')
+with names=False; codes each point's code (of a code column, as surveyors type them), None
+without one; unit the coordinates' unit or None; axes ('x', 'y')
 or ('e', 'n'), and 'z'; skipped_lines how many lines were not points, skipped the first ten of
 them by number. It unpacks as (points, names). fit() of a PointSet gives the JSON object of
 vozedu-report --json on the file.
@@ -1495,13 +1522,16 @@ vozedu-report --json on the file.
             return s.names;
         })
         .def_property_readonly("codes", [](PyPointSet& s) -> py::object {
+            const PointSet& set = s.read->set;
+            if (!set.HasCodes()) return py::none();
             if (s.codes.is_none()) {
-                const py::list names = NamesOf(s.read->set);
-                const py::array text = py::module_::import("numpy").attr("array")(names, py::arg("dtype") = "object");
-                s.codes = py::module_::import("numpy")
-                              .attr("unique")(text, py::arg("return_inverse") = true)
-                              .cast<py::tuple>()[1]
-                              .attr("astype")("int64");
+                py::list codes(set.points.size());
+                for (size_t i = 0; i < set.points.size(); ++i) {
+                    const std::string code = set.Code(i);
+                    PyList_SET_ITEM(codes.ptr(), static_cast<py::ssize_t>(i),
+                                    PyUnicode_DecodeUTF8(code.data(), static_cast<py::ssize_t>(code.size()), "replace"));
+                }
+                s.codes = codes;
             }
             return s.codes;
         })
@@ -1565,6 +1595,12 @@ files. Results pickle and copy.
     scalar("ronq", [](const Fitted&, const R& r) { return Number(r.ronq); });
     scalar("filter", [](const Fitted&, const R& r) {
         return Optional(r.filter.has_value(), py::cast(Filter{r.filter.value_or(0), r.resampled}));
+    });
+    scalar("largest_gap", [](const Fitted&, const R& r) { return Number(r.largestGap); });
+    // The warnings in the words of the JSON object, which has the one wording of them.
+    scalar("warnings", [](const Fitted& f, const R& r) -> py::object {
+        if (r.warnings.empty()) return py::none();
+        return py::tuple(PythonOf(vozedu::report::FitJsonValue(f.Report(), false)["warnings"]));
     });
     scalar("harmonics", [](const Fitted&, const R& r) -> py::object {
         if (r.harmonics.empty()) return py::none();
@@ -1659,8 +1695,8 @@ points on layer PUNKTER, the circle on CIRKEL, its centre on CENTRUM.
         },
         py::arg("points"), py::arg("method") = "lsq", py::kw_only(), py::arg("radius") = py::none(),
         py::arg("inliers") = py::none(), py::arg("filter") = py::none(), py::arg("harmonics") = 0,
-        py::arg("residuals") = true, py::arg("unit") = py::none(), py::arg("plane") = "fit",
-        R"(fit(points, method='lsq', *, radius=None, inliers=None, filter=None, harmonics=0, residuals=True, unit=None, plane='fit')
+        py::arg("residuals") = true, py::arg("unit") = py::none(), py::arg("plane") = py::none(),
+        R"(fit(points, method='lsq', *, radius=None, inliers=None, filter=None, harmonics=0, residuals=True, unit=None, plane=None)
 --
 
 Fit a circle to points: an (n, 2) array-like of numbers, (n, 3) for points in space, fitted
@@ -1671,7 +1707,8 @@ radius (lsq); inliers leaves out the points farther than that distance from a ro
 chooses the distance itself with 'auto'; filter is the cut-off, in undulations per revolution,
 of a Gaussian profile filter the points go through first; harmonics gives undulations 1 to
 that of the profile; residuals=False leaves the residuals out; unit ('m', 'mm', 'um', 'in')
-labels the result and its figures; plane='xy' ignores a third column. A masked array's masked
+labels the result and its figures; plane='xy' fits a third column's points in plan, 'fit' in
+their plane (by default as their columns say, as vozedu-report does). A masked array's masked
 rows are left out, as inliers shows. A C-ordered float64 array is read where it lies.
 
     >>> import numpy as np, vozedu
@@ -1712,15 +1749,16 @@ many as the machine has cores.
 
     m.def("read_points", &ReadPointsCall, py::arg("path"), py::kw_only(), py::arg("names") = true,
           py::arg("columns") = py::none(), py::arg("delimiter") = py::none(), py::arg("decimal") = py::none(),
-          py::arg("polar") = py::none(), py::arg("unit") = py::none(), py::arg("plane") = "fit",
-          R"(read_points(path, *, names=True, columns=None, delimiter=None, decimal=None, polar=None, unit=None, plane='fit')
+          py::arg("polar") = py::none(), py::arg("unit") = py::none(), py::arg("plane") = py::none(),
+          R"(read_points(path, *, names=True, columns=None, delimiter=None, decimal=None, polar=None, unit=None, plane=None)
 --
 
 Read a measurement file as vozedu-report reads it, into a PointSet, which also unpacks as
 (points, names). path is a str, bytes or os.PathLike. delimiter: 'space', 'tab', 'comma' or
 'semicolon'; decimal: 'point' or 'comma'; columns: what each field is, in file order, a list
 or a comma-separated str of 'name', 'x', 'y', 'z', 'e', 'n', 'h' and '-'; polar: 'deg', 'rad'
-or 'gon' for angle and radius; unit: 'm', 'mm', 'um' or 'in'; plane='xy' ignores the heights.
+or 'gon' for angle and radius; unit: 'm', 'mm', 'um' or 'in'; plane: how fit() fits points with
+heights, 'xy' in plan, 'fit' in their plane, by default as the columns say.
 Without them they are found from the file's first lines. names=False makes no names. OSError
 when the file cannot be read (or changed while it was read), FitError when the options or the
 columns are wrong.

@@ -113,20 +113,20 @@ def test_no_points_no_rows():
     assert len(rows) == 0 and messages == []
 
 
-def test_a_point_set_of_a_file_is_fitted_by_its_codes(tmp_path):
+def test_a_point_set_of_a_file_is_fitted_by_its_names(tmp_path):
     points, labels = cloud(sets=6)
     file = tmp_path / "stems.txt"
     file.write_text("".join(f"stem{k} {x!r} {y!r}\n" for k, (x, y) in zip(labels, points)))
     read = vozedu.read_points(file)
-    rows, _ = vozedu.fit_many(read, read.codes)
-    names = sorted(set(read.names))
+    names, index = np.unique(np.array(read.names), return_inverse=True)
+    rows, _ = vozedu.fit_many(read, index)
     for row in rows[rows["ok"]]:
         expected = vozedu.fit(points[labels == int(names[row["label"]].removeprefix("stem"))])
         assert row["radius"] == expected.radius
 
 
 def test_ctrl_c_ends_many_fits_soon():
-    sets, n = 10**5, 20
+    sets, n = 3 * 10**4, 20
     t = np.random.default_rng(4).uniform(0, 2 * np.pi, sets * n)
     points = np.column_stack([np.cos(t), np.sin(t)]) + np.repeat(np.arange(sets), n)[:, None]
     labels = np.repeat(np.arange(sets), n)

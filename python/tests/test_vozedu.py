@@ -115,7 +115,7 @@ def test_every_method_is_the_front_ends_json(method, keywords, points):
     else:
         assert result.standard_errors is None and result.iterations is None
     for key in ["rms", "sigma", "max_deviation", "mean_deviation", "roundness", "ront", "ronp", "ronv", "ronq",
-                "inner_radius", "outer_radius", "inlier_distance", "iterations", "converged", "unit"]:
+                "inner_radius", "outer_radius", "inlier_distance", "iterations", "converged", "unit", "largest_gap"]:
         assert getattr(result, key) == expected.get(key), key
     assert list(result.axes) == expected["axes"] and result.points == expected["points"]
     assert list(result.defining_points or []) == expected.get("defining_points", [])
@@ -125,6 +125,7 @@ def test_every_method_is_the_front_ends_json(method, keywords, points):
     else:
         assert result.harmonics is None
     assert (result.filter._asdict() if result.filter else None) == expected.get("filter")
+    assert list(result.warnings or []) == expected.get("warnings", [])
     # A result is a value: pickled and copied it is the same, of the one class.
     for copied in [pickle.loads(pickle.dumps(result)), copy.copy(result), copy.deepcopy(result)]:
         assert type(copied) is vozedu.FitResult and copied.to_dict() == expected
@@ -317,7 +318,7 @@ def test_help_shows_an_example_of_each_and_the_stub_names_them():
     assert str(inspect.signature(vozedu.fit)).startswith("(points, method='lsq', *, radius=None, inliers=None")
     assert list(inspect.signature(vozedu.fit_many).parameters)[:3] == ["points", "labels", "method"]
     assert str(inspect.signature(vozedu.read_points)) == (
-        "(path, *, names=True, columns=None, delimiter=None, decimal=None, polar=None, unit=None, plane='fit')")
+        "(path, *, names=True, columns=None, delimiter=None, decimal=None, polar=None, unit=None, plane=None)")
     assert str(inspect.signature(vozedu.chord_report)) == "(text)"
     assert str(inspect.signature(vozedu.FitResult.write_svg)) == "(self, path, plot=None, magnification=None)"
     assert str(inspect.signature(vozedu.fit(GGS).write_dxf)) == "(path)"
@@ -376,7 +377,7 @@ def test_a_point_set_is_the_front_ends_reading_of_the_file(tmp_path):
         assert vozedu.fit(s, "mzc").to_dict() == cli
         points, names = s
         assert points is s.points and names == s.names
-    assert np.array_equal(s.codes, np.unique(np.array(s.names), return_inverse=True)[1])
+    assert s.codes is None  # no code column
     with pytest.raises(vozedu.FitError, match="unit goes with an array"):
         vozedu.fit(s, unit="mm")
     quiet = vozedu.read_points(file, names=False, unit="mm")
@@ -580,3 +581,12 @@ def test_figure_paths_are_those_of_open(tmp_path):
     with pytest.raises(ValueError, match="embedded null byte"):
         result.write_svg(str(tmp_path / "b.svg") + "\0x")
     assert not (tmp_path / "b.svg").exists()
+
+
+def test_quoted_numbers_are_numbers(tmp_path):
+    file = tmp_path / "quoted.csv"
+    file.write_text('"X","Y"\n"1.0","0"\n"0","1.0"\n"-1.0","0"\n"0","-1.0"\n')
+    s = vozedu.read_points(file)
+    assert s.points.tolist() == [[1, 0], [0, 1], [-1, 0], [0, -1]]
+    cli = json.loads(subprocess.run([REPORT, "--fit=lsq", "--json", str(file)], capture_output=True, check=True).stdout)
+    assert vozedu.fit(s).to_dict() == cli
