@@ -638,6 +638,10 @@ QString FigureWindow::ProblemText(const FitProblem& p) const {
     case FitErrc::RadiusTooLarge: return tr("Radien är för stor för att dessa punkter ska kunna anpassas med dubbel precision");
     case FitErrc::FewPointsForMcc: return tr("Färre än två skilda punkter");
     case FitErrc::Cancelled: return tr("Anpassningen avbröts");
+    case FitErrc::CutoffTooHigh:
+        return tr("Filtrets gräns kräver minst två punkter per våglängd: punkterna medger högst %1 UPR").arg(QString::fromStdString(p.param));
+    case FitErrc::TooManyHarmonics:
+        return tr("Fler harmoniska än punkterna rymmer: högst %1").arg(QString::fromStdString(p.param));
     }
     return tr("Okänt fel");
 }

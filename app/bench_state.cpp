@@ -91,7 +91,9 @@ Outcome Compute(const Request& request) {
         }
         // Before the fit and after the plane, the steps of their own that may take long.
         if (request.options.cancel && request.options.cancel->load()) throw fit::FitError(fit::FitErrc::Cancelled);
-        r = fit::FitKept(all, request.options, kept, request.roundness);
+        fit::RoundnessOptions roundness = request.roundness;
+        roundness.resolution = fit::TypedResolution(set.decimals);
+        r = fit::FitKept(all, request.options, kept, roundness);
     } catch (const fit::FitError& e) {
         // No circle in these points is a state of the bench, not a failure.
         out.problem = FitProblem{e.Code(), e.Param()};

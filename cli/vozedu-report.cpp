@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <new>
@@ -137,7 +139,8 @@ int ReportFit(std::string_view text, const Options& o) {
         return kExitCannotRead;
     }
     const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
-    const vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
+    vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
+    roundness.resolution = vozedu::fit::TypedResolution(input.decimals);
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
     if (!o.json && !o.cadCircleOnly) points.emplace(input, text);
@@ -164,6 +167,8 @@ int ReportFit(std::string_view text, const Options& o) {
                                               : vozedu::figure::Digits::ForPoints(input);
     const vozedu::report::FitReport report{
         input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
+    for (const std::string& warning : vozedu::report::RoundnessWarnings(result))
+        std::fprintf(stderr, "%s: warning: %s\n", kProgram.data(), warning.c_str());
     if (vozedu::report::ManyLeftOut(result)) {
         const size_t kept = static_cast<size_t>(std::count(result.inliers.begin(), result.inliers.end(), true));
         std::fprintf(stderr, "%s: warning: %zu of %zu points left out, more than a quarter\n", kProgram.data(),
@@ -189,11 +194,43 @@ std::optional<std::string> FigureOverInput(const Options& o, const vozedu::cli::
     return std::nullopt;
 }
 
+// Whether two names are one file: the same text, the same file already there, or the same
+// place once links and dots are resolved.
+bool OneFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (a == b || fs::equivalent(a, b, ec)) return true;
+    // A link to a file not yet there names that file.
+    const auto place = [](fs::path p) {
+        std::error_code e;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, e)); ++hops) {
+            const fs::path link = fs::read_symlink(p, e);
+            if (e) break;
+            p = link.is_absolute() ? link : p.parent_path() / link;
+        }
+        return fs::weakly_canonical(p, e);
+    };
+    const fs::path pa = place(a);
+    return !pa.empty() && pa == place(b);
+}
+
 int Main(int argc, char** argv) {
     Options o;
     try {
         const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
         o = vozedu::cli::ParseArguments(args);
+        // The second would silently replace the first.
+        if (o.svg && o.dxf && OneFile(*o.svg, *o.dxf)) throw UsageError{"--svg and --dxf name one file, " + vozedu::WithControlsEscaped(*o.dxf)};
+        // The chord report reads every line as the window does, two numbers or zeros, and its
+        // bytes stay the window's: another reader's options would change what it reads.
+        if (o.Chords()) {
+            const std::pair<const char*, bool> reading[] = {
+                {"--delimiter", o.delimiter.has_value()}, {"--decimal", o.decimal.has_value()},
+                {"--columns", o.columns.has_value()},     {"--unit", o.unit.has_value()},
+                {"--polar", o.polarInput.has_value()},    {"--plane", o.plane.has_value()}};
+            for (const auto& [name, given] : reading)
+                if (given) throw UsageError{std::string(name) + " goes with a fit method (--fit): the chord report reads its lines as the window does"};
+        }
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s (see '%s --help')\n", kProgram.data(), e.message.c_str(), kProgram.data());
         return kExitCannotRead;
@@ -213,11 +250,11 @@ int Main(int argc, char** argv) {
     const std::optional<vozedu::cli::InputText> input = ReadInput(o);
     if (!input) {
         const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
-        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + name).c_str());
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + vozedu::WithControlsEscaped(name)).c_str());
         return kExitCannotRead;
     }
     if (const std::optional<std::string> figure = FigureOverInput(o, *input)) {
-        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot create file " + *figure + ": it is the input file").c_str());
+        std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot create file " + vozedu::WithControlsEscaped(*figure) + ": it is the input file").c_str());
         return kExitCannotRead;
     }
     // A byte-order mark is no part of the first number, for the chord report as for the fits,

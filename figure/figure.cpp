@@ -7,6 +7,7 @@
 #include <numbers>
 #include <system_error>
 
+#include "figure/nice_step.h"
 #include "fit/roundness.h"
 
 namespace vozedu::figure {
@@ -28,46 +29,36 @@ constexpr double kMargin = 10;         // around the canvas
 constexpr double kSwatchWidth = 26;    // in front of a legend line
 constexpr double kMinXTickSpacing = 60;
 constexpr double kMinYTickSpacing = 36;
-
-// A number of the 1, 2, 5 series: mantissa times ten to the exponent.
-struct Nice {
-    int mantissa = 1;
-    int exponent = 0;
-    double Value() const {
-        // A negative power is divided by, so that 0.1 is the double nearest to a tenth.
-        return exponent >= 0 ? mantissa * std::pow(10.0, exponent)
-                             : mantissa / std::pow(10.0, -exponent);
-    }
-    Nice Next() const {
-        if (mantissa == 1) return {2, exponent};
-        if (mantissa == 2) return {5, exponent};
-        return {1, exponent + 1};
-    }
-    Nice Previous() const {
-        if (mantissa == 5) return {2, exponent};
-        if (mantissa == 2) return {1, exponent};
-        return {5, exponent - 1};
-    }
-    int Decimals() const { return std::max(0, -exponent); }
-};
-
-Nice NiceAtLeast(double v) {
-    Nice n{1, static_cast<int>(std::floor(std::log10(v))) - 1};
-    while (n.Value() < v) n = n.Next();
-    return n;
-}
-
-Nice NiceAtMost(double v) {
-    Nice n = NiceAtLeast(v);
-    while (n.Value() > v) n = n.Previous();
-    return n;
-}
+// An axis never has more ticks than this, however large the canvas.
+constexpr double kMaxTicks = 300;
+// A step finer than this part of the coordinates would give ticks that the doubles there cannot
+// tell apart; and a view at least this many of them across resolves the points to a few ticks.
+constexpr double kFinestStep = 0x1p-50;
+constexpr double kNarrowestView = 0x1p-46;
+// No view is narrower than this, so that its scale stays a finite number of pixels per unit.
+constexpr double kNarrowestAbsolute = 1e-290;
+// Nor wider: beyond, the extent itself would overflow.
+constexpr double kWidestCoordinate = 0x1p1020;
 
 std::string FixedText(double v, int decimals) {
     if (v == 0) v = 0;  // no "-0" on an axis
     std::array<char, 400> buffer{};
     const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
                                  std::chars_format::fixed, decimals);
+    return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
+}
+
+// A multiple of a step as its axis, ring or scale bar labels it: with the step's decimals, or,
+// where that would be a long row of zeros (below 1e-15, from 1e16 up), with an exponent and
+// the digits down to the step's.
+std::string MultipleText(double v, const Nice& step) {
+    const double a = std::abs(v);
+    if (step.exponent >= -15 && a < 1e16) return FixedText(v, step.Decimals());
+    if (a == 0) return "0";
+    const int precision = std::max(0, static_cast<int>(std::floor(std::log10(a))) - step.exponent);
+    std::array<char, 400> buffer{};
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                 std::chars_format::scientific, precision);
     return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
 }
 
@@ -114,13 +105,24 @@ Box ExtentOf(const Figure& f) {
         if (box) box = Grow(*box, {w.to.x, w.to.y, w.to.x, w.to.y});
     }
     Box b = box.value_or(Box{-1, -1, 1, 1});
+    // Coordinates near the largest doubles are drawn where they fall but do not widen the view
+    // past what a double can span.
+    const auto within = [](double v) { return std::clamp(v, -kWidestCoordinate, kWidestCoordinate); };
+    b = {within(b.xmin), within(b.ymin), within(b.xmax), within(b.ymax)};
     double pad = 0.04 * std::max(b.Width(), b.Height());
     if (!(pad > 0)) pad = std::max({1.0, std::abs(b.xmin) * 1e-6, std::abs(b.ymin) * 1e-6});
+    const double magnitude = std::max({std::abs(b.xmin), std::abs(b.xmax), std::abs(b.ymin), std::abs(b.ymax)});
+    pad = std::max({pad, magnitude * kNarrowestView / 2, kNarrowestAbsolute / 2});
     return {b.xmin - pad, b.ymin - pad, b.xmax + pad, b.ymax + pad};
 }
 
-View FittedView(const Box& e, const PixelRect& plot) {
-    const double s = std::min(plot.width / e.Width(), plot.height / e.Height());
+View FittedView(Box e, const PixelRect& plot) {
+    double s = std::min(plot.width / e.Width(), plot.height / e.Height());
+    // An extent that no finite scale shows, as where nothing finite is drawn: the unit square.
+    if (!(s > 0) || !std::isfinite(s) || !std::isfinite(e.xmin + e.Width() / 2) || !std::isfinite(e.ymin + e.Height() / 2)) {
+        e = {-1, -1, 1, 1};
+        s = std::min(plot.width / e.Width(), plot.height / e.Height());
+    }
     const double cx = e.xmin + e.Width() / 2, cy = e.ymin + e.Height() / 2;
     return {cx - (plot.left + plot.width / 2) / s, cy + (plot.top + plot.height / 2) / s, s};
 }
@@ -130,26 +132,29 @@ View FittedView(const Box& e, const PixelRect& plot) {
 std::vector<Tick> AxisTicks(double lo, double hi, double scale, bool xAxis,
                             const TextWidthFn& textWidth, const std::function<double(double)>& pixel) {
     std::vector<Tick> ticks;
-    if (!(hi > lo) || !(scale > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
+    if (!(hi > lo) || !(scale > 0) || !std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(scale)) return ticks;
     // The first step of the 1-2-5 series at least the minimum spacing apart, whose x labels do
     // not crowd; when that leaves fewer than two ticks in a narrow plot, the largest smaller
     // step that gives two with room for their labels.
     const double minSpacing = xAxis ? kMinXTickSpacing : kMinYTickSpacing;
     std::vector<Tick> fallback;
-    Nice step = NiceAtLeast(minSpacing / 4 / scale);
+    // With the step no finer than kFinestStep of the coordinates, every k below is a whole
+    // number under 2^53 and the next one is one more.
+    const double finest = std::max(std::abs(lo), std::abs(hi)) * kFinestStep;
+    Nice step = NiceStep(std::max(minSpacing / 4 / scale, finest), Rounding::Up);
     for (int attempt = 0; attempt < 16; ++attempt, step = step.Next()) {
         ticks.clear();
         const double v = step.Value();
         const double kFirst = std::ceil(lo / v), kLast = std::floor(hi / v);
-        if (!(kLast - kFirst < 1000)) continue;
+        if (!(kLast - kFirst < kMaxTicks)) continue;
         double widest = 0;
         for (double k = kFirst; k <= kLast; ++k) {
             // k times the mantissa is an exact integer; one scaling by the power of ten then
             // gives the double nearest to the decimal the label shows.
             const double m = k * step.mantissa;
-            const double value = step.exponent >= 0 ? m * std::pow(10.0, step.exponent)
-                                                    : m / std::pow(10.0, -step.exponent);
-            Tick t{value, pixel(value), FixedText(value, step.Decimals())};
+            const double value = step.exponent >= 0 ? m * PowerOfTen(step.exponent)
+                                                    : m / PowerOfTen(-step.exponent);
+            Tick t{value, pixel(value), MultipleText(value, step)};
             widest = std::max(widest, textWidth(t.label));
             ticks.push_back(std::move(t));
         }
@@ -282,7 +287,7 @@ Figure MakeFigure(const FigureSource& source, const Digits& digits) {
         const double size = std::min(c.r, std::hypot(f.extent.Width(), f.extent.Height()));
         if (largest > 0 && size > 0) {
             const double wanted = kWhiskerShare * size / largest;
-            f.magnification = std::clamp(NiceAtMost(std::max(wanted, 1.0)).Value(), 1.0,
+            f.magnification = std::clamp(NiceStep(std::max(wanted, 1.0), Rounding::Down).Value(), 1.0,
                                          kMaxMagnification);
             for (std::size_t i = 0; i < f.points.size(); ++i) {
                 const double dx = f.points[i].x - c.x, dy = f.points[i].y - c.y;
@@ -381,22 +386,25 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits) {
     const Circle c = fit->circle;
     const fit::AngularProfile profile = fit::ProfileAbout(used, c);
 
+    // A deviation that overflowed cannot be drawn, nor set the rings.
     double low = 0, high = 0;
-    for (const double e : profile.deviation) {
+    const auto span = [&low, &high](double e) {
+        if (!std::isfinite(e)) return;
         low = std::min(low, e);
         high = std::max(high, e);
-    }
+    };
+    for (const double e : profile.deviation) span(e);
     const bool zone = fit->innerRadius && fit->outerRadius;
     if (zone) {
-        low = std::min(low, *fit->innerRadius - c.r);
-        high = std::max(high, *fit->outerRadius - c.r);
+        span(*fit->innerRadius - c.r);
+        span(*fit->outerRadius - c.r);
     }
     const double width = high - low;
     // The plot's radius is the circle's own; the zone fills about a third of it.
     const double plotRadius = c.r > 0 ? c.r : 1;
     double m = source.magnification.value_or(0);
     if (!(m > 0)) {
-        m = width > 0 ? std::clamp(NiceAtMost(plotRadius / 3 / width).Value(), 1.0, 1e12) : 1;
+        m = width > 0 ? std::clamp(NiceStep(plotRadius / 3 / width, Rounding::Down).Value(), 1.0, 1e12) : 1;
     }
     // The reference at two thirds of the radius, further out where the magnified valley would
     // reach past the centre.
@@ -410,16 +418,18 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits) {
     };
 
     // Rings every round step of deviation, a step beyond the profile on either side.
-    const double step = width > 0 ? NiceAtLeast(width / 4).Value() : 1e-3;
+    // A quarter of each end, not of their difference, which may overflow; with the step at
+    // least that, the profile spans at most four rings and the loop below at most eleven.
+    const double step = width > 0 ? NiceStep(high / 4 - low / 4, Rounding::Up).Value() : 1e-3;
     const LabelUnit unit = ReadableUnit(step, source.unit);
-    const Nice labelStep = NiceAtLeast(step * unit.perLength * (1 - 1e-12));
+    const Nice labelStep = NiceStep(step * unit.perLength * (1 - 1e-12), Rounding::Up);
     const double firstRing = std::floor(low / step) - 1, lastRing = std::ceil(high / step) + 1;
     constexpr double kLabelAngle = 1.2;  // radians: clear of the legend beside the plot
     for (double k = firstRing; k <= lastRing; ++k) {
         const double d = k * step;
         if (!(map.Radius(d) > 0) || (k == 0 && !zone)) continue;  // a zone's mean circle is a ring
         f.circles.push_back({{c.x, c.y, map.Radius(d)}, Ink::Grid, false});
-        f.labels.push_back({at(kLabelAngle, d), FixedText(d * unit.perLength, labelStep.Decimals())});
+        f.labels.push_back({at(kLabelAngle, d), MultipleText(d * unit.perLength, labelStep)});
     }
     // The reference circle, and both circles of a zone, through the same mapping.
     if (zone) {
@@ -462,11 +472,14 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits) {
     f.legend.push_back({S::None, Ink::Text,
                         fit->filter ? "Filter: Gauss " + ShortestText(*fit->filter) + " UPR" : std::string("Ofiltrerad")});
     f.legend.push_back({S::None, Ink::Text, "Förstoring ×" + FixedText(m, 0)});
-    f.legend.push_back({S::Line, Ink::Grid, "Ringar: " + FixedText(step * unit.perLength, labelStep.Decimals()) + " " + unit.name});
+    f.legend.push_back({S::Line, Ink::Grid, "Ringar: " + MultipleText(step * unit.perLength, labelStep) + " " + unit.name});
     double reach = 0;
-    for (const FigureCircle& ring : f.circles) reach = std::max(reach, ring.circle.r);
-    for (const Point& p : f.lines[0].points) reach = std::max(reach, std::hypot(p.x - c.x, p.y - c.y));
-    reach *= 1.04;
+    const auto reaches = [&reach](double r) {
+        if (std::isfinite(r)) reach = std::max(reach, r);
+    };
+    for (const FigureCircle& ring : f.circles) reaches(ring.circle.r);
+    for (const Point& p : f.lines[0].points) reaches(std::hypot(p.x - c.x, p.y - c.y));
+    reach = std::max({reach * 1.04, std::max(std::abs(c.x), std::abs(c.y)) * kNarrowestView, kNarrowestAbsolute});
     f.extent = {c.x - reach, c.y - reach, c.x + reach, c.y + reach};
     return f;
 }
@@ -540,11 +553,14 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
     L.plot.height = std::max(40.0, bottom - top);
     const double right = std::max(L.legend.left - kGap, 100.0);
 
+    // A view of no finite scale shows nothing: the fitted view instead.
+    const bool usable = view && std::isfinite(view->left) && std::isfinite(view->top) &&
+                        std::isfinite(view->scale) && view->scale > 0;
     double margin = figure.polar ? kMargin : 60;
     for (int pass = 0; pass < 3 && !figure.polar; ++pass) {
         L.plot.left = margin;
         L.plot.width = std::max(40.0, right - margin);
-        L.view = view ? *view : FittedView(figure.extent, L.plot);
+        L.view = usable ? *view : FittedView(figure.extent, L.plot);
         const View& v = L.view;
         L.yTicks = AxisTicks(v.top - L.plot.Bottom() / v.scale, v.top - L.plot.top / v.scale,
                              v.scale, false, textWidth, [&v](double y) { return v.PixelY(y); });
@@ -557,7 +573,7 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
     if (figure.polar) {
         L.plot.left = margin;
         L.plot.width = std::max(40.0, right - margin);
-        L.view = view ? *view : FittedView(figure.extent, L.plot);
+        L.view = usable ? *view : FittedView(figure.extent, L.plot);
     }
     const View& v = L.view;
     if (!figure.polar) L.xTicks = AxisTicks(v.left + L.plot.left / v.scale, v.left + L.plot.Right() / v.scale, v.scale,
@@ -579,9 +595,9 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
     if (figure.polar) {
         L.legend.height = baseline + kPad - L.legend.top;
     } else {
-        const Nice bar = NiceAtMost(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale);
+        const Nice bar = NiceStep(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale, Rounding::Down);
         L.scaleBarLength = bar.Value();
-        L.scaleBarLabel = FixedText(L.scaleBarLength, bar.Decimals());
+        L.scaleBarLabel = MultipleText(L.scaleBarLength, bar);
         if (figure.unit != points::Unit::None) (L.scaleBarLabel += ' ') += UnitLabel(figure.unit);
         L.scaleBarLeft = L.swatchLeft;
         L.scaleBarY = baseline + 12;

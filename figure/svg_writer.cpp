@@ -309,7 +309,7 @@ private:
 Point SvgOrigin(const Box& extent) {
     const double size = std::max(extent.Width(), extent.Height());
     const auto axis = [size](double lo, double hi) {
-        if (!(size > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return 0.0;
+        if (!(size > 0) || !std::isfinite(size) || !std::isfinite(lo) || !std::isfinite(hi)) return 0.0;
         const int e = static_cast<int>(std::ceil(std::log10(size)));
         const double mid = lo + (hi - lo) / 2;
         const double o = e >= 0 ? std::round(mid / std::pow(10.0, e)) * std::pow(10.0, e)

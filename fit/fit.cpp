@@ -177,8 +177,10 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
         const detail::Moments m = moments();
         // Fitting all the points, the fit's own residuals and their sums are the result's.
         detail::Geometric g =
-            options.radius ? detail::FixedRadiusFit(u, m, *options.radius / scale, options.maxIterations)
-                           : detail::GeometricFit(u, m, options.maxIterations, used.empty() ? scale : 0);
+            options.radius ? detail::FixedRadiusFit(u, m, local.frame, *options.radius / scale, options.maxIterations,
+                                                    options.cancel)
+                           : detail::GeometricFit(u, m, local.frame, options.maxIterations, used.empty() ? scale : 0,
+                                                  options.cancel);
         FitResult result;
         if (g.residuals.empty()) {
             result = Evaluate(options, local, g.circle, used);
@@ -198,9 +200,9 @@ FitResult FitLocal(const detail::Local& local, const FitOptions& options,
     case Method::Mic:
     case Method::Mzc: {
         const std::span<const Point> table = fitted->u;
-        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(table)
-                                      : options.method == Method::Mic ? detail::MaximumInscribed(table)
-                                                                      : detail::MinimumZone(table);
+        const detail::Reference ref = options.method == Method::Mcc ? detail::MinimumCircumscribed(table, options.cancel)
+                                      : options.method == Method::Mic ? detail::MaximumInscribed(table, options.cancel)
+                                                                      : detail::MinimumZone(table, options.cancel);
         FitResult result = Evaluate(options, local, ref.circle, used);
         SetReference(result, ref, local, indexOf);
         return result;
@@ -242,7 +244,7 @@ double Median(std::vector<double>& v) {
 }
 
 // The points' residuals from c, every step-th point's.
-std::vector<double> ResidualsFrom(std::span<const Point> u, const Circle& c, size_t step = 1) {
+std::vector<double> ResidualsFrom(const detail::InFrame& u, const Circle& c, size_t step = 1) {
     std::vector<double> e;
     e.reserve(u.size() / step + 1);
     for (size_t i = 0; i < u.size(); i += step) e.push_back(Residual(c, u[i]));
@@ -269,7 +271,8 @@ double AutomaticDistance(std::span<const Point> u, const Circle& c) {
 // radius 0: the candidates' own radii.
 constexpr int kMaxDraws = 2000;
 
-Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
+std::optional<Circle> BestCandidate(const detail::InFrame& u, double distance, double radius,
+                                    const std::atomic<bool>* cancel) {
     detail::Random random(0x766f7a656475);  // "vozedu"
     const uint64_t n = u.size();
     Circle best;
@@ -284,6 +287,7 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
     };
     int needed = distance > 0 ? kMaxDraws : draws(0.5);
     for (int draw = 0; draw < needed; ++draw) {
+        detail::CheckCancel(cancel);
         const uint64_t i = random.Below(n), j = random.Below(n), k = random.Below(n);
         Circle c;
         if (radius > 0) {
@@ -305,8 +309,8 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
         }
         size_t count = 0;
         double sum = 0;
-        for (const Point p : u) {
-            const double d = std::abs(Residual(c, p));
+        for (size_t p = 0; p < n; ++p) {
+            const double d = std::abs(Residual(c, u[p]));
             if (d <= distance) {
                 ++count;
                 sum += d * d;
@@ -319,26 +323,30 @@ Circle BestCandidate(std::span<const Point> u, double distance, double radius) {
             needed = draws(static_cast<double>(count) / static_cast<double>(n));
         }
     }
-    if (bestCount < 3) throw FitError(FitErrc::FewInlierPoints);
+    if (bestCount < 3) return std::nullopt;
     return best;
 }
 
 // distance 0: chosen from the residuals, with the set. Returns the distance used.
 double ChooseInliers(const detail::Local& local, double distance, double radius, int maxIterations,
-                     std::vector<bool>& used) {
+                     const std::atomic<bool>* cancel, std::vector<bool>& used) {
     const bool automatic = distance == 0;
-    const Circle start = BestCandidate(local.u, distance, radius);
+    const std::optional<Circle> candidate = BestCandidate(detail::InFrame(local.u), distance, radius, cancel);
+    if (!candidate) throw FitError(FitErrc::FewInlierPoints);
+    const Circle start = *candidate;
     if (automatic) distance = AutomaticDistance(local.u, start);
     used = Within(local.u, start, distance);
     for (int round = 0; round < 100; ++round) {
+        detail::CheckCancel(cancel);
         CheckInliers(local, used);
         std::vector<Point> chosen;
         for (size_t i = 0; i < used.size(); ++i)
             if (used[i]) chosen.push_back(local.u[i]);
         const detail::Moments m = detail::MomentsOf(chosen);
         const detail::InFrame inFrame(chosen);
-        const detail::Geometric g = radius > 0 ? detail::FixedRadiusFit(inFrame, m, radius, maxIterations)
-                                               : detail::GeometricFit(inFrame, m, maxIterations);
+        const detail::Geometric g = radius > 0
+                                        ? detail::FixedRadiusFit(inFrame, m, local.frame, radius, maxIterations, cancel)
+                                        : detail::GeometricFit(inFrame, m, local.frame, maxIterations, 0, cancel);
         if (automatic) distance = AutomaticDistance(local.u, g.circle);
         std::vector<bool> next = Within(local.u, g.circle, distance);
         if (next == used) break;
@@ -365,6 +373,10 @@ void CheckRepresentable(const FitResult& r) {
 } // namespace
 
 namespace detail {
+
+std::optional<Circle> LeastMedianCircle(const InFrame& u, const std::atomic<bool>* cancel) {
+    return BestCandidate(u, 0, 0, cancel);
+}
 
 ResidualSums& ResidualSums::operator+=(const ResidualSums& o) {
     sum2 += o.sum2;
@@ -480,6 +492,8 @@ Local Prepare(std::span<const Point> points, bool withTable, bool twoPointsOrLin
         return t;
     });
     local.moments = sums.Over(points.size());
+    // Finite points make finite sums in the frame: others were written while they were read.
+    if (!std::isfinite(sums.zz + sums.x + sums.y)) throw FitError(FitErrc::NotFinite);
     if (twoPointsOrLine) return local;
     // The covariance's eigenvalues settle the clear cases at once; their rounding is about
     // 1e-16 of the larger, so only a ratio near that needs the exact look across the line.
@@ -530,11 +544,17 @@ std::string EnglishText(FitErrc code, std::string_view param) {
         return "The points do not go round their centre (a gap of more than an eighth of a turn): "
                "no closed profile to filter or to take harmonics of";
     case FitErrc::StraightLine: return "The best fit is a straight line: the points show no curvature";
-    case FitErrc::NotConverged: return "The geometric fit did not converge";
+    case FitErrc::NotConverged:
+        return std::string("The geometric fit did not converge") + (param.empty() ? "" : ": ") + std::string(param);
     case FitErrc::TooFarApart: return "The points are too far apart to fit in double precision";
     case FitErrc::RadiusTooLarge: return "The radius is too large for these points to be fitted in double precision";
     case FitErrc::FewPointsForMcc: return "Fewer than two distinct points";
     case FitErrc::Cancelled: return "The fit was cancelled";
+    case FitErrc::CutoffTooHigh:
+        return "The filter cut-off needs at least two points per wavelength: these points allow at most " +
+               std::string(param) + " UPR";
+    case FitErrc::TooManyHarmonics:
+        return "There are more harmonics asked for than the points can hold: at most " + std::string(param);
     }
     return "Unknown error";
 }
@@ -556,12 +576,16 @@ double Residual(const Circle& c, const Point& p) {
     return std::sqrt(dx * dx + dy * dy) - c.r;
 }
 
-FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness) {
+void CheckOptions(const FitOptions& options, const RoundnessOptions& roundness) {
     CheckPositive(options.radius, "radius");
     if (!options.autoInliers) CheckPositive(options.inliers, "inliers");
     CheckPositive(roundness.filter, "filter");
     if (options.radius && options.method != Method::Lsq)
         throw FitError(FitErrc::FixedRadiusNeedsLsq);
+}
+
+FitResult Fit(std::span<const Point> points, const FitOptions& options, const RoundnessOptions& roundness) {
+    CheckOptions(options, roundness);
     const bool robust = options.autoInliers || options.inliers;
     const bool reference = options.method == Method::Mcc || options.method == Method::Mic || options.method == Method::Mzc;
     const bool profiled = roundness.filter || roundness.harmonics > 0;
@@ -575,7 +599,8 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
     std::optional<double> distance;
     if (robust)
         distance = scale * ChooseInliers(local, options.autoInliers ? 0 : *options.inliers / scale,
-                                         options.radius.value_or(0) / scale, options.maxIterations, used);
+                                         options.radius.value_or(0) / scale, options.maxIterations, options.cancel,
+                                         used);
     FitResult result;
     if (!profiled) {
         result = FitLocal(local, options, used);
@@ -583,6 +608,7 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
         // The profile is about the least-squares circle of the points the method fits.
         FitOptions lsq{Method::Lsq, {}, {}};
         lsq.maxIterations = options.maxIterations;
+        lsq.cancel = options.cancel;
         result = FitLocal(local, lsq, used);
         std::vector<Point> chosen;
         std::vector<size_t> indexOf;
@@ -592,7 +618,8 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
                 indexOf.push_back(i);
             }
         const std::span<const Point> profile = used.empty() ? points : std::span<const Point>(chosen);
-        ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics);
+        ProfileAnalysis analysis = AnalyseProfile(profile, result.circle, roundness.filter, roundness.harmonics,
+                                                  roundness.resolution, options.cancel);
         if (roundness.filter) {
             Table<Point> filtered(points.size());
             if (used.empty()) {
@@ -605,16 +632,24 @@ FitResult Fit(std::span<const Point> points, const FitOptions& options, const Ro
             result.filtered = std::move(filtered);
             result.filter = roundness.filter;
             result.resampled = analysis.resampled;
+            result.resampledLinearly = analysis.linear;
         } else if (options.method != Method::Lsq || options.radius) {
             result = FitLocal(local, options, used);
         }
         result.harmonics = std::move(analysis.harmonics);
+        result.largestGap = analysis.largestGap;
+        result.warnings = std::move(analysis.warnings);
     }
     result.inliers = std::move(used);
     result.inlierDistance = distance;
+    // The design radius as given: in the frame a subnormal one loses digits, or all of them,
+    // far below what the residuals resolve.
+    if (options.radius) result.circle.r = *options.radius;
     CheckRepresentable(result);
     return result;
 }
+
+double TypedResolution(int decimals) { return decimals > 0 ? std::pow(10.0, -decimals) : 0; }
 
 FitResult FitLsq(std::span<const Point> points) { return Fit(points, {Method::Lsq, {}, {}}); }
 FitResult FitFixedRadius(std::span<const Point> points, double radius) {

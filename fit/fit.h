@@ -42,11 +42,21 @@ enum class FitErrc {
     NotFoundExactly,      // param: the method, "mic" or "mzc"
     NotRound,             // a gap of more than an eighth of a turn: no closed profile to filter
     StraightLine,         // the least sum of squares is a straight line's
-    NotConverged,         // the geometric fit reached its iteration cap
+    NotConverged,         // param: the best circle found and why it is no minimum, or none
     TooFarApart,          // a result beyond the range of double precision
     RadiusTooLarge,       // a fixed radius whose residuals would keep no digits
     FewPointsForMcc,      // fewer than two distinct points
     Cancelled,            // the caller set FitOptions::cancel while the fit ran
+    CutoffTooHigh,        // fewer than two points per cut-off wavelength; param: the largest
+                          // cut-off in UPR that the points allow
+    TooManyHarmonics,     // param: the most undulations the points allow
+};
+
+// What a result holds that an inspector must weigh, though it is a result.
+enum class FitWarning {
+    GapWiderThanCutoff,  // the filtered values near the gap are not those of a closed profile
+    FewPointsPerCutoff,  // fewer than 7 points per cut-off wavelength: the transmission, applied
+                         // to so few samples, is not the filter's
 };
 
 class FitError : public std::runtime_error {
@@ -108,8 +118,12 @@ struct FitResult {
     std::optional<double> filter;  // the cut-off, in undulations per revolution
     Table<Point> filtered;
     bool resampled = false;
+    bool resampledLinearly = false;  // linearly, not by a spline: see ProfileAnalysis
     std::vector<Harmonic> harmonics;  // undulations 1 to FitOptions::harmonics, about the
                                       // least-squares centre, of the filtered profile if any
+    std::optional<double> largestGap;  // with a filter or harmonics: the widest angle between
+                                       // neighbouring points about that centre, in degrees
+    std::vector<FitWarning> warnings;
 
     std::optional<StandardErrors> standardErrors;  // lsq and fixed radius
     int iterations = 0;                            // lsq and fixed radius
@@ -135,7 +149,19 @@ struct RoundnessOptions {
     std::optional<double> filter;  // Gaussian profile filter: the cut-off in undulations per
                                    // revolution, applied before the method fits the points
     int harmonics = 0;             // undulations 1 to this of the profile
+    // The coordinates' resolution as typed (0.001 for "674042.500"); 0 where not known, which
+    // takes them as exact. Angles that differ from equal steps by no more than it moves them
+    // are equal steps.
+    double resolution = 0;
 };
+
+// The checks of the options that need no points, which Fit makes first: a radius, an inlier
+// distance and a filter cut-off are positive finite numbers. FitError otherwise.
+void CheckOptions(const FitOptions& options, const RoundnessOptions& roundness = {});
+
+// The resolution of coordinates typed with that many decimals, for RoundnessOptions: 0 (not
+// known) for none.
+double TypedResolution(int decimals);
 
 // The one entry point the front ends use: validates the options and the points, then fits.
 // With an inlier distance the points are first chosen by the robust geometric fit (three-point

@@ -16,6 +16,9 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <charconv>
+#include <string>
+#include <atomic>
 
 #include <Eigen/Dense>
 
@@ -30,17 +33,25 @@ using Matrix = Eigen::Matrix3d;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The square of the cosine between the residuals and the nearest way the circle can move,
+// below which the gradient is taken as none.
+constexpr double kFlatGradient = 1e-24;
 
 struct Sums {
     ResidualSums residuals;  // their sum of squares is the cost
     Matrix jtj = Matrix::Zero();
     Vector jtr = Vector::Zero();
+    // The residuals times their second derivatives, summed: jtj + curvature is half the cost's
+    // Hessian, which a point far off the circle (a blunder) makes differ from jtj so much that
+    // Gauss-Newton steps close in on the least only by a small share each.
+    Matrix curvature = Matrix::Zero();
 
     double Cost() const { return residuals.sum2; }
     Sums& operator+=(const Sums& other) {
         residuals += other.residuals;
         jtj += other.jtj;
         jtr += other.jtr;
+        curvature += other.curvature;
         return *this;
     }
 };
@@ -87,7 +98,7 @@ Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double 
         const double x0 = points.x0, y0 = points.y0, factor = points.factor;
         const double cx = c.x, cy = c.y, r = c.r;
         Lanes e1 = Lanes::Zero(), e2 = e1, eAbs = e1, ux = e1, uy = e1, uxx = e1, uxy = e1, uyy = e1, uxe = e1,
-              uye = e1;
+              uye = e1, w1 = e1, wxx = e1, wxy = e1, wyy = e1;
         Lanes high = Lanes::Constant(-kInfinity), low = Lanes::Constant(kInfinity);
         // weight: 1 in the lanes that hold a point, 0 in those that repeat one at the end.
         const auto add = [&](size_t i, const Lanes& weight, int used) {
@@ -115,6 +126,12 @@ Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double 
             uyy += vy * vy;
             uxe += vx * e;
             uye += vy * e;
+            // d's second derivatives by the centre are (I - v v^T) / d.
+            const Lanes w = we * inv;
+            w1 += w;
+            wxx += w * vx * vx;
+            wxy += w * vx * vy;
+            wyy += w * vy * vy;
             if constexpr (kKeep) {
                 for (int l = 0; l < used; ++l) residuals[i + l] = e(l) * scale;
                 eAbs += we.abs();
@@ -133,7 +150,8 @@ Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double 
         }
         Sums s;
         ResidualSums& t = s.residuals;
-        double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sxe = 0, sye = 0, se = 0;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sxe = 0, sye = 0, se = 0, sw = 0, swxx = 0, swxy = 0,
+               swyy = 0;
         for (int l = 0; l < kLanes; ++l) {
             t.sum2 += e2(l);
             sx += ux(l);
@@ -144,6 +162,10 @@ Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double 
             sxe += uxe(l);
             sye += uye(l);
             se += e1(l);
+            sw += w1(l);
+            swxx += wxx(l);
+            swxy += wxy(l);
+            swyy += wyy(l);
             if constexpr (kKeep) {
                 t.sumAbs += eAbs(l);
                 t.largest = std::max(t.largest, high(l));
@@ -158,6 +180,7 @@ Sums Evaluate(const InFrame& points, const Circle& c, double* residuals, double 
         const double n = static_cast<double>(count);
         s.jtj << sxx, sxy, sx, sxy, syy, sy, sx, sy, n;
         s.jtr << -sxe, -sye, -se;
+        s.curvature << sw - swxx, -swxy, 0, -swxy, sw - swyy, 0, 0, 0, 0;
         return s;
     });
 }
@@ -233,29 +256,49 @@ Sums EvaluateThrough(const InFrame& points, const Through& t) {
 
 enum class Outcome { Converged, OutOfSteps, Stuck, Away };
 
-// Minimises from p, where at holds the sums, until the Gauss-Newton step is within the model's
-// tolerance. model.Try(p) evaluates at p, keeping what it needs should p be taken, and
-// model.Accept() takes the p tried last; model.Tolerance(p, cov) is how far a step may move each
+// Minimises from p, where at holds the sums, until the undamped step is within the model's
+// tolerance, as the parameters are then known to their rounding. model.Try(p) evaluates at p,
+// keeping what it needs should p be taken, and model.Accept() takes the p tried last; model.Tolerance(p, cov) is how far a step may move each
 // parameter and still count as none; model.Away(p) tells a run that has left the model's reach;
 // model.CostRounding(p, cost) is how far the rounding of the residuals can move the cost.
 // steps counts every step tried, up to maxSteps.
+//
+// The steps are Levenberg-Marquardt's on the cost's own Hessian where that is positive
+// definite (jtj plus the residuals' curvature), so that a least with large residuals is closed
+// in on at Newton's pace, and on jtj elsewhere. The damping is relative to jtj's diagonal and
+// moves with the ratio of the fall to the fall its quadratic model promised; a run whose damped
+// step no longer moves p beyond its rounding is judged by its gradient there instead of
+// ending as stuck: a trust region shrunk to the rounding has found the least it can.
 template <class Model>
-Outcome Minimise(Model& model, Vector& p, Sums& at, int& steps, int maxSteps) {
+Outcome Minimise(Model& model, Vector& p, Sums& at, int& steps, int maxSteps, const std::atomic<bool>* cancel) {
     double lambda = 1e-6;
     double lastUnjudged = kInfinity;
     for (;;) {
+        CheckCancel(cancel);
+        // A cost that is no number comes of a point that is none, written while the fit ran.
+        if (std::isnan(at.Cost())) throw FitError(FitErrc::NotFinite);
+        if (!std::isfinite(at.Cost())) return Outcome::Stuck;
         const Eigen::LDLT<Matrix> ldlt(at.jtj);
-        const Vector gaussNewton = ldlt.solve(-at.jtr);
+        // Newton's matrix where it is positive definite, Gauss-Newton's elsewhere.
+        Matrix h = at.jtj + at.curvature;
+        const Eigen::LDLT<Matrix> newton(h);
+        const bool curved = newton.info() == Eigen::Success && (newton.vectorD().array() > 0).all();
+        if (!curved) h = at.jtj;
+        const Vector undamped = curved ? newton.solve(-at.jtr) : ldlt.solve(-at.jtr);
         const Vector tolerance = model.Tolerance(p, ldlt.solve(Matrix::Identity()));
-        const double beyond = (gaussNewton.array().abs() / tolerance.array()).maxCoeff();
+        const double beyond = (undamped.array().abs() / tolerance.array()).maxCoeff();
+        const double rounding = 64 * model.CostRounding(p, at.Cost());
+        const auto promised = [&](const Vector& step, const Matrix& model2) {
+            return -(2 * step.dot(at.jtr) + step.dot(model2 * step));
+        };
         if (beyond <= 1) {
             // Points on the circle to their last digit: the last step may still reach residuals
             // of none at all, where the cost tells it apart (a pass that a noisy set is spared).
-            if (beyond > 0 && at.Cost() <= 64 * model.CostRounding(p, at.Cost())) {
-                const Sums t = model.Try(p + gaussNewton);
+            if (beyond > 0 && at.Cost() <= rounding) {
+                const Sums t = model.Try(p + undamped);
                 if (t.Cost() < at.Cost()) {
                     model.Accept();
-                    p += gaussNewton;
+                    p += undamped;
                     at = t;
                 }
             }
@@ -264,31 +307,37 @@ Outcome Minimise(Model& model, Vector& p, Sums& at, int& steps, int maxSteps) {
         if (model.Away(p)) return Outcome::Away;
         if (steps >= maxSteps) return Outcome::OutOfSteps;
         ++steps;
-        const auto promised = [&](const Vector& step) { return -(2 * step.dot(at.jtr) + step.dot(at.jtj * step)); };
-        if (!(promised(gaussNewton) > 64 * model.CostRounding(p, at.Cost()))) {
+        if (!(promised(undamped, h) > rounding)) {
             // The cost cannot tell a step this small from its own rounding, so the model is
             // trusted while its steps shrink; once they do not, they are rounding too.
             if (!(beyond < lastUnjudged)) return Outcome::Converged;
             lastUnjudged = beyond;
-            const Sums t = model.Try(p + gaussNewton);
+            const Sums t = model.Try(p + undamped);
             if (!std::isfinite(t.Cost())) return Outcome::Stuck;
             model.Accept();
-            p += gaussNewton;
+            p += undamped;
             at = t;
             continue;
         }
-        Matrix damped = at.jtj;
-        damped.diagonal() *= 1 + lambda;
+        Matrix damped = h;
+        damped.diagonal() += lambda * at.jtj.diagonal();
         const Vector step = damped.ldlt().solve(-at.jtr);
         const Sums t = model.Try(p + step);
-        if (t.Cost() <= at.Cost()) {
+        const double fall = at.Cost() - t.Cost(), hoped = promised(step, h);
+        if (fall >= 0) {
             model.Accept();
             p += step;
             at = t;
-            lambda = std::max(lambda / 10, 1e-12);
-        } else {
-            lambda *= 10;
-            if (lambda > 1e16) return Outcome::Stuck;
+            if (fall > 0.75 * hoped) lambda = std::max(lambda / 10, 1e-15);
+            else if (fall < 0.25 * hoped) lambda *= 4;
+            continue;
+        }
+        lambda = std::max(lambda * 10, 1e-9);
+        if ((step.array().abs() <= tolerance.array()).all() || lambda > 1e16) {
+            // No step beyond the rounding lowers the cost: that is the least where the
+            // gradient is nothing beside the cost (the residuals all but orthogonal to every
+            // way the circle can move), and a genuine failure otherwise.
+            return promised(undamped, h) <= kFlatGradient * at.Cost() ? Outcome::Converged : Outcome::Stuck;
         }
     }
 }
@@ -316,6 +365,8 @@ Sums Holding(Sums s, int i) {
     s.jtj.col(i).setZero();
     s.jtj(i, i) = 1;
     s.jtr(i) = 0;
+    s.curvature.row(i).setZero();
+    s.curvature.col(i).setZero();
     return s;
 }
 
@@ -387,37 +438,43 @@ private:
 // points lie within about 1 of the origin; a run beyond it, or longer than kDirectSteps, is
 // taken to be heading for a line.
 constexpr double kFarRadius = 1e8;
-constexpr int kDirectSteps = 30;
+constexpr int kDirectSteps = 60;
 // A fixed radius beyond this, in that frame, is fitted in D and theta.
 constexpr double kNearRadius = 4;
 
 struct Run {
     Circle circle;
-    Sums sums;
+    Sums sums = Infinite();
     bool converged = false;
     bool line = false;  // the least sum is a straight line's
     bool direct = false;  // converged without passing through A, D, theta
+    Outcome outcome = Outcome::Stuck;  // how its last minimisation ended
+    int steps = 0;                     // at that end, counted over every start
     Table<double> residuals;
 };
 
 // The centre and radius refined from c; Run::converged unless the steps ran out or it left.
-Run Refine(const InFrame& u, const Circle& c, int& steps, int maxSteps, double far, double residualScale) {
+Run Refine(const InFrame& u, const Circle& c, int& steps, int maxSteps, double far, double residualScale,
+           const std::atomic<bool>* cancel) {
     CentreRadius model(u, false, residualScale, far);
     Vector p(c.x, c.y, c.r);
     Run run;
     run.sums = model.Start(c);
-    run.converged = Minimise(model, p, run.sums, steps, maxSteps) == Outcome::Converged;
+    run.outcome = Minimise(model, p, run.sums, steps, maxSteps, cancel);
+    run.steps = steps;
+    run.converged = run.outcome == Outcome::Converged;
     run.circle = CentreRadius::CircleAt(p);
     run.residuals = model.TakeResiduals();
     return run;
 }
 
-Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, double residualScale) {
+Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, double residualScale,
+            const std::atomic<bool>* cancel) {
     const std::optional<Through> through = Normalised(start);
     if (!through) return {};
     Through t = *through;
     if (const std::optional<Circle> c = CircleOf(t); c && c->r <= kFarRadius) {
-        Run run = Refine(u, *c, steps, std::min(maxSteps, steps + kDirectSteps), kFarRadius, residualScale);
+        Run run = Refine(u, *c, steps, std::min(maxSteps, steps + kDirectSteps), kFarRadius, residualScale, cancel);
         if (run.converged) {
             run.direct = true;
             return run;
@@ -427,7 +484,7 @@ Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, 
     ThroughModel model(u);
     Vector p = t.AsVector();
     Sums at = EvaluateThrough(u, t);
-    const Outcome outcome = Minimise(model, p, at, steps, maxSteps);
+    const Outcome outcome = Minimise(model, p, at, steps, maxSteps, cancel);
     t = Through::Of(p);
     if (outcome == Outcome::Converged) {
         const Sums line = EvaluateThrough(u, {0, t.d, t.theta});
@@ -440,7 +497,7 @@ Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, 
             for (const double bend : {1e-3, -1e-3}) {
                 Vector q(bend, t.d, t.theta);
                 Sums there = EvaluateThrough(u, Through::Of(q));
-                if (Minimise(model, q, there, steps, maxSteps) == Outcome::Converged && there.Cost() < lower &&
+                if (Minimise(model, q, there, steps, maxSteps, cancel) == Outcome::Converged && there.Cost() < lower &&
                     (!bent || there.Cost() < at.Cost())) {
                     bent = true;
                     p = q;
@@ -452,6 +509,7 @@ Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, 
                 run.sums = line;
                 run.converged = true;
                 run.line = true;
+                run.outcome = Outcome::Converged;
                 return run;
             }
             t = Through::Of(p);
@@ -459,7 +517,27 @@ Run RunFrom(const InFrame& u, const Algebraic& start, int& steps, int maxSteps, 
     }
     const std::optional<Circle> c = CircleOf(t);
     if (!c) return {};
-    return Refine(u, *c, steps, maxSteps, kInfinity, residualScale);
+    return Refine(u, *c, steps, maxSteps, kInfinity, residualScale, cancel);
+}
+
+// The shortest text that reads back as the same double.
+std::string Shortest(double v) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return std::string(text, end);
+}
+
+// Why no run converged, with the best circle one reached, for an inspector to judge.
+[[noreturn]] void NotConverged(const Run& best, const Frame& frame, int maxIterations) {
+    if (!std::isfinite(best.sums.Cost())) throw FitError(FitErrc::NotConverged);
+    const Circle c = frame.ToWorld({best.circle.x, best.circle.y, std::abs(best.circle.r)});
+    std::string why = "the best circle found, centre (" + Shortest(c.x) + ", " + Shortest(c.y) + ") and radius " +
+                      Shortest(c.r) + ", is no minimum: ";
+    why += best.outcome == Outcome::OutOfSteps
+               ? "its sum of squares was still falling after " + std::to_string(maxIterations) +
+                     (maxIterations == 1 ? " step" : " steps")
+               : "no step lowers its sum of squares, yet the sum still slopes there";
+    throw FitError(FitErrc::NotConverged, why);
 }
 
 // (c - m)^T J^T J (c - m): how much the linear model at m says c costs more.
@@ -468,8 +546,8 @@ double ModelDistance(const Run& at, const Circle& c) {
     return v.dot(at.sums.jtj * v);
 }
 
-Geometric Result(Run run, int steps, bool fixedRadius) {
-    if (!run.converged) throw FitError(FitErrc::NotConverged);
+Geometric Result(Run run, int steps, bool fixedRadius, const Frame& frame, int maxIterations) {
+    if (!run.converged) NotConverged(run, frame, maxIterations);
     if (run.line) throw FitError(FitErrc::StraightLine);
     Geometric g;
     g.iterations = steps;
@@ -490,10 +568,11 @@ Geometric Result(Run run, int steps, bool fixedRadius) {
 
 } // namespace
 
-Geometric GeometricFit(const InFrame& u, const Moments& m, int maxIterations, double residualScale) {
+Geometric GeometricFit(const InFrame& u, const Moments& m, const Frame& frame, int maxIterations,
+                       double residualScale, const std::atomic<bool>* cancel) {
     int steps = 0;
     const Algebraic hyper = HyperAlgebraic(m), kasa = KasaAlgebraic(m);
-    Run best = RunFrom(u, hyper, steps, maxIterations, residualScale);
+    Run best = RunFrom(u, hyper, steps, maxIterations, residualScale, cancel);
     // A second start that lies within a millionth of the radius of the first run's solution,
     // where the cost is its quadratic model to that part, or nearer that solution by the model
     // than the first start did, leads there too: on clean data, the usual case, it is not run.
@@ -508,16 +587,27 @@ Geometric GeometricFit(const InFrame& u, const Moments& m, int maxIterations, do
         };
         second = !(k && (near(*k) || (h && ModelDistance(best, *k) <= ModelDistance(best, *h))));
     }
+    // The least converged sum wins; without one, the least sum reached tells the failure.
+    const auto take = [&best](Run other) {
+        if (other.converged != best.converged ? other.converged : other.sums.Cost() < best.sums.Cost())
+            best = std::move(other);
+    };
     if (second) {
-        // Its residuals are not kept: where it wins, which is seldom, the caller makes them.
-        Run other = RunFrom(u, kasa, steps, steps + maxIterations, 0);
-        const bool better = other.converged && (!best.converged || other.sums.Cost() < best.sums.Cost());
-        if (better) best = std::move(other);
+        // The other starts' residuals are not kept: where one wins, the caller makes them.
+        take(RunFrom(u, kasa, steps, steps + maxIterations, 0, cancel));
+        // Starts that disagree mean points far off any circle the others fit, whose pull the
+        // algebraic fits feel most: the circle of three points with the least median residual
+        // lies near the many, and from there the run finds the least that leaves them least.
+        if (const std::optional<Circle> c = LeastMedianCircle(u, cancel)) {
+            const Algebraic through{1, -2 * c->x, -2 * c->y, (c->x - c->r) * (c->x + c->r) + c->y * c->y};
+            take(RunFrom(u, through, steps, steps + maxIterations, 0, cancel));
+        }
     }
-    return Result(std::move(best), steps, false);
+    return Result(std::move(best), steps, false, frame, maxIterations);
 }
 
-Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius, int maxIterations) {
+Geometric FixedRadiusFit(const InFrame& u, const Moments& m, const Frame& frame, double radius, int maxIterations,
+                         const std::atomic<bool>* cancel) {
     const Circle hyper = HyperCircle(m);
     // The points' centroid is m's last row; the starts lie at the given radius from it,
     // towards the Hyper centre and away from it, and at the Hyper centre itself.
@@ -546,22 +636,24 @@ Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius, int 
         run.sums = model.Start(start);
         const int before = steps;
         if (radius <= kNearRadius) {
-            run.converged = Minimise(model, p, run.sums, steps, before + maxIterations) == Outcome::Converged;
+            run.outcome = Minimise(model, p, run.sums, steps, before + maxIterations, cancel);
             run.circle = CentreRadius::CircleAt(p);
         } else {
             ThroughModel through(u, true);
             Vector t = ThroughOf(start).AsVector();
             Sums at = through.Try(t);
-            run.converged = Minimise(through, t, at, steps, before + maxIterations) == Outcome::Converged;
+            run.outcome = Minimise(through, t, at, steps, before + maxIterations, cancel);
             const std::optional<Circle> c = CircleOf(Through::Of(t));
             if (!c) continue;
             run.circle = {c->x, c->y, radius};
             // The standard errors are those of the centre's coordinates.
             run.sums = model.Start(run.circle);
         }
-        if (run.sums.Cost() < best.sums.Cost()) best = std::move(run);
+        run.converged = run.outcome == Outcome::Converged;
+        if (run.converged != best.converged ? run.converged : run.sums.Cost() < best.sums.Cost())
+            best = std::move(run);
     }
-    return Result(std::move(best), steps, true);
+    return Result(std::move(best), steps, true, frame, maxIterations);
 }
 
 } // namespace vozedu::fit::detail

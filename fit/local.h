@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <atomic>
 #include <span>
 #include <thread>
 #include <vector>
@@ -151,10 +153,23 @@ struct Geometric {
     Table<double> residuals;  // of circle, in input order; empty unless asked for and kept
     ResidualSums sums;        // of the residuals, where they are kept
 };
-Geometric GeometricFit(const InFrame& u, const Moments& m, int maxIterations, double residualScale = 0);
+// frame words the best circle of a fit that did not converge in input coordinates.
+Geometric GeometricFit(const InFrame& u, const Moments& m, const Frame& frame, int maxIterations,
+                       double residualScale = 0, const std::atomic<bool>* cancel = nullptr);
 // The fixed-radius fit from the best of a few starts round the Hyper centre, since with a
 // radius that is not the points' own there may be a minimum on either side of them.
-Geometric FixedRadiusFit(const InFrame& u, const Moments& m, double radius, int maxIterations);
+Geometric FixedRadiusFit(const InFrame& u, const Moments& m, const Frame& frame, double radius, int maxIterations,
+                         const std::atomic<bool>* cancel = nullptr);
+
+// The circle through three of the points with the least median absolute residual, drawn with
+// a fixed seed: near the many however far the few lie. None when no three drawn make a circle.
+std::optional<Circle> LeastMedianCircle(const InFrame& u, const std::atomic<bool>* cancel = nullptr);
+
+// Ends a fit whose caller no longer needs it. Checked between passes over the points, which
+// on the largest inputs take a few hundredths of a second each.
+inline void CheckCancel(const std::atomic<bool>* cancel) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) throw FitError(FitErrc::Cancelled);
+}
 
 // The ISO reference circles; defining are indexes into u. For mzc inner and outer are the
 // zone's radii and circle.r their mean; otherwise inner = outer = circle.r.
@@ -163,9 +178,11 @@ struct Reference {
     double inner = 0, outer = 0;
     std::vector<int64_t> defining;
 };
-Reference MinimumCircumscribed(std::span<const Point> u);
-Reference MaximumInscribed(std::span<const Point> u);
-Reference MinimumZone(std::span<const Point> u);
+// Each checks cancel as it goes, and ends with FitError NotFinite at a point that is not finite
+// (one written into the points while the fit ran), rather than search on for ever.
+Reference MinimumCircumscribed(std::span<const Point> u, const std::atomic<bool>* cancel = nullptr);
+Reference MaximumInscribed(std::span<const Point> u, const std::atomic<bool>* cancel = nullptr);
+Reference MinimumZone(std::span<const Point> u, const std::atomic<bool>* cancel = nullptr);
 
 // The circle through three points, or none when they are (numerically) on one line.
 bool Circumcircle(Point a, Point b, Point c, Circle& out);

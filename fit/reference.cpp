@@ -76,11 +76,12 @@ Enclosing Circle3(const Indexed& a, const Indexed& b, const Indexed& c) {
     return {Diameter(b, c), {b.i, c.i}};
 }
 
-Enclosing Welzl(std::vector<Indexed>& s, Random& random) {
+Enclosing Welzl(std::vector<Indexed>& s, Random& random, const std::atomic<bool>* cancel) {
     for (size_t i = s.size(); i > 1; --i) std::swap(s[i - 1], s[random.Below(i)]);
     Enclosing e{{s[0].x, s[0].y, 0}, {s[0].i}};
     for (size_t i = 1; i < s.size(); ++i) {
         if (Inside(e.c, s[i])) continue;
+        CheckCancel(cancel);
         e = {{s[i].x, s[i].y, 0}, {s[i].i}};
         for (size_t j = 0; j < i; ++j) {
             if (Inside(e.c, s[j])) continue;
@@ -480,14 +481,17 @@ constexpr size_t kMostSquares = size_t{1} << 20;
 // Counts the squares taken up, against the budget.
 class SquareBudget {
 public:
-    explicit SquareBudget(const char* method) : method_(method) {}
+    SquareBudget(const char* method, const std::atomic<bool>* cancel) : method_(method), cancel_(cancel) {}
     void Take() {
         if (++taken_ > kMostSquares)
             throw FitError(FitErrc::NotFoundExactly, method_);
+        // A square costs a few searches of the trees: a few hundred of them well under 0.1 s.
+        if (taken_ % 256 == 0) CheckCancel(cancel_);
     }
 
 private:
     const char* method_;
+    const std::atomic<bool>* cancel_;
     size_t taken_ = 0;
 };
 
@@ -518,6 +522,22 @@ std::vector<std::pair<Indexed, Indexed>> EdgesNear(const Hull& hull, double x, d
     return edges;
 }
 
+// The zone's radii about its centre over every point in long double, whose extra digits
+// settle the last bit of each distance that double rounds either way: the width reported is
+// the one of that centre, not of the searches' rounding.
+void ExactZone(std::span<const Point> u, Reference& ref) {
+    long double outer = 0, inner = std::numeric_limits<long double>::infinity();
+    const long double cx = ref.circle.x, cy = ref.circle.y;
+    for (const Point p : u) {
+        const long double dx = p.x - cx, dy = p.y - cy, d = std::sqrt(dx * dx + dy * dy);
+        outer = std::max(outer, d);
+        inner = std::min(inner, d);
+    }
+    ref.outer = static_cast<double>(outer);
+    ref.inner = static_cast<double>(inner);
+    ref.circle.r = static_cast<double>((outer + inner) / 2);
+}
+
 } // namespace
 
 bool Circumcircle(Point a, Point b, Point c, Circle& out) {
@@ -531,7 +551,15 @@ bool Circumcircle(Point a, Point b, Point c, Circle& out) {
     return true;
 }
 
-Reference MinimumCircumscribed(std::span<const Point> u) {
+// The points as a search takes them: a point that is not finite ends it, since every
+// comparison with it fails and no search would end on its own.
+void CheckFinite(std::span<const Point> u) {
+    for (const Point p : u)
+        if (!(std::isfinite(p.x) && std::isfinite(p.y))) throw FitError(FitErrc::NotFinite);
+}
+
+Reference MinimumCircumscribed(std::span<const Point> u, const std::atomic<bool>* cancel) {
+    CheckFinite(u);
     Random random(0x6d6363);
     std::vector<Indexed> sample;
     const size_t first = std::min<size_t>(u.size(), 1024);
@@ -541,7 +569,8 @@ Reference MinimumCircumscribed(std::span<const Point> u) {
     }
     Enclosing e;
     for (;;) {
-        e = Welzl(sample, random);
+        CheckCancel(cancel);
+        e = Welzl(sample, random, cancel);
         size_t outside = 0;
         for (size_t i = 0; i < u.size(); ++i) {
             const Indexed p{u[i].x, u[i].y, static_cast<int64_t>(i)};
@@ -563,9 +592,12 @@ Reference MinimumCircumscribed(std::span<const Point> u) {
     return ref;
 }
 
-Reference MaximumInscribed(std::span<const Point> u) {
+Reference MaximumInscribed(std::span<const Point> u, const std::atomic<bool>* cancel) {
+    CheckFinite(u);
+    CheckCancel(cancel);
     const Hull hull(u);
     const KdTree tree(u);
+    CheckCancel(cancel);
     double best = -1;
     Reference ref;
     const auto keep = [&](double x, double y, double f, const std::vector<int64_t>& defining) {
@@ -592,7 +624,7 @@ Reference MaximumInscribed(std::span<const Point> u) {
     push(root.x, root.y, root.half, -1);
 
     std::vector<Indexed> near;
-    SquareBudget budget("mic");
+    SquareBudget budget("mic", cancel);
     while (!queue.empty()) {
         budget.Take();
         Square s = queue.top();
@@ -644,7 +676,9 @@ Reference MaximumInscribed(std::span<const Point> u) {
     return ref;
 }
 
-Reference MinimumZone(std::span<const Point> u) {
+Reference MinimumZone(std::span<const Point> u, const std::atomic<bool>* cancel) {
+    CheckFinite(u);
+    CheckCancel(cancel);
     const Hull hull(u);
     // A profile's zone centre lies near its algebraic centre, which for a short arc is far
     // outside the points: the squares cover both, twice over. Points on a gentle arc can have
@@ -657,12 +691,13 @@ Reference MinimumZone(std::span<const Point> u) {
     const Point* pole = std::isfinite(centre.x) && std::isfinite(centre.y) ? &centre : nullptr;
     const KdTree tree(u, pole);
     const KdTree hullTree(u, hull.Vertices(), pole);
+    CheckCancel(cancel);
     double best = std::numeric_limits<double>::infinity();
     Reference ref;
     // The zone about (x, y), kept when it is the least so far.
     struct Zone {
         double outer, inner;
-        int64_t nearest;
+        int64_t nearest, farthest;
     };
     // Only an exact zone (no budget) is kept as a result.
     const auto zone = [&](double x, double y, int64_t hint, const std::vector<int64_t>& defining,
@@ -676,33 +711,54 @@ Reference MinimumZone(std::span<const Point> u) {
             ref.outer = outer;
             ref.defining = defining.empty() ? std::vector<int64_t>{o, i} : defining;
         }
-        return Zone{outer, inner, i};
+        return Zone{outer, inner, i, o};
+    };
+    // The zone over a square is at least that of its centre's farthest and nearest points, o
+    // and i, whose difference of distances moves with the centre by no more than the distance
+    // between their unit vectors, which turn by at most reach / distance each across the
+    // square: on a near-perfect ring with a spike the two lie in nearly one direction, and the
+    // bound is far closer than the zone's own slope of up to 2 (a square's width).
+    const auto lowest = [&](double x, double y, double reach, const Zone& z) {
+        const double plain = z.outer - z.inner - 2 * reach;
+        if (z.farthest < 0 || z.nearest < 0 || !(z.inner > reach)) return plain;
+        const Point o = u[static_cast<size_t>(z.farthest)], i = u[static_cast<size_t>(z.nearest)];
+        const double ox = o.x - x, oy = o.y - y, ix = i.x - x, iy = i.y - y;
+        const double ro = std::sqrt(ox * ox + oy * oy), ri = std::sqrt(ix * ix + iy * iy);
+        const double apart = std::hypot(ox / ro - ix / ri, oy / ro - iy / ri);
+        const double turn = reach / (ro - reach) + reach / (ri - reach);
+        // Rounding of the distances and unit vectors, far below any tolerance that matters.
+        const double slack = 8 * std::numeric_limits<double>::epsilon() * (ro + ri);
+        return std::max(plain, ro - ri - reach * (apart + turn) - slack);
     };
     zone(start.x, start.y, -1, {});
     const double half = 2 * (points.half + std::hypot(start.x - points.x, start.y - points.y));
 
     const auto cmp = [](const Square& a, const Square& b) { return a.bound > b.bound; };
     std::priority_queue<Square, std::vector<Square>, decltype(cmp)> queue(cmp);
+    // A square that cannot improve on the best by more than this is as good as it: a zone
+    // flat along a line (a ring with one spike) would otherwise be split down to the rounding
+    // along all its length.
+    const auto tolerance = [&] { return kSmallest * ref.outer; };
     const auto push = [&](double x, double y, double h, int64_t hint) {
         const double reach = h * std::sqrt(2.0);
         const Zone z = zone(x, y, hint, {}, kBoundBudget);
-        const double f = z.outer - z.inner;
-        if (f - 2 * reach < best) queue.push({x, y, h, f, f - 2 * reach, z.nearest});
+        const double f = z.outer - z.inner, bound = lowest(x, y, reach, z);
+        if (bound < best - tolerance()) queue.push({x, y, h, f, bound, z.nearest});
     };
     push(points.x, points.y, half, -1);
 
     std::vector<Indexed> inner, outer;
-    SquareBudget budget("mzc");
+    SquareBudget budget("mzc", cancel);
     while (!queue.empty()) {
         budget.Take();
         Square s = queue.top();
         queue.pop();
-        if (s.bound >= best) break;
+        if (s.bound >= best - tolerance()) break;
         const Zone z = zone(s.x, s.y, s.nearest, {});
         s.value = z.outer - z.inner;
         s.nearest = z.nearest;
         const double reach = s.half * std::sqrt(2.0) + kSlack;
-        if (s.value - 2 * reach >= best) continue;
+        if (lowest(s.x, s.y, reach, z) >= best - tolerance()) continue;
         const double far = z.outer, close = z.inner;
         const bool fewOuter = hullTree.Beyond(s.x, s.y, far - 2 * reach, kFewActive, outer);
         const bool tiny = s.half < kSmallest * far || s.half < 1e-15;
@@ -751,6 +807,12 @@ Reference MinimumZone(std::span<const Point> u) {
         for (const double dx : {-h, h})
             for (const double dy : {-h, h}) push(s.x + dx, s.y + dy, h, s.nearest);
     }
+    // A least on the edge of the squares is no least: the zone goes on falling beyond them,
+    // towards a straight zone, which is no circle's.
+    const double edge = half * (1 - 1e-6);
+    if (std::abs(ref.circle.x - points.x) >= edge || std::abs(ref.circle.y - points.y) >= edge)
+        throw FitError(FitErrc::NotFoundExactly, "mzc");
+    ExactZone(u, ref);
     return ref;
 }
 

@@ -10,9 +10,12 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
+#include <Eigen/Dense>
 #include <unsupported/Eigen/FFT>
 
 #include "fit/local.h"
@@ -297,6 +300,24 @@ private:
     std::vector<double> curvature_;
 };
 
+// The values at first + j step for j = 0 .. count - 1, linearly between knots at increasing
+// angles within one turn, the last joined to the first a turn on.
+std::vector<double> LinearAtSteps(std::span<const double> at, std::span<const double> value, double first,
+                                  double step, size_t count) {
+    std::vector<double> out(count);
+    const size_t n = at.size();
+    size_t j = 0;
+    for (size_t s = 0; s < count; ++s) {
+        double x = first + step * static_cast<double>(s);
+        if (x < at[0]) x += kTurn;
+        while (j + 1 < n && at[j + 1] <= x) ++j;
+        const double end = j + 1 < n ? at[j + 1] : at[0] + kTurn, next = value[(j + 1) % n];
+        const double t = (x - at[j]) / (end - at[j]);
+        out[s] = value[j] + (next - value[j]) * std::clamp(t, 0.0, 1.0);
+    }
+    return out;
+}
+
 // Angles and deviations of the points in input order, in two halves at once on many points.
 void PolarOf(std::span<const Point> points, const Circle& c, std::vector<double>& angle, std::vector<double>& deviation) {
     angle.resize(points.size());
@@ -312,6 +333,39 @@ void PolarOf(std::span<const Point> points, const Circle& c, std::vector<double>
         }
         return None{};
     });
+}
+
+// Steps equal about the instrument's axis are not quite equal about the least-squares centre,
+// which a speck of dust or the noise moves by a little: seen from a centre delta off, angle t
+// moves by about (delta / r) sin(t - phi). Such steps are equal once that is taken out: the
+// steps' departures from equal ones, fitted by least squares on a constant, cos t and sin t,
+// leave no more than the tolerance. Only a centre far nearer than the steps is looked for.
+bool EvenAboutANearCentre(std::span<const Point> points, const AngularProfile& p, const Circle& c, double step,
+                          double tolerance) {
+    const size_t n = p.angle.size();
+    Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
+    Eigen::Vector3d right = Eigen::Vector3d::Zero();
+    std::vector<double> departure(n);
+    const auto row = [&](size_t j) {
+        const Point q = points[p.index[j]];
+        const double d = c.r + p.deviation[j];
+        return Eigen::Vector3d(1, (q.x - c.x) / d, (q.y - c.y) / d);
+    };
+    for (size_t j = 0; j < n; ++j) {
+        departure[j] = p.angle[j] - p.angle[0] - step * static_cast<double>(j);
+        if (!(std::abs(departure[j]) <= 1e-2 * step)) return false;
+        const Eigen::Vector3d v = row(j);
+        normal += v * v.transpose();
+        right += v * departure[j];
+    }
+    const Eigen::Vector3d k = normal.ldlt().solve(right);
+    double previous = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const double left = departure[j] - row(j).dot(k);
+        if (j > 0 && !(std::abs(left - previous) <= tolerance)) return false;
+        previous = left;
+    }
+    return true;
 }
 
 } // namespace
@@ -378,22 +432,42 @@ double GaussianTransmission(double k, double cutoff) {
 }
 
 ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circle, std::optional<double> cutoff,
-                               int harmonics) {
+                               int harmonics, double resolution, const std::atomic<bool>* cancel) {
     if (cutoff && !(std::isfinite(*cutoff) && *cutoff > 0)) throw FitError(FitErrc::NotPositive, "filter");
     const size_t n = points.size();
     if (n < 3) throw FitError(FitErrc::FewPoints);
     AngularProfile p = ProfileAbout(points, circle);
+    detail::CheckCancel(cancel);
     const double step = kTurn / static_cast<double>(n);
-    double widest = p.angle[0] + kTurn - p.angle[n - 1], narrowest = widest;
+    double widest = p.angle[0] + kTurn - p.angle[n - 1];
+    double uneven = std::abs(widest - step), nearest = std::numeric_limits<double>::infinity(), largest = 0;
     for (size_t j = 1; j < n; ++j) {
         const double d = p.angle[j] - p.angle[j - 1];
         widest = std::max(widest, d);
-        narrowest = std::min(narrowest, d);
+        uneven = std::max(uneven, std::abs(d - step));
     }
+    for (size_t j = 0; j < n; ++j) nearest = std::min(nearest, circle.r + p.deviation[j]);
+    for (const Point q : points) largest = std::max({largest, std::abs(q.x), std::abs(q.y)});
     if (widest > kTurn / 8) throw FitError(FitErrc::NotRound);
+    // n samples hold undulations up to n / 2; above it each is one below it, aliased.
+    const size_t most = n / 2;
+    if (cutoff && *cutoff > static_cast<double>(most)) throw FitError(FitErrc::CutoffTooHigh, std::to_string(most));
+    if (harmonics > 0 && static_cast<size_t>(harmonics) > most)
+        throw FitError(FitErrc::TooManyHarmonics, std::to_string(most));
 
     ProfileAnalysis result;
-    result.resampled = widest > 1.01 * step || narrowest < 0.99 * step;
+    result.largestGap = widest * 180 / std::numbers::pi;
+    // A gap wider than the shortest wavelength looked at holds a whole undulation unseen.
+    const double shortest = cutoff ? kTurn / *cutoff : harmonics > 0 ? kTurn / harmonics : kTurn;
+    if (widest > shortest) result.warnings.push_back(FitWarning::GapWiderThanCutoff);
+    if (cutoff && static_cast<double>(n) < 7 * *cutoff) result.warnings.push_back(FitWarning::FewPointsPerCutoff);
+    // Coordinates rounded to their resolution move a point's angle by up to sqrt(1/2) of it over
+    // the point's distance, and a step between two by twice that; where the resolution is not
+    // known, the coordinates are as exact as doubles. Steps equal to a millionth of one move
+    // no harmonic by more than that share, so that much is no unevenness either.
+    const double rounding = resolution > 0 ? resolution : std::nextafter(largest, kTurn * largest + 1) - largest;
+    const double tolerance = std::max(2 * std::numbers::sqrt2 * rounding / nearest, 1e-6 * step);
+    result.resampled = !(uneven <= tolerance) && !EvenAboutANearCentre(points, p, circle, step, tolerance);
     std::vector<double> resampled;
     if (result.resampled) {
         // Points at one angle (a point typed twice) are one knot, at their mean deviation;
@@ -409,7 +483,24 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
                 j = k;
             }
         }
-        resampled = (at.empty() ? PeriodicSpline(p.angle, p.deviation) : PeriodicSpline(at, value)).AtSteps(p.angle[0], step, n);
+        const std::span<const double> knots = at.empty() ? std::span<const double>(p.angle) : at;
+        const std::span<const double> values = at.empty() ? std::span<const double>(p.deviation) : value;
+        // The interpolating spline is exact to the fourth order, and on knots spaced nearly
+        // evenly it passes noise on as it is; between knots far closer than their neighbours
+        // (angles at random) it swings far past the values to join them smoothly, which
+        // multiplies their noise. There linear interpolation, a mean of two neighbours that
+        // cannot overshoot, loses a little of the shortest undulations instead.
+        constexpr double kEvenEnough = 4;
+        double ratio = 1;
+        const size_t m = knots.size();
+        for (size_t j = 0; j < m; ++j) {
+            const double before = j > 0 ? knots[j] - knots[j - 1] : knots[0] + kTurn - knots[m - 1];
+            const double after = j + 1 < m ? knots[j + 1] - knots[j] : knots[0] + kTurn - knots[j];
+            ratio = std::max(ratio, std::max(before / after, after / before));
+        }
+        result.linear = !(ratio <= kEvenEnough);
+        resampled = result.linear ? LinearAtSteps(knots, values, p.angle[0], step, n)
+                                  : PeriodicSpline(knots, values).AtSteps(p.angle[0], step, n);
     }
     // The deviations are not needed again once transformed: the filtered ones take their place.
     std::vector<double> smooth = std::move(result.resampled ? resampled : p.deviation);
@@ -420,6 +511,7 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
     const std::unique_ptr<double[]> storage(new double[2 * bins]);
     Complex* const spectrum = reinterpret_cast<Complex*>(storage.get());
     transform.Forward(smooth, spectrum);
+    detail::CheckCancel(cancel);
     if (cutoff) {
         // The transmission falls to nothing in doubles from some 33 times the cut-off on.
         size_t k = 1;
@@ -430,15 +522,19 @@ ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circ
         std::fill(spectrum + k, spectrum + bins, Complex(0, 0));
     }
     // Sample j stands at angle a0 + j step: X_k = (n/2) A e^(i (k a0 - phase)).
-    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(harmonics, 0)), (n - 1) / 2);
+    // Undulation n / 2 of an even count has its whole amplitude in one coefficient, not in it
+    // and its mirror.
+    const size_t count = static_cast<size_t>(std::max(harmonics, 0));
     for (size_t k = 1; k <= count; ++k) {
         const Complex x = spectrum[k];
         double phase = static_cast<double>(k) * p.angle[0] - std::arg(x);
         phase = std::fmod(phase, kTurn);
         if (phase < 0) phase += kTurn;
-        result.harmonics.push_back({static_cast<int>(k), 2 * std::abs(x) / static_cast<double>(n),
+        const double share = 2 * k == n ? 1 : 2;
+        result.harmonics.push_back({static_cast<int>(k), share * std::abs(x) / static_cast<double>(n),
                                     phase * 180 / std::numbers::pi});
     }
+    detail::CheckCancel(cancel);
     if (cutoff) {
         transform.Inverse(spectrum, smooth);
         // Back at the points' own angles: on equal steps they are the samples; otherwise the

@@ -5,6 +5,7 @@
 // harmonics. A periodic profile makes the filter exact in the frequency domain, so both are
 // done on its discrete Fourier transform. No toolkit.
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,19 +34,27 @@ struct ProfileAnalysis {
     // With a cut-off: each point moved along its radius onto the filtered profile, at its own
     // angle (the centre plus the circle's radius plus the filtered deviation), in input order.
     Table<Point> filtered;
-    // The angles were not equal steps (within 1% of one), so the profile was first resampled
-    // to as many equal steps as there are points, by a periodic cubic spline in angle.
+    // The angles were not equal steps (within what the coordinates' resolution moves them),
+    // so the profile was first resampled to as many equal steps as there are points: by a
+    // periodic cubic spline in angle where the steps are nearly even, and linearly (linear)
+    // where some lie far closer than their neighbours, between which a spline overshoots and
+    // multiplies the noise.
     bool resampled = false;
+    bool linear = false;
     std::vector<Harmonic> harmonics;  // undulations 1 to the count asked for, of the filtered
                                       // profile when there is a cut-off
+    double largestGap = 0;            // the widest angle between neighbouring points, degrees
+    std::vector<FitWarning> warnings;
 };
 
 // The profile of points about circle (the least-squares circle of the same points), filtered at
-// cutoff UPR when given, and its first harmonics (fewer when the points cannot hold that many:
-// at most (n - 1) / 2). FitError NotRound when the points leave a gap of more than an eighth
-// of a turn about the centre, as there is then no closed profile; NotPositive when the cut-off
-// is not a positive finite number.
+// cutoff UPR when given, and its first harmonics. FitError NotRound when the points leave a gap
+// of more than an eighth of a turn about the centre, as there is then no closed profile;
+// NotPositive when the cut-off is not a positive finite number; CutoffTooHigh and
+// TooManyHarmonics beyond n / 2, which n points cannot tell apart from lower ones. resolution
+// is RoundnessOptions::resolution; cancel is checked between the passes.
 ProfileAnalysis AnalyseProfile(std::span<const Point> points, const Circle& circle,
-                               std::optional<double> cutoff, int harmonics);
+                               std::optional<double> cutoff, int harmonics, double resolution = 0,
+                               const std::atomic<bool>* cancel = nullptr);
 
 } // namespace vozedu::fit

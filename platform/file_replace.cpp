@@ -1,9 +1,11 @@
 #include "platform/file_replace.h"
+#include "platform/error_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& name, std::error_code why) {
-    throw std::runtime_error("Cannot create file " + name + ": " + why.message());
+    throw std::runtime_error("Cannot create file " + WithControlsEscaped(name) + ": " + why.message());
 }
 
 std::error_code Errno(int error = errno) { return {error, std::generic_category()}; }
@@ -46,7 +48,7 @@ fs::path Followed(fs::path p) {
 #ifdef _WIN32
 using Stat = struct _stat64;
 int StatOf(const fs::path& p, Stat& st) { return _wstat64(p.c_str(), &st); }
-int OpenExisting(const fs::path& p) { return _wopen(p.c_str(), _O_WRONLY | _O_BINARY); }
+int OpenExisting(const fs::path& p, bool truncate) { return _wopen(p.c_str(), _O_WRONLY | _O_BINARY | (truncate ? _O_TRUNC : 0)); }
 int CreateNew(const fs::path& p, bool) {
     return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
@@ -61,7 +63,7 @@ void SyncFolder(const fs::path&) {}
 
 class SignalGuard {
 public:
-    explicit SignalGuard(const fs::path&) {}
+    void Track(const fs::path&) {}
     template <class Step>
     bool Across(const Step& step) {
         return step();
@@ -70,7 +72,7 @@ public:
 #else
 using Stat = struct stat;
 int StatOf(const fs::path& p, Stat& st) { return ::stat(p.c_str(), &st); }
-int OpenExisting(const fs::path& p) { return ::open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); }
+int OpenExisting(const fs::path& p, bool truncate) { return ::open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0)); }
 // Over an old file the new one is private until it has the old one's mode.
 int CreateNew(const fs::path& p, bool replacing) {
     return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
@@ -99,7 +101,9 @@ void SyncFolder(const fs::path& folder) {
 // For the handler: the temporary file's path, and whether it exists.
 char tempPath[4096];
 volatile sig_atomic_t tempExists = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process and that a handler may catch.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                                  SIGXCPU, SIGVTALRM, SIGPROF};
 
 extern "C" void RemoveTempAndEnd(int sig) {
     if (tempExists) ::unlink(tempPath);
@@ -112,10 +116,7 @@ extern "C" void RemoveTempAndEnd(int sig) {
 // so that a file past the size limit is a write error like a full disk.
 class SignalGuard {
 public:
-    explicit SignalGuard(const fs::path& temp) {
-        const std::string& path = temp.native();
-        if (path.size() >= sizeof tempPath) return;
-        std::memcpy(tempPath, path.c_str(), path.size() + 1);
+    SignalGuard() {
         struct sigaction action {};
         action.sa_handler = RemoveTempAndEnd;
         sigemptyset(&action.sa_mask);
@@ -131,6 +132,12 @@ public:
     }
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
+    // The temporary file that the next steps make and remove.
+    void Track(const fs::path& temp) {
+        tempExists = 0;
+        const std::string& path = temp.native();
+        if (path.size() < sizeof tempPath) std::memcpy(tempPath, path.c_str(), path.size() + 1);
+    }
     ~SignalGuard() {
         tempExists = 0;
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
@@ -173,9 +180,9 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A device, a FIFO: written where it is.
-void WriteInPlace(const std::string& name, const fs::path& target, std::string_view bytes) {
-    const int fd = OpenExisting(target);
+// A device, a FIFO, a file whose folder does not let it be replaced: written where it is.
+void WriteInPlace(const std::string& name, const fs::path& target, std::string_view bytes, bool truncate = false) {
+    const int fd = OpenExisting(target, truncate);
     if (fd < 0) Fail(name, Errno());
     if (!WriteAll(fd, bytes)) {
         const std::error_code why = Errno();
@@ -185,35 +192,101 @@ void WriteInPlace(const std::string& name, const fs::path& target, std::string_v
     if (Close(fd) != 0) Fail(name, Errno());
 }
 
-} // namespace
+// The hidden name beside the target, unique by a random part: the rename then stays on one file
+// system. Of a long name only the start is kept, so that any name the folder allows still has
+// a hidden one.
+fs::path HiddenName(const fs::path& target, uint64_t random) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random));
+    const std::string base = target.filename().string();
+#ifdef _WIN32
+    constexpr std::size_t kLongest = 255;
+#else
+    const long most = ::pathconf(target.parent_path().empty() ? "." : target.parent_path().c_str(), _PC_NAME_MAX);
+    const std::size_t kLongest = most > 0 ? static_cast<std::size_t>(most) : 255;
+#endif
+    const std::size_t keep = std::min(base.size(), kLongest - std::min(kLongest, 1 + std::strlen(suffix)));
+    std::string hidden(".");
+    hidden.append(base, 0, keep).append(suffix);
+    return target.parent_path() / hidden;
+}
 
-void ReplaceFile(const std::string& name, std::string_view bytes) {
-    if (fs::path(name).filename().empty()) Fail(name, Errno(EISDIR));
-    const fs::path target = Followed(fs::path(name));
-    Stat old{};
-    const bool exists = StatOf(target, old) == 0;
-    if (exists && (old.st_mode & S_IFMT) == S_IFDIR) Fail(name, Errno(EISDIR));
-    if (exists && (old.st_mode & S_IFMT) != S_IFREG) return WriteInPlace(name, target, bytes);
+enum class Outcome { Done, NotAllowed };
 
+// Writes bytes to a new file, flushed to the disk, and gives it the target's name. NotAllowed,
+// with nothing left behind, where the folder lets no file be made or renamed over the target.
+Outcome WriteAndRename(const std::string& name, const fs::path& target, const Stat* old, std::string_view bytes) {
     const fs::path folder = target.parent_path();
-    // A hidden name beside the target, unique by a random part; the rename then stays on one
-    // file system.
     std::random_device seed;
     std::mt19937_64 random(seed());
+    const auto notAllowed = [old](int error) { return old && (error == EACCES || error == EPERM); };
+#if defined(__linux__) && defined(O_TMPFILE)
+    SignalGuard guard;
+    // A file of no name until it is whole: no signal, SIGKILL included, can leave one behind.
+    // Only the step from its name to the target's is named, with signals held back across it;
+    // a new file gets its name at once.
+    {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, old ? 0600 : 0666);
+        if (fd >= 0) {
+            if (old) KeepOwnerAndMode(fd, *old);
+            const bool written = WriteAll(fd, bytes) && Sync(fd) == 0;
+            std::error_code why = Errno();
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            bool linked = false;
+            if (written && !old) {
+                linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+                if (!linked) why = Errno();
+            }
+            if (written && !linked && (old || why.value() == EEXIST)) {
+                for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
+                    const fs::path temp = HiddenName(target, random());
+                    guard.Track(temp);
+                    if (!guard.Across([&] { return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0; })) {
+                        why = Errno();
+                        if (errno == EEXIST) continue;
+                        break;
+                    }
+                    guard.Across([&] {
+                        linked = ::rename(temp.c_str(), target.c_str()) == 0;
+                        if (!linked) {
+                            why = Errno();
+                            ::unlink(temp.c_str());
+                        }
+                        return false;
+                    });
+                    break;
+                }
+            }
+            const bool closed = Close(fd) == 0;
+            if (written && linked) {
+                if (!closed) Fail(name, Errno());
+                SyncFolder(folder);
+                return Outcome::Done;
+            }
+            // /proc not mounted: the named way below.
+            if (!(written && why.value() == ENOENT)) {
+                if (notAllowed(why.value())) return Outcome::NotAllowed;
+                Fail(name, why);
+            }
+        } else if (notAllowed(errno)) {
+            return Outcome::NotAllowed;
+        }
+        // A file system without unnamed files: the named way below.
+    }
+#else
+    SignalGuard guard;
+#endif
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        std::string hidden(".");
-        hidden.append(target.filename().string()).append(suffix);
-        const fs::path temp = folder / hidden;
-        SignalGuard guard(temp);
+        const fs::path temp = HiddenName(target, random());
+        guard.Track(temp);
         int fd = -1;
-        guard.Across([&] { return (fd = CreateNew(temp, exists)) >= 0; });
+        guard.Across([&] { return (fd = CreateNew(temp, old != nullptr)) >= 0; });
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            if (notAllowed(errno)) return Outcome::NotAllowed;
             Fail(name, Errno());
         }
-        if (exists) KeepOwnerAndMode(fd, old);
+        if (old) KeepOwnerAndMode(fd, *old);
         // On the disk before the rename, so that a crash cannot leave the new name on an empty
         // file.
         const bool written = WriteAll(fd, bytes) && Sync(fd) == 0;
@@ -231,16 +304,43 @@ void ReplaceFile(const std::string& name, std::string_view bytes) {
                 fs::remove(temp, ec);
                 return false;
             });
+            if (notAllowed(why.value())) return Outcome::NotAllowed;
             Fail(name, why);
         }
         SyncFolder(folder);
-#ifndef _WIN32
-        if (exists && old.st_nlink > 1)
-            std::fprintf(stderr, "%s has other names (hard links), which keep its old content.\n", name.c_str());
-#endif
-        return;
+        return Outcome::Done;
     }
     Fail(name, Errno(EEXIST));
+}
+
+} // namespace
+
+void ReplaceFile(const std::string& name, std::string_view bytes) {
+    if (fs::path(name).filename().empty()) Fail(name, Errno(EISDIR));
+    const fs::path target = Followed(fs::path(name));
+    Stat old{};
+    const bool exists = StatOf(target, old) == 0;
+    // A loop of symbolic links names no file: never replace a link of it by one.
+    if (!exists && errno == ELOOP) Fail(name, Errno(ELOOP));
+    if (exists && (old.st_mode & S_IFMT) == S_IFDIR) Fail(name, Errno(EISDIR));
+    if (exists && (old.st_mode & S_IFMT) != S_IFREG) return WriteInPlace(name, target, bytes);
+#ifndef _WIN32
+    // As cp and sort -o: a file that the user may not write is not replaced behind its back,
+    // though the folder would allow it.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw std::runtime_error("cannot create regular file '" + WithControlsEscaped(name) + "': Permission denied");
+#endif
+    if (WriteAndRename(name, target, exists ? &old : nullptr, bytes) == Outcome::NotAllowed) {
+        // A folder that lets the file be written but not replaced, as a sticky one does for
+        // another user's file: written in place, as cp does, which readers may see half done.
+        WriteInPlace(name, target, bytes, true);
+        std::fprintf(stderr, "%s could not be replaced, so it was written in place.\n", name.c_str());
+        return;
+    }
+#ifndef _WIN32
+    if (exists && old.st_nlink > 1)
+        std::fprintf(stderr, "%s has other names (hard links), which keep its old content.\n", name.c_str());
+#endif
 }
 
 } // namespace vozedu::platform

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/number_writing.h"
+#include "platform/error_text.h"
 #include "platform/second_thread.h"
 #include "points/number_text.h"
 
@@ -166,6 +167,22 @@ std::string Degrees(const figure::Digits& digits, double phase) {
     return std::string(buffer, r.ptr);
 }
 
+} // namespace
+
+std::vector<std::string> RoundnessWarnings(const fit::FitResult& f) {
+    std::vector<std::string> out;
+    const double upr = f.filter.value_or(static_cast<double>(f.harmonics.size()));
+    for (const fit::FitWarning w : f.warnings)
+        out.push_back(w == fit::FitWarning::GapWiderThanCutoff
+                          ? "a gap of " + Degrees(figure::Digits::ForTyped(0), f.largestGap.value_or(0)) +
+                                " degrees is wider than the wavelength of " +
+                                Number(upr) + " UPR: the filtered values near it are not those of a closed profile"
+                          : "fewer than 7 points per wavelength at " + Number(upr) + " UPR");
+    return out;
+}
+
+namespace {
+
 // The lines before the drawing line.
 std::vector<std::string> HeadLines(const FitReport& r) {
     const fit::FitResult& f = r.result;
@@ -250,8 +267,19 @@ std::vector<std::string> HeadLines(const FitReport& r) {
         for (const size_t i : shown) lines.push_back(r.input.Name(i) + ": " + length(f.residuals[i]));
     }
     if (f.filter) {
+        const char* how = f.resampledLinearly ? " (linjärt)" : " (periodisk kubisk spline)";
         lines.push_back("Filter: Gauss, gräns " + Number(*f.filter) + " UPR (vågor per varv)" +
-                        (f.resampled ? ", profilen först omsamplad till lika vinkelsteg (periodisk kubisk spline)" : ""));
+                        (f.resampled ? std::string(", profilen först omsamplad till lika vinkelsteg") + how : ""));
+    }
+    if (f.largestGap) lines.push_back("Största lucka mellan grannpunkter: " + Degrees(d, *f.largestGap) + "°");
+    for (const fit::FitWarning w : f.warnings) {
+        const double upr = f.filter.value_or(static_cast<double>(f.harmonics.size()));
+        if (w == fit::FitWarning::GapWiderThanCutoff)
+            lines.push_back("Varning: luckan är bredare än våglängden " + Degrees(d, 360 / upr) +
+                            "° (360°/UPR): värdena nära den är inte en sluten profils");
+        else
+            lines.push_back("Varning: färre än 7 punkter per våglängd vid " + Number(upr) + " UPR (" +
+                            std::to_string(f.filtered.size()) + " punkter)");
     }
     if (!f.harmonics.empty()) {
         lines.push_back(std::string("Harmoniska") + (f.filter ? " (filtrerad profil)" : "") +
@@ -349,97 +377,225 @@ void WriteFitText(const FitReport& r, PointsText* points, const std::function<vo
 
 namespace {
 
-// The names of the points as a JSON array, written straight: a million of them through the
-// JSON library cost a good part of a run.
-std::string NamesJson(const points::PointSet& input, size_t n) {
-    std::string text = "[";
-    text.reserve(n * 10 + 2);
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) text += ',';
-        if (input.HasNameColumn()) {
-            text += Json(input.Name(i)).dump(-1, ' ', false, Json::error_handler_t::replace);
-        } else {
-            ((text += '"') += std::to_string(input.LineOf(i) + 1)) += '"';
-        }
+// The fit's object as a run of keys and values, into a tree for a caller that takes the
+// values, or straight into text. Only scalars are made as JSON values: the library's destructor
+// of an array or object allocates, which under memory pressure ends the process instead of
+// reporting the shortage, and a tree of a million residuals is also a good part of a run.
+class JsonSink {
+public:
+    virtual ~JsonSink() = default;
+    virtual void Key(std::string_view key) = 0;  // of the next value, inside an object
+    virtual void Scalar(const Json& value) = 0;  // a number, string, bool or null
+    virtual void Open(bool object) = 0;          // an object, or else an array
+    virtual void Close() = 0;
+
+    void Put(std::string_view key, const Json& value) {
+        Key(key);
+        Scalar(value);
     }
-    return text += ']';
-}
+    template <class Range, class Each>
+    void PutArray(std::string_view key, const Range& values, const Each& each) {
+        Key(key);
+        Open(false);
+        for (const auto& v : values) Scalar(each(v));
+        Close();
+    }
+};
 
-constexpr std::string_view kNamesPlaceholder = ",\"names\":null";
+// The text as the library's dump writes it, every scalar through its serializer.
+class JsonText final : public JsonSink {
+public:
+    explicit JsonText(std::string& out)
+        : out_(out), serializer_(nlohmann::detail::output_adapter<char>(out), ' ', Json::error_handler_t::replace) {}
 
-Json Value(const FitReport& r, bool tables) {
+    void Key(std::string_view key) override {
+        Separate();
+        ((out_ += '"') += key) += "\":";
+        afterKey_ = true;
+    }
+    void Scalar(const Json& value) override {
+        Separate();
+        serializer_.dump(value, false, false, 0);
+    }
+    void Open(bool object) override {
+        Separate();
+        out_ += object ? '{' : '[';
+        closers_.push_back(object ? '}' : ']');
+        first_ = true;
+    }
+    void Close() override {
+        out_ += closers_.back();
+        closers_.pop_back();
+        first_ = false;
+    }
+
+private:
+    void Separate() {
+        if (!afterKey_ && !first_) out_ += ',';
+        afterKey_ = first_ = false;
+    }
+
+    std::string& out_;
+    nlohmann::detail::serializer<Json> serializer_;
+    std::string closers_;
+    bool first_ = true, afterKey_ = false;
+};
+
+class JsonTree final : public JsonSink {
+public:
+    void Key(std::string_view key) override { key_ = key; }
+    void Scalar(const Json& value) override { Slot() = value; }
+    void Open(bool object) override {
+        Json& slot = Slot();
+        slot = object ? Json::object() : Json::array();
+        // Stays where it is: its parent grows only once it is closed.
+        open_.push_back(&slot);
+    }
+    void Close() override { open_.pop_back(); }
+    Json Take() { return std::move(root_); }
+
+private:
+    Json& Slot() {
+        if (open_.empty()) return root_;
+        Json& top = *open_.back();
+        if (top.is_object()) return top[key_];
+        top.push_back(nullptr);
+        return top.back();
+    }
+
+    Json root_;
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+Json Same(const Json& v) { return v; }
+
+void EmitFit(const FitReport& r, bool tables, JsonSink& out) {
     const fit::FitResult& f = r.result;
-    Json j;
-    j["method"] = fit::MethodName(f.method);
-    j["points"] = PointsUsed(f);
-    j["skipped_lines"] = r.input.skippedLines;
-    j["skipped"] = r.input.SkippedLineNumbers(10);
-    j["names"] = nullptr;  // in its place by FitJson, or as a table by FitJsonValue
-    Json axes = Json::array({AxisName(r, 0), AxisName(r, 1)});
-    if (r.space) axes.push_back(AxisName(r, 2));
-    j["axes"] = axes;
-    j["unit"] = r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit));
+    const auto number = [](double v) { return JsonNumber(v); };
+    const auto xy = [&out](std::string_view key, const Json& x, const Json& y) {
+        out.Key(key);
+        out.Open(true);
+        out.Put("x", x);
+        out.Put("y", y);
+    };
+    out.Open(true);
+    out.Put("method", fit::MethodName(f.method));
+    out.Put("points", PointsUsed(f));
+    out.Put("skipped_lines", r.input.skippedLines);
+    out.PutArray("skipped", r.input.SkippedLineNumbers(10), Same);
+    if (tables) {
+        // By their names where the input has a name column, else by their lines from 1.
+        out.Key("names");
+        out.Open(false);
+        for (size_t i = 0; i < f.residuals.size(); ++i)
+            out.Scalar(r.input.HasNameColumn() ? Json(r.input.Name(i)) : Json(std::to_string(r.input.LineOf(i) + 1)));
+        out.Close();
+    } else {
+        out.Put("names", nullptr);
+    }
+    out.Key("axes");
+    out.Open(false);
+    for (int axis = 0; axis < (r.space ? 3 : 2); ++axis) out.Scalar(AxisName(r, axis));
+    out.Close();
+    out.Put("unit", r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit)));
     if (r.space) {
         const fit::SpaceFit& s = *r.space;
-        j["centre"] = {{"x", s.centre.x}, {"y", s.centre.y}, {"z", s.centre.z}};
-        j["normal"] = {{"x", s.plane.normal.x}, {"y", s.plane.normal.y}, {"z", s.plane.normal.z}};
-        j["flatness"] = s.flatness;
-        j["plane_distances"] = tables ? Json(std::span<const double>(s.distances)) : Json(nullptr);
+        xy("centre", s.centre.x, s.centre.y);
+        out.Put("z", s.centre.z);
+        out.Close();
+        xy("normal", s.plane.normal.x, s.plane.normal.y);
+        out.Put("z", s.plane.normal.z);
+        out.Close();
+        out.Put("flatness", s.flatness);
+        if (tables) {
+            out.PutArray("plane_distances", s.distances, Same);
+        } else {
+            out.Put("plane_distances", nullptr);
+        }
     } else {
-        j["centre"] = {{"x", f.circle.x}, {"y", f.circle.y}};
+        xy("centre", f.circle.x, f.circle.y);
+        out.Close();
     }
-    j["radius"] = f.circle.r;
+    out.Put("radius", f.circle.r);
     if (f.innerRadius && f.outerRadius) {
-        j["inner_radius"] = *f.innerRadius;
-        j["outer_radius"] = *f.outerRadius;
+        out.Put("inner_radius", *f.innerRadius);
+        out.Put("outer_radius", *f.outerRadius);
     }
-    j["rms"] = JsonNumber(f.rms);
-    j["sigma"] = JsonNumber(f.sigma);
-    j["max_deviation"] = f.maxDeviation;
-    j["mean_deviation"] = f.meanDeviation;
-    j["roundness"] = f.roundness;
-    j["ront"] = f.ront;
-    j["ronp"] = f.ronp;
-    j["ronv"] = f.ronv;
-    j["ronq"] = JsonNumber(f.ronq);
-    if (f.filter) j["filter"] = {{"upr", *f.filter}, {"resampled", f.resampled}};
+    out.Put("rms", JsonNumber(f.rms));
+    out.Put("sigma", JsonNumber(f.sigma));
+    out.Put("max_deviation", f.maxDeviation);
+    out.Put("mean_deviation", f.meanDeviation);
+    out.Put("roundness", f.roundness);
+    out.Put("ront", f.ront);
+    out.Put("ronp", f.ronp);
+    out.Put("ronv", f.ronv);
+    out.Put("ronq", JsonNumber(f.ronq));
+    if (f.filter) {
+        out.Key("filter");
+        out.Open(true);
+        out.Put("upr", *f.filter);
+        out.Put("resampled", f.resampled);
+        out.Close();
+    }
+    if (f.largestGap) out.Put("largest_gap", *f.largestGap);
+    if (!f.warnings.empty())
+        out.PutArray("warnings", f.warnings, [](fit::FitWarning w) {
+            return Json(w == fit::FitWarning::GapWiderThanCutoff ? "gap_wider_than_cutoff" : "few_points_per_cutoff");
+        });
     if (!f.harmonics.empty()) {
-        Json list = Json::array();
-        for (const fit::Harmonic& h : f.harmonics)
-            list.push_back({{"upr", h.upr}, {"amplitude", h.amplitude}, {"phase", h.phase}});
-        j["harmonics"] = std::move(list);
+        out.Key("harmonics");
+        out.Open(false);
+        for (const fit::Harmonic& h : f.harmonics) {
+            out.Open(true);
+            out.Put("upr", h.upr);
+            out.Put("amplitude", h.amplitude);
+            out.Put("phase", h.phase);
+            out.Close();
+        }
+        out.Close();
     }
-    if (r.shape.residuals) j["residuals"] = tables ? Json(std::span<const double>(f.residuals)) : Json(nullptr);
+    if (r.shape.residuals) {
+        if (tables) {
+            out.PutArray("residuals", std::span<const double>(f.residuals), Same);
+        } else {
+            out.Put("residuals", nullptr);
+        }
+    }
     if (f.standardErrors) {
-        j["standard_errors"] = {{"x", JsonNumber(f.standardErrors->x)}, {"y", JsonNumber(f.standardErrors->y)}};
-        if (f.standardErrors->radius) j["standard_errors"]["radius"] = JsonNumber(*f.standardErrors->radius);
-        j["iterations"] = f.iterations;
+        xy("standard_errors", number(f.standardErrors->x), number(f.standardErrors->y));
+        if (f.standardErrors->radius) out.Put("radius", number(*f.standardErrors->radius));
+        out.Close();
+        out.Put("iterations", f.iterations);
         // A fit that does not converge is an error, not a result.
-        j["converged"] = true;
+        out.Put("converged", true);
     }
-    if (!f.inliers.empty()) j["inliers"] = tables ? Json(f.inliers) : Json(nullptr);
-    if (f.inlierDistance) j["inlier_distance"] = *f.inlierDistance;
-    if (!f.definingPoints.empty()) j["defining_points"] = f.definingPoints;
-    return j;
+    if (!f.inliers.empty()) {
+        if (tables) {
+            out.PutArray("inliers", f.inliers, [](bool in) { return Json(in); });
+        } else {
+            out.Put("inliers", nullptr);
+        }
+    }
+    if (f.inlierDistance) out.Put("inlier_distance", *f.inlierDistance);
+    if (!f.definingPoints.empty()) out.PutArray("defining_points", f.definingPoints, Same);
+    out.Close();
 }
 
 } // namespace
 
 std::string FitJson(const FitReport& r) {
-    std::string text = Value(r, true).dump();
-    const size_t at = text.find(kNamesPlaceholder);
-    if (at != text.npos) text.replace(at + kNamesPlaceholder.size() - 4, 4, NamesJson(r.input, r.result.residuals.size()));
-    return text + "\n";
+    std::string text;
+    text.reserve(r.result.residuals.size() * 32 + 1024);
+    JsonText out(text);
+    EmitFit(r, true, out);
+    return text += '\n';
 }
 
 Json FitJsonValue(const FitReport& r, bool tables) {
-    Json j = Value(r, tables);
-    if (tables) {
-        Json names = Json::array();
-        for (size_t i = 0; i < r.result.residuals.size(); ++i) names.push_back(r.input.Name(i));
-        j["names"] = std::move(names);
-    }
-    return j;
+    JsonTree tree;
+    EmitFit(r, tables, tree);
+    return tree.Take();
 }
 
 std::string_view UnitName(points::Unit unit) {
@@ -457,7 +613,7 @@ std::string SkippedNote(const points::PointSet& input) {
     if (input.skippedLines == 0) return "";
     const std::vector<int64_t> first = input.SkippedLineNumbers(1);
     const std::string lines = input.skippedLines == 1 ? "1 line was" : std::to_string(input.skippedLines) + " lines were";
-    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + input.firstSkipped +
+    return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + WithControlsEscaped(input.firstSkipped) +
            "\". See --columns and --delimiter.";
 }
 

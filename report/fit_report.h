@@ -97,6 +97,10 @@ std::optional<fit::Circle> ChordCircle(const ChordResult& result);
 // The chord report as JSON: its lines themselves, and the numbers of result as they show them.
 std::string ChordJson(const ChordResult& result, const std::vector<std::string>& lines);
 
+// The profile's warnings (a gap wider than the cut-off wavelength, too few points for it) as
+// standard error words them.
+std::vector<std::string> RoundnessWarnings(const fit::FitResult& result);
+
 // More than a quarter of the points left out by the inlier distance: worth a warning.
 bool ManyLeftOut(const fit::FitResult& result);
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fit/fit.h"
+#include "platform/error_text.h"
 
 namespace vozedu::cli {
 
@@ -82,11 +83,13 @@ const char kUsage[] =
     "\n"
     "Exit status:\n"
     " 0  report written\n"
-    " 1  the points, R, D or UPR allow no fit (or no filter: the points do not go\n"
-    "    round; or the best fit is a straight line, or the geometric fit did not\n"
-    "    converge), or an arithmetic error ended the chord report (message on\n"
-    "    standard error)\n"
-    " 2  input not readable, or wrong arguments, or a figure file could not be\n"
+    " 1  the points allow no fit (or no filter: the points do not go round; or\n"
+    "    the best fit is a straight line, or the geometric fit did not converge,\n"
+    "    or R is too large for them), or an arithmetic error ended the chord\n"
+    "    report, or memory ran out (message on standard error)\n"
+    " 2  input not readable, or wrong arguments (checked before any input is\n"
+    "    read: R, D and UPR positive numbers, N a count, reading options only\n"
+    "    with --fit, --svg and --dxf two files), or a figure file could not be\n"
     "    written (the report is written; an earlier file of that name stays)\n";
 
 namespace {
@@ -100,7 +103,7 @@ struct KnownOption {
 bool Choice(std::string_view option, std::string_view value, std::string_view usual, std::string_view other) {
     if (value != usual && value != other)
         throw UsageError{"option '" + std::string(option) + "' takes " + std::string(usual) + " or " + std::string(other) +
-                         ", not '" + std::string(value) + "'"};
+                         ", not '" + WithControlsEscaped(value) + "'"};
     return value == other;
 }
 
@@ -125,13 +128,16 @@ constexpr std::array kOptions = {
                 [](Options& o, std::string_view v) {
                     int n = 0;
                     const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                    if (r.ec == std::errc::result_out_of_range && r.ptr == v.data() + v.size() && v.front() != '-')
+                        throw UsageError{"option '--harmonics': " + WithControlsEscaped(v) + " is too large (at most " +
+                                         std::to_string(std::numeric_limits<int>::max()) + ")"};
                     if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
-                        throw UsageError{"option '--harmonics' takes a positive whole number, not '" + std::string(v) + "'"};
+                        throw UsageError{"option '--harmonics' takes a positive whole number, not '" + WithControlsEscaped(v) + "'"};
                     o.harmonics = n;
                 }},
     KnownOption{{"--plot", true, kUseOutput},
                 [](Options& o, std::string_view v) {
-                    if (v != "polar") throw UsageError{"option '--plot' takes polar, not '" + std::string(v) + "'"};
+                    if (v != "polar") throw UsageError{"option '--plot' takes polar, not '" + WithControlsEscaped(v) + "'"};
                     o.polar = true;
                 }},
     KnownOption{{"--magnification", true, kUseOutput},
@@ -139,12 +145,12 @@ constexpr std::array kOptions = {
                     double m = 0;
                     const auto r = std::from_chars(v.data(), v.data() + v.size(), m);
                     if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(m) || !(m > 0))
-                        throw UsageError{"option '--magnification' takes a positive number, not '" + std::string(v) + "'"};
+                        throw UsageError{"option '--magnification' takes a positive number, not '" + WithControlsEscaped(v) + "'"};
                     o.magnification = m;
                 }},
     KnownOption{{"--digits", true, kUseOutput},
                 [](Options& o, std::string_view v) {
-                    if (v != "all") throw UsageError{"option '--digits' takes all, not '" + std::string(v) + "'"};
+                    if (v != "all") throw UsageError{"option '--digits' takes all, not '" + WithControlsEscaped(v) + "'"};
                     o.allDigits = true;
                 }},
     KnownOption{{"--delimiter", true, kUseRead}, [](Options& o, std::string_view v) { o.delimiter = std::string(v); }},
@@ -165,7 +171,7 @@ T Word(std::string_view option, const std::optional<std::string>& value,
         if (word == *value) return v;
         known += (known.empty() ? "" : ", ") + std::string(word);
     }
-    throw UsageError{"option '" + std::string(option) + "' takes " + known + ", not '" + *value + "'"};
+    throw UsageError{"option '" + std::string(option) + "' takes " + known + ", not '" + WithControlsEscaped(*value) + "'"};
 }
 
 const KnownOption* Find(std::string_view name) {
@@ -189,7 +195,7 @@ Options ParseArguments(std::span<const std::string_view> args) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (operandsOnly || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (o.fileName) throw UsageError{"extra operand '" + std::string(arg) + "'"};
+            if (o.fileName) throw UsageError{"extra operand '" + WithControlsEscaped(arg) + "'"};
             o.fileName = std::string(arg);
             continue;
         }
@@ -201,7 +207,7 @@ Options ParseArguments(std::span<const std::string_view> args) {
         const size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         const KnownOption* known = Find(name);
-        if (!known || name.size() < 3) throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        if (!known || name.size() < 3) throw UsageError{"unknown option '" + WithControlsEscaped(arg) + "'"};
         std::string_view value;
         if (eq != std::string_view::npos) {
             if (!known->info.takesValue) throw UsageError{"option '" + std::string(name) + "' takes no value"};
@@ -213,13 +219,19 @@ Options ParseArguments(std::span<const std::string_view> args) {
         known->set(o, value);
     }
     if (o.method && *o.method != "chords" && !vozedu::fit::MethodFromName(*o.method))
-        throw UsageError{"unknown method '" + *o.method + "' for --fit"};
+        throw UsageError{"unknown method '" + WithControlsEscaped(*o.method) + "' for --fit"};
     if (o.method == "chords" && (o.radius || o.inliers || o.filter || o.harmonics || o.polar || o.magnification))
         throw UsageError{"--radius, --inliers, --filter, --harmonics and --plot go with a fit method, not with --fit=chords"};
     if (o.magnification && !o.polar) throw UsageError{"--magnification goes with --plot=polar"};
     if (o.radius && o.method && *o.method != "lsq") throw UsageError{"--radius goes with --fit=lsq only"};
     if (o.svg == "" || o.dxf == "") throw UsageError{"--svg and --dxf need a file name"};
     ReadOptionsOf(o);
+    // The values as the fit checks them, before any input is read.
+    try {
+        fit::CheckOptions(FitOptionsOf(o), RoundnessOptionsOf(o));
+    } catch (const fit::FitError& e) {
+        throw UsageError{e.what()};
+    }
     return o;
 }
 
@@ -264,7 +276,7 @@ points::ReadOptions ReadOptionsOf(const Options& o) {
             const std::string_view word = list.substr(0, comma);
             const auto known = std::find_if(kWords.begin(), kWords.end(), [&](const auto& w) { return w.first == word; });
             if (known == kWords.end())
-                throw UsageError{"unknown column '" + std::string(word) + "' in --columns (name, x, y, z, e, n, h or -)"};
+                throw UsageError{"unknown column '" + WithControlsEscaped(word) + "' in --columns (name, x, y, z, e, n, h or -)"};
             r.columns.push_back(known->second);
             if (comma == list.npos) break;
             list.remove_prefix(comma + 1);

@@ -336,8 +336,8 @@ TEST(CliFit, AnArcIsNoProfileToFilter) {
     EXPECT_EQ(r.err, "vozedu-report: The points do not go round their centre (a gap of more than an eighth of a turn): "
                      "no closed profile to filter or to take harmonics of.\n");
     const Result bad = Report("--filter=0", RingProfile(300));
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "vozedu-report: The filter cut-off must be a positive finite number.\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "vozedu-report: The filter cut-off must be a positive finite number (see 'vozedu-report --help')\n");
 }
 
 // The shortest digits that read back, never an exponent.
@@ -441,16 +441,62 @@ TEST(CliFit, DegenerateInputIsOneMessageAndStatusOne) {
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, "vozedu-report: " + message + "\n");
         }
-    for (const std::string value : {"0", "-2", "inf", "nan", "abc", "1e999", ""}) {
-        const Result radius = Report("--radius=" + value, kGrid);
-        EXPECT_EQ(radius.status, 1) << value;
-        EXPECT_EQ(radius.out, "");
-        EXPECT_EQ(radius.err, "vozedu-report: The radius must be a positive finite number.\n");
-        const Result inliers = Report("--fit=lsq --inliers=" + value, kGrid);
-        EXPECT_EQ(inliers.status, 1) << value;
-        EXPECT_EQ(inliers.out, "");
-        EXPECT_EQ(inliers.err, "vozedu-report: The inlier distance must be a positive finite number.\n");
+}
+
+// Every value is checked before any input is read: a wrong one is one line and status 2, even
+// where the input could not be opened at all.
+TEST(CliFit, WrongValuesAreRefusedBeforeTheInputIsRead) {
+    const std::string help = " (see 'vozedu-report --help')\n";
+    for (const std::string value : {"0", "-2", "inf", "nan", "abc", "5abc", "1e999", ""}) {
+        for (const std::string& input : {std::string(""), std::string(" /nonexistent/points.txt")}) {
+            const Result radius = Report("--radius=" + value + input, kGrid);
+            EXPECT_EQ(radius.status, 2) << value;
+            EXPECT_EQ(radius.out, "");
+            EXPECT_EQ(radius.err, "vozedu-report: The radius must be a positive finite number" + help);
+            const Result inliers = Report("--fit=lsq --inliers=" + value + input, kGrid);
+            EXPECT_EQ(inliers.status, 2) << value;
+            EXPECT_EQ(inliers.out, "");
+            EXPECT_EQ(inliers.err, "vozedu-report: The inlier distance must be a positive finite number" + help);
+            const Result filter = Report("--filter=" + value + input, kGrid);
+            EXPECT_EQ(filter.status, 2) << value;
+            EXPECT_EQ(filter.err, "vozedu-report: The filter cut-off must be a positive finite number" + help);
+        }
     }
+    // A count too large for the program says so; one that is no count says what it takes.
+    const struct {
+        std::string args, err;
+    } counts[] = {
+        {"--harmonics=2147483648", "option '--harmonics': 2147483648 is too large (at most 2147483647)"},
+        {"--harmonics=99999999999999999999", "option '--harmonics': 99999999999999999999 is too large (at most 2147483647)"},
+        {"--harmonics=-2147483649", "option '--harmonics' takes a positive whole number, not '-2147483649'"},
+        {"--harmonics=0", "option '--harmonics' takes a positive whole number, not '0'"},
+        {"--harmonics=5abc", "option '--harmonics' takes a positive whole number, not '5abc'"},
+    };
+    for (const auto& c : counts) {
+        const Result r = Report(c.args + " /nonexistent/points.txt", "");
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "vozedu-report: " + c.err + help);
+    }
+}
+
+// The chord report reads every line as the window does: the options of the fits' reader are
+// refused without a fit method, one line and status 2, and apply with one.
+TEST(CliFit, ReadingOptionsWithoutAFitAreRefused) {
+    const std::string polar = "0 10\n90 10\n180 10\n270 10\n45 10\n";
+    for (const std::string args : {"--polar=deg", "--columns=x,y", "--decimal=point", "--delimiter=space",
+                                   "--unit=mm", "--plane=xy", "--fit=chords --unit=m"}) {
+        const Result r = Report(args, polar);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "");
+        const std::string option = args.substr(args.rfind("--"), args.find('=', args.rfind("--")) - args.rfind("--"));
+        EXPECT_EQ(r.err, "vozedu-report: " + option +
+                             " goes with a fit method (--fit): the chord report reads its lines as the window does "
+                             "(see 'vozedu-report --help')\n");
+    }
+    // With a fit the angles are read: five points 10 from the origin.
+    const nlohmann::json j = nlohmann::json::parse(Report("--fit=lsq --polar=deg --json", polar).out);
+    EXPECT_NEAR(j["radius"].get<double>(), 10, 1e-9);
+    EXPECT_NEAR(j["centre"]["x"].get<double>(), 0, 1e-9);
 }
 
 // One circle in every format a measurement file comes in: the same fit, to 1e-12.
@@ -569,6 +615,19 @@ TEST(CliFit, SkippedLinesAreQuotedWhenTooFewPointsRemain) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vozedu-report: Fewer than three distinct points. 30 lines were skipped; line 1 reads "
                      "\"Punkt|Norr|Öst\". See --columns and --delimiter.\n");
+}
+
+// A quoted line or argument in a message shows its control characters as escapes: an ESC
+// sequence in a file does not recolour the terminal.
+TEST(CliFit, ControlCharactersInMessagesAreEscaped) {
+    const Result r = Report("--fit=lsq", "\x1b[31mPunkt\tE\x07\n# \x1b]0;title\x07\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vozedu-report: Fewer than three distinct points. 2 lines were skipped; line 1 reads "
+                     "\"\\x1b[31mPunkt\\tE\\x07\". See --columns and --delimiter.\n");
+    const Result option = Report("--fit=lsq --delimiter=\x1b[2J", "1 1\n");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_NE(option.err.find("not '\\x1b[2J'"), std::string::npos) << option.err;
+    EXPECT_EQ(option.err.find('\x1b'), std::string::npos);
 }
 
 // Each wrong option: one line naming the problem, status 2.

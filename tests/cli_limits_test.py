@@ -90,7 +90,7 @@ def limited(megabytes):
 
 
 @pytest.mark.skipif(SANITIZED, reason="a sanitizer's shadow memory does not fit under an address-space limit")
-@pytest.mark.parametrize("args", [[], ["--fit=lsq"]], ids=" ".join)
+@pytest.mark.parametrize("args", [[], ["--fit=lsq"], ["--fit=lsq", "--json"]], ids=" ".join)
 def test_out_of_memory_keeps_the_lines_written(tmp_path, args):
     """Under every limit the run either succeeds or says it ran out of memory after the lines
     it had written, never aborts; somewhere between the least memory the program starts in and

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/error_text.h"
 
 namespace {
@@ -29,6 +31,26 @@ TEST(ErrorBoxText, FullStopByTheLastCharacter) {
     for (const auto& c : cases) {
         EXPECT_EQ(vozedu::ErrorBoxText(c.message), c.text) << c.message;
     }
+}
+
+// Control characters in quoted input reach the terminal as escapes, never as commands.
+TEST(WithControlsEscaped, ControlCharactersAsCoreutilsQuotesThem) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"bell\a back\b nul", "bell\\x07 back\\x08 nul"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\r\n", "tab\\there\\r\\n"},
+        {"del\x7f", "del\\x7f"},
+        {"\x1f \x20", "\\x1f  "},
+        // C1 controls as UTF-8: CSI (U+009B) and NEL (U+0085); U+00A0 and on are text.
+        {"csi\xc2\x9b" "2J nel\xc2\x85", "csi\\u009b" "2J nel\\u0085"},
+        {"G\xc3\xa5rd \xc2\xa0\xc2\xbf", "G\xc3\xa5rd \xc2\xa0\xc2\xbf"},
+        {"C:\\mapp\\fil.txt", "C:\\mapp\\fil.txt"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vozedu::WithControlsEscaped(c.text), c.shown) << c.shown;
 }
 
 } // namespace

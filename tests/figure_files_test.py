@@ -6,7 +6,9 @@ and the CIRCLE of the JSON result to the last digit; a file that cannot be writt
 
 Usage: figure_files_test.py VOZEDU_REPORT"""
 
+import decimal
 import json
+import math
 import os
 import re
 import struct
@@ -168,6 +170,47 @@ class FigureFiles(unittest.TestCase):
         self.check_dxf(dxf, 6, centre, [shown["r: "]], named=False)
         self.check_svg(svg, centre, shown["r: "])
 
+    def test_extreme_coordinates_end_with_readable_axes(self):
+        # Points closer together than their coordinates' doubles nearly resolve, far out, tiny
+        # and huge: each run ends (the timeout only keeps a hang from stopping the suite) with
+        # axes of evenly spaced, distinct round labels, a few hundred at most.
+        ring = [(674042.5 + 1e-8 * math.cos(a), 6580123.25 + 1e-8 * math.sin(a))
+                for a in (2 * math.pi * i / 8 for i in range(8))]
+        cases = {
+            "r 1e-8 about a grid point": ("".join("%.12f %.12f\n" % p for p in ring), []),
+            "1e15 and a half": ("".join("%r %r\n" % (1e15 + dx, 1e15 + dy)
+                                        for dx, dy in ((-.5, -.5), (.5, -.5), (.5, .5), (-.5, .5),
+                                                       (0, -.5), (0, .5), (-.5, 0), (.5, 0))), []),
+            "four subnormal points": ("1e-320 0\n0 1e-320\n-1e-320 0\n0 -1e-320\n", []),
+            "polar about 1e300": ("".join("%r %r\n" % (1e300 + 1e290 * math.cos(a) * (1 + 1e-3 * math.cos(3 * a)),
+                                                        1e300 + 1e290 * math.sin(a) * (1 + 1e-3 * math.cos(3 * a)))
+                                          for a in (2 * math.pi * i / 16 for i in range(16))), ["--plot=polar"]),
+        }
+        for what, (text, extra) in cases.items():
+            for method in ("lsq", "mzc"):
+                with self.subTest(what=what, method=method):
+                    svg, dxf = self.path("x.svg"), self.path("x.dxf")
+                    src = self.path("points.txt")
+                    with open(src, "w", encoding="utf-8") as f:
+                        f.write(text)
+                    done = subprocess.run([REPORT, "--fit=" + method, "--svg=" + svg, "--dxf=" + dxf, *extra, src],
+                                          capture_output=True, text=True, timeout=30)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    root = ET.parse(svg).getroot()
+                    self.assertEqual(subprocess.run(["rsvg-convert", svg, "-o", svg + ".png"]).returncode, 0)
+                    self.assertEqual(len(ezdxf.readfile(dxf).audit().errors), 0)
+                    groups = {g.get("text-anchor"): [t.text for t in g.iter(SVG_NS + "text")]
+                              for g in root.iter(SVG_NS + "g") if g.get("text-anchor") in ("middle", "end")}
+                    axes = [] if extra else [groups["middle"], groups["end"]]
+                    for labels in axes:
+                        self.assertLessEqual(len(labels), 300)
+                        self.assertEqual(len(set(labels)), len(labels), labels)
+                        values = [decimal.Decimal(t) for t in labels]
+                        steps = {b - a for a, b in zip(values, values[1:])}
+                        self.assertLessEqual(len(steps), 1, labels)
+                        for t in labels:
+                            self.assertLessEqual(len(t), 40)
+
     def test_help_and_wrong_arguments(self):
         done = subprocess.run([REPORT, "--help"], capture_output=True, text=True)
         self.assertIn("--svg=FILE", done.stdout)
@@ -185,6 +228,24 @@ class FigureFiles(unittest.TestCase):
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(done.stdout, "")
                 self.assertFalse(os.path.exists(svg))
+
+    def test_two_outputs_of_one_name_and_link_loops_are_refused(self):
+        figure = self.path("figure")
+        os.symlink(figure, self.path("link"))
+        for svg, dxf in ((figure, figure), (figure, self.path("link")), (self.path("./figure"), figure)):
+            with self.subTest(svg=svg, dxf=dxf):
+                done = self.run_report(["--fit=lsq", "--svg=" + svg, "--dxf=" + dxf], GGS)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(done.stderr, "vozedu-report: --svg and --dxf name one file, %s "
+                                              "(see 'vozedu-report --help')\n" % dxf)
+                self.assertFalse(os.path.exists(figure))
+        os.symlink("b", self.path("a"))
+        os.symlink("a", self.path("b"))
+        done = self.run_report(["--fit=lsq", "--svg=" + self.path("a")], GGS)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, "Cannot create file %s: Too many levels of symbolic links.\n" % self.path("a"))
+        self.assertTrue(os.path.islink(self.path("a")) and os.path.islink(self.path("b")))
 
     def test_file_that_cannot_be_written(self):
         os.mkdir(self.path("folder"))

@@ -1154,7 +1154,7 @@ TEST_F(FigureWindowTest, TheFilterFollowsItsFieldAsTheFrontEndFilters) {
         const char* argument;
     };
     for (const Case& c : {Case{Method::Lsq, 2, "", 50, "50"}, Case{Method::Mzc, 1, "", 15, "15"},
-                          Case{Method::Mic, -1, "37,5", 37.5, "37.5"}, Case{Method::Mcc, 5, "", 1500, "1500"}}) {
+                          Case{Method::Mic, -1, "37,5", 37.5, "37.5"}, Case{Method::Mcc, 3, "", 150, "150"}}) {
         method->setCurrentIndex(static_cast<int>(c.method));
         if (c.item >= 0) {
             filter->setCurrentIndex(c.item);
@@ -1165,7 +1165,8 @@ TEST_F(FigureWindowTest, TheFilterFollowsItsFieldAsTheFrontEndFilters) {
         Figure().WaitForFit();
         ASSERT_TRUE(Figure().Fit()) << c.argument;
         EXPECT_EQ(Figure().Fit()->filter, std::optional<double>(c.cutoff));
-        // The filter smooths the 50 UPR undulation away, and at a cut-off of 1500 keeps it.
+        // The filter smooths the 50 UPR undulation away, and at a cut-off of 150 keeps it (720
+        // points allow at most 360).
         if (c.cutoff <= 50) {
             EXPECT_LT(Figure().Fit()->ront, 0.9 * unfiltered) << c.argument;
         }

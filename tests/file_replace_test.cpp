@@ -3,6 +3,7 @@
 // temporary file outlives a signal or a size limit.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -58,6 +59,44 @@ protected:
         return names;
     }
 
+    // Whether the process holds a file of this folder open that has no name (Linux's O_TMPFILE).
+    bool WritingUnnamed(pid_t process) const {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ec)) {
+            const std::string to = fs::read_symlink(e.path(), ec).string();
+            if (!ec && to.starts_with(dir_.string() + "/") && to.ends_with(" (deleted)")) return true;
+        }
+        return false;
+    }
+
+    // The message of ReplaceFile in a child of the given user and group ("no error" when it
+    // succeeds), and what it said on standard error.
+    static std::pair<std::string, std::string> AsUser(uid_t uid, gid_t gid, const std::string& name, std::string_view bytes) {
+        int pipes[2][2];
+        if (::pipe(pipes[0]) != 0 || ::pipe(pipes[1]) != 0) return {"no pipe", ""};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pipes[1][1], 2);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+            const std::string m = Message(name, bytes);
+            const bool sent = ::write(pipes[0][1], m.data(), m.size()) == static_cast<ssize_t>(m.size());
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(pipes[0][1]);
+        ::close(pipes[1][1]);
+        const auto all = [](int fd) {
+            std::string text;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+            ::close(fd);
+            return text;
+        };
+        std::string message = all(pipes[0][0]), said = all(pipes[1][0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {message, said};
+    }
+
     vozedu::test_support::TestFolder folder_{"vozedu-replace"};
     const fs::path& dir_ = folder_.Path();
 };
@@ -88,7 +127,10 @@ TEST_F(ReplaceFileTest, FifoIsWrittenInPlace) {
 }
 
 TEST_F(ReplaceFileTest, KeepsModeAndOwner) {
-    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0444)}) {
+    // A file that its owner may not write is refused to all but root (see below).
+    std::vector<fs::perms> modes = {fs::perms(0600), fs::perms(0640), fs::perms(0755)};
+    if (::geteuid() == 0) modes.push_back(fs::perms(0444));
+    for (const fs::perms mode : modes) {
         const fs::path p = Write("kept.svg", "old");
         fs::permissions(p, mode);
         ReplaceFile(p.string(), "new");
@@ -157,6 +199,72 @@ TEST_F(ReplaceFileTest, ErrorsCarryTheSystemsReason) {
     fs::permissions(dir_ / "closed", fs::perms(0700));
 }
 
+TEST_F(ReplaceFileTest, SymlinkLoopIsRefusedAndKept) {
+    fs::create_symlink("b.svg", dir_ / "a.svg");
+    fs::create_symlink("a.svg", dir_ / "b.svg");
+    const std::string a = (dir_ / "a.svg").string();
+    EXPECT_EQ(Message(a, "x"), "Cannot create file " + a + ": Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "a.svg")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "b.svg")));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.svg", "b.svg"}));
+}
+
+TEST_F(ReplaceFileTest, AnyNameTheFolderAllowsIsWrittenAndReplaced) {
+    const long longest = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 30);
+    for (const long length : {200L, 232L, 233L, 240L, longest - 1, longest}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(static_cast<size_t>(length) - 4, 'n') + ".svg";
+        const fs::path p = dir_ / name;
+        ReplaceFile(p.string(), "first");
+        ReplaceFile(p.string(), "second");
+        EXPECT_EQ(Content(p), "second");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{name}));
+        fs::remove(p);
+    }
+    const std::string tooLong = (dir_ / std::string(static_cast<size_t>(longest) + 1, 'n')).string();
+    EXPECT_EQ(Message(tooLong, "x"), "Cannot create file " + tooLong + ": File name too long");
+}
+
+// As cp says: a file its owner may not write is not replaced though the folder would allow it;
+// root may, as with cp.
+TEST_F(ReplaceFileTest, WriteProtectedFileIsRefused) {
+    const fs::path p = Write("locked.svg", "old");
+    std::string message;
+    if (::geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        fs::permissions(dir_, fs::perms(0777));
+        ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+        fs::permissions(p, fs::perms(0444));
+        message = AsUser(kNobody, kNobody, p.string(), "new").first;
+    } else {
+        fs::permissions(p, fs::perms(0444));
+        message = Message(p.string(), "new");
+    }
+    EXPECT_EQ(message, "cannot create regular file '" + p.string() + "': Permission denied");
+    EXPECT_EQ(Content(p), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"locked.svg"}));
+}
+
+// In a sticky folder another user's file may be written but not replaced: it is written in place,
+// keeps its owner, and the program says so.
+TEST_F(ReplaceFileTest, StickyFolderFileOfAnotherUserIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to set up";
+    constexpr uid_t kOwner = 65534, kWriter = 65533;
+    fs::permissions(dir_, fs::perms(01777));
+    const fs::path p = Write("shared.svg", "old content, longer than the new");
+    ASSERT_EQ(::chown(p.c_str(), kOwner, kOwner), 0);
+    fs::permissions(p, fs::perms(0666));
+    const auto [message, said] = AsUser(kWriter, kWriter, p.string(), "new");
+    EXPECT_EQ(message, "no error");
+    EXPECT_EQ(said, p.string() + " could not be replaced, so it was written in place.\n");
+    EXPECT_EQ(Content(p), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"shared.svg"}));
+}
+
 // The size limit of the process ends the write with an error instead of the process, and the
 // part written is removed.
 TEST_F(ReplaceFileTest, SizeLimitIsAWriteErrorThatLeavesNothing) {
@@ -180,7 +288,7 @@ TEST_F(ReplaceFileTest, SignalDuringTheWriteRemovesTheTemporaryFile) {
     // Pages never written read as zeros without taking memory.
     void* zeros = ::mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(zeros, MAP_FAILED);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU, SIGKILL}) {
         SCOPED_TRACE(strsignal(sig));
         const fs::path p = Write("figure.svg", "old");
         const pid_t child = ::fork();
@@ -193,9 +301,9 @@ TEST_F(ReplaceFileTest, SignalDuringTheWriteRemovesTheTemporaryFile) {
             }
             ::_exit(0);
         }
-        // The signal is sent once the temporary file is there.
+        // The signal is sent once the temporary file is there: by its name, or open unnamed.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Entries().size() < 2 && std::chrono::steady_clock::now() < until)
+        while (Entries().size() < 2 && !WritingUnnamed(child) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         ::kill(child, sig);
         int status = 0;

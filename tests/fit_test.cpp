@@ -3,6 +3,7 @@
 // outliers and degenerate sets.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -368,7 +369,7 @@ TEST(Fits, StandardErrorsMatchTheScatter) {
 
 // The least sum of squares from a wide net of starts; for a given centre the best radius is
 // the mean distance, so the net is over centres only, refined by coordinate search.
-double BestByNet(const std::vector<Point>& pts, double reach) {
+double BestByNet(const std::vector<Point>& pts, double reach, int side = 10) {
     const auto cost = [&](double x, double y) {
         double m = 0;
         for (const Point p : pts) m += Distance(p, x, y);
@@ -376,9 +377,9 @@ double BestByNet(const std::vector<Point>& pts, double reach) {
         return SumOfSquares(pts, {x, y, m});
     };
     double best = std::numeric_limits<double>::infinity();
-    for (int i = -10; i <= 10; ++i)
-        for (int j = -10; j <= 10; ++j) {
-            double x = reach * i / 10, y = reach * j / 10, c = cost(x, y), step = reach / 10;
+    for (int i = -side; i <= side; ++i)
+        for (int j = -side; j <= side; ++j) {
+            double x = reach * i / side, y = reach * j / side, c = cost(x, y), step = reach / side;
             for (int k = 0; k < 2000 && step > 1e-12 * reach; ++k) {
                 bool moved = false;
                 for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
@@ -421,6 +422,32 @@ TEST(Fits, LsqReachesTheGlobalMinimumOnHardCases) {
         const double mine = SumOfSquares(c.points, f.circle);
         EXPECT_LE(mine, BestByNet(c.points, c.reach) * (1 + 1e-9) + 1e-24);
     }
+}
+
+// 20 points on r = 5 with 0.01 noise and one or two blunders far out: the sum of squares has
+// a true minimum, which the fit must reach, no higher than the lowest a net of starts finds.
+TEST(Fits, LsqReachesTheMinimumWithBlunders) {
+    int cases = 0;
+    for (const int blunders : {1, 2})
+        for (const double far : {30.0, 60.0, 100.0, 200.0, 300.0})
+            for (unsigned seed = 1; seed <= 6; ++seed) {
+                std::mt19937_64 rng(seed * 7919 + static_cast<unsigned>(far) + 1000 * blunders);
+                std::vector<Point> pts = NoisyCircle(rng, 20, 0, 0, 5, 0.01);
+                std::uniform_real_distribution<double> turn(0, 2 * M_PI), out(0.5, 1);
+                for (int b = 0; b < blunders; ++b) {
+                    const double a = turn(rng), d = 5 + far * (b == 0 ? 1 : out(rng));
+                    pts[static_cast<size_t>(b) * 7] = {d * std::cos(a), d * std::sin(a)};
+                }
+                SCOPED_TRACE(std::to_string(blunders) + " at " + std::to_string(far) + ", seed " + std::to_string(seed));
+                try {
+                    const FitResult f = Fit(pts, {Method::Lsq, {}, {}});
+                    EXPECT_LE(SumOfSquares(pts, f.circle), BestByNet(pts, 1.5 * far, 3) * (1 + 1e-9));
+                } catch (const FitError& e) {
+                    ADD_FAILURE() << e.what();
+                }
+                ++cases;
+            }
+    EXPECT_EQ(cases, 60);
 }
 
 TEST(Fits, ShortArcWithoutNoiseIsRecoveredExactly) {
@@ -567,7 +594,11 @@ TEST(Fits, IterationCapReachedIsAnError) {
             ADD_FAILURE() << "no error";
         } catch (const FitError& e) {
             EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::NotConverged);
-            EXPECT_STREQ(e.what(), "The geometric fit did not converge");
+            // The message says where the fit stopped and why that is no minimum.
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("The geometric fit did not converge: the best circle found, centre (", 0), 0u) << text;
+            EXPECT_NE(text.find(radius ? "and radius 4, is no minimum: " : ", is no minimum: "), std::string::npos) << text;
+            EXPECT_NE(text.find("still falling after 1 step"), std::string::npos) << text;
         }
     }
     options.radius.reset();
@@ -771,6 +802,25 @@ TEST(Fits, FixedRadiusFindsTheBestCentre) {
             }
         EXPECT_LE(SumOfSquares(pts, f.circle), best);
     }
+}
+
+// Any positive finite design radius is the result's as given, the smallest subnormal included;
+// one far below the points' spread leaves the centre where the sum of squared distances is
+// least, the centroid.
+TEST(Fits, DesignRadiusIsReportedAsGiven) {
+    double cx = 0, cy = 0;
+    for (const Point& p : kGanderGolubStrebel) {
+        cx += p.x / static_cast<double>(kGanderGolubStrebel.size());
+        cy += p.y / static_cast<double>(kGanderGolubStrebel.size());
+    }
+    for (const double r : {5e-324, 1e-310, std::numeric_limits<double>::min(), 1e-300, 1e-20}) {
+        SCOPED_TRACE(r);
+        const FitResult f = Fit(kGanderGolubStrebel, {Method::Lsq, r, {}});
+        EXPECT_EQ(f.circle.r, r);
+        EXPECT_NEAR(f.circle.x, cx, 1e-9);
+        EXPECT_NEAR(f.circle.y, cy, 1e-9);
+    }
+    for (const double r : {4.7, 1e6}) EXPECT_EQ(Fit(kGanderGolubStrebel, {Method::Lsq, r, {}}).circle.r, r);
 }
 
 // ---- outliers ----
@@ -1010,15 +1060,6 @@ TEST(Fits, DegenerateInputIsRefused) {
         {"inliers on a line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 7}}, {Method::Lsq, 1e6, 1e-3},
          "The points within the inlier distance lie on one line"},
         {"no inliers", good, {Method::Lsq, 100.0, 1e-6}, "Fewer than three distinct points lie within the inlier distance"},
-        // A ring, and far out on each side points nearly on one line: the least zone lies at
-        // an ever larger circle, and its search once grew until memory ran out.
-        {"zone beyond reach",
-         {{5250, 3000}, {5216.506, 3125}, {5125, 3216.506}, {5000, 3250}, {4875, 3216.506}, {4783.494, 3125},
-          {4750, 3000}, {4783.494, 2875}, {4875, 2783.494}, {5000, 2750}, {5125, 2783.494}, {5216.506, 2875},
-          {-1.509616e+05, 6.537042e-07}, {4.242215e+05, 1.287366e-07}, {1.161515e+05, 5.781883e-07},
-          {-8.128080e+05, -4.601214e-07}},
-         {Method::Mzc, {}, {}},
-         "The minimum zone could not be found exactly for these points"},
     };
     for (const Case& c : cases) {
         try {
@@ -1030,6 +1071,45 @@ TEST(Fits, DegenerateInputIsRefused) {
     }
 }
 
+// A ring, and far out on each side points nearly on one line: its search once grew until
+// memory ran out, and later gave up. Its least zone lies at a circle of radius near 10^8, below
+// the narrowest straight zone (which circles tend to far out), and no centre of a net round it
+// does better.
+TEST(ReferenceCircles, ZoneOfARingWithFarPointsNearlyOnALine) {
+    const std::vector<Point> pts = {
+        {5250, 3000}, {5216.506, 3125}, {5125, 3216.506}, {5000, 3250}, {4875, 3216.506}, {4783.494, 3125},
+        {4750, 3000}, {4783.494, 2875}, {4875, 2783.494}, {5000, 2750}, {5125, 2783.494}, {5216.506, 2875},
+        {-1.509616e+05, 6.537042e-07}, {4.242215e+05, 1.287366e-07}, {1.161515e+05, 5.781883e-07},
+        {-8.128080e+05, -4.601214e-07}};
+    const FitResult f = Fit(pts, {Method::Mzc, {}, {}});
+    const auto zone = [&](long double x, long double y) {
+        long double lo = 1e300L, hi = 0;
+        for (const Point p : pts) {
+            const long double d = std::hypot(p.x - x, p.y - y);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        return static_cast<double>(hi - lo);
+    };
+    EXPECT_NEAR(zone(f.circle.x, f.circle.y), f.roundness, 1e-9 * f.roundness);
+    double straight = std::numeric_limits<double>::infinity();
+    for (int k = -20000; k <= 20000; ++k) {
+        const double t = 1e-2 * k / 20000, nx = -std::sin(t), ny = std::cos(t);
+        double lo = 1e300, hi = -1e300;
+        for (const Point p : pts) {
+            lo = std::min(lo, p.x * nx + p.y * ny);
+            hi = std::max(hi, p.x * nx + p.y * ny);
+        }
+        straight = std::min(straight, hi - lo);
+    }
+    EXPECT_LT(f.roundness, straight);
+    for (int i = -10; i <= 10; ++i)
+        for (int j = -10; j <= 10; ++j) {
+            const double x = f.circle.x + f.circle.r * 1e-3 * i, y = f.circle.y + f.circle.r * 1e-3 * j;
+            EXPECT_GE(zone(x, y), f.roundness * (1 - 1e-9)) << i << " " << j;
+        }
+}
+
 TEST(Fits, MethodNamesGoBothWays) {
     for (const Method m : {Method::Lsq, Method::Hyper, Method::Kasa, Method::Mcc, Method::Mic, Method::Mzc})
         EXPECT_EQ(vozedu::fit::MethodFromName(vozedu::fit::MethodName(m)), m);
@@ -1038,3 +1118,57 @@ TEST(Fits, MethodNamesGoBothWays) {
 }
 
 } // namespace
+
+// ---- every method ends ----
+
+// A flag set by the caller ends every method, with or without a filter or an inlier distance.
+TEST(Fits, ACancelFlagEndsEveryMethod) {
+    std::mt19937_64 rng(29);
+    const std::vector<Point> pts = NoisyCircle(rng, 5000, 100, -50, 10, 0.01);
+    const std::atomic<bool> cancel{true};
+    for (const Method m : {Method::Lsq, Method::Mcc, Method::Mic, Method::Mzc})
+        for (const bool filtered : {false, true})
+            for (const bool robust : {false, true}) {
+                SCOPED_TRACE(std::string(vozedu::fit::MethodName(m)) + (filtered ? " filtered" : "") +
+                             (robust ? " robust" : ""));
+                FitOptions options{m, {}, {}};
+                options.autoInliers = robust;
+                options.cancel = &cancel;
+                try {
+                    Fit(pts, options, vozedu::fit::RoundnessOptions{filtered ? std::optional<double>(50) : std::nullopt, 0});
+                    ADD_FAILURE() << "not cancelled";
+                } catch (const FitError& e) {
+                    EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::Cancelled);
+                    EXPECT_STREQ(e.what(), "The fit was cancelled");
+                }
+            }
+    const std::atomic<bool> go{false};
+    FitOptions options{Method::Mzc, {}, {}};
+    options.cancel = &go;
+    EXPECT_NO_THROW(Fit(pts, options));
+}
+
+// A point that stops being a number after the checks (another thread writing into the points
+// while they are fitted) ends each search with an error, where it once made mcc search for ever.
+TEST(Fits, APointThatIsNoNumberMidRunIsAnError) {
+    std::mt19937_64 rng(31);
+    std::vector<Point> u = NoisyCircle(rng, 2000, 0, 0, 1, 0.001);
+    const vozedu::fit::detail::Moments m = vozedu::fit::detail::MomentsOf(u);
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        u[1234].y = bad;
+        const auto expectNotFinite = [](const char* what, const auto& run) {
+            try {
+                run();
+                ADD_FAILURE() << what << ": no error";
+            } catch (const FitError& e) {
+                EXPECT_EQ(e.Code(), vozedu::fit::FitErrc::NotFinite) << what << ": " << e.what();
+            }
+        };
+        expectNotFinite("mcc", [&] { vozedu::fit::detail::MinimumCircumscribed(u); });
+        expectNotFinite("mic", [&] { vozedu::fit::detail::MaximumInscribed(u); });
+        expectNotFinite("mzc", [&] { vozedu::fit::detail::MinimumZone(u); });
+        expectNotFinite("lsq", [&] {
+            vozedu::fit::detail::GeometricFit(vozedu::fit::detail::InFrame(u), m, vozedu::fit::detail::Frame{}, 200);
+        });
+    }
+}

@@ -286,3 +286,114 @@ TEST(Roundness, CutoffMustBePositive) {
 }
 
 } // namespace
+
+// ---- noise at uneven angles, gaps, and too few points ----
+
+// 3600 points at angles drawn at random round the ring, 0.1 um of noise on the radius: the
+// filtered profile's peak to valley against that of the undulations each times its
+// transmission, on a fine net of angles.
+TEST(Roundness, NoisyProfileAtRandomAnglesFiltersLikeTheNoiseFreeOne) {
+    const std::vector<Undulation> waves = {{3, 0.004, 0}, {15, 0.003, 1}, {40, 0.002, 2}, {150, 0.001, 0.5},
+                                           {600, 0.0005, 1.5}};
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> turn(0, 2 * kPi);
+        std::normal_distribution<double> noise(0, 1e-4);
+        std::vector<double> angles(3600);
+        for (double& a : angles) a = turn(rng);
+        std::sort(angles.begin(), angles.end());
+        std::vector<Point> pts = Profile(angles, waves);
+        const Ring ring;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const double e = noise(rng);
+            pts[i].x += e * std::cos(angles[i]);
+            pts[i].y += e * std::sin(angles[i]);
+        }
+        for (const auto& [cutoff, within] : {std::pair{50.0, 0.02}, std::pair{500.0, 0.05}}) {
+            SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(cutoff));
+            double high = -1, low = 1;
+            for (int j = 0; j < 36000; ++j) {
+                const double t = 2 * kPi * j / 36000;
+                double r = 0;
+                for (const Undulation& w : waves)
+                    r += w.amplitude * vozedu::fit::GaussianTransmission(w.upr, cutoff) * std::cos(w.upr * t - w.phase);
+                high = std::max(high, r);
+                low = std::min(low, r);
+            }
+            const FitResult f = Fit(pts, FitOptions{Method::Lsq, {}, {}}, RoundnessOptions{cutoff, 0});
+            EXPECT_TRUE(f.resampled);
+            EXPECT_TRUE(f.resampledLinearly);
+            EXPECT_NEAR(f.ront / (high - low), 1, within);
+        }
+    }
+}
+
+// Steps off equal ones by a few tenths, where a spline resamples: the harmonics as least
+// squares at the points' own angles find them.
+TEST(Roundness, JitteredStepsGiveTheHarmonicsOfTheProfile) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<double> angles;
+    for (int i = 0; i < 3600; ++i) angles.push_back(2 * kPi * (i + jitter(rng)) / 3600);
+    const std::vector<Undulation> waves = {{2, 0.003, 0.5}, {5, 0.002, 1}, {12, 0.001, 2}};
+    const std::vector<Point> pts = Profile(angles, waves);
+    const FitResult f = Fit(pts, FitOptions{Method::Lsq, {}, {}}, RoundnessOptions{{}, 12});
+    ASSERT_EQ(f.harmonics.size(), 12u);
+    const std::vector<double> want = MeasuredAmplitudes(pts, {2, 5, 12}, Ring{f.circle.x, f.circle.y, f.circle.r});
+    EXPECT_NEAR(f.harmonics[1].amplitude / want[0], 1, 1e-5);
+    EXPECT_NEAR(f.harmonics[4].amplitude / want[1], 1, 1e-5);
+    EXPECT_NEAR(f.harmonics[11].amplitude / want[2], 1, 1e-5);
+}
+
+// Steps equal but for the rounding of coordinates typed to 0.1 um are equal steps.
+TEST(Roundness, StepsEqualWithinTheTypedResolutionAreEqual) {
+    std::vector<Point> pts = Profile(EvenAngles(3600), {{3, 0.002, 0}});
+    for (Point& p : pts) {
+        p.x = std::round(p.x * 1e4) / 1e4;
+        p.y = std::round(p.y * 1e4) / 1e4;
+    }
+    RoundnessOptions typed{50, 0};
+    typed.resolution = 1e-4;
+    EXPECT_FALSE(Fit(pts, FitOptions{Method::Lsq, {}, {}}, typed).resampled);
+    EXPECT_TRUE(Fit(pts, FitOptions{Method::Lsq, {}, {}}, RoundnessOptions{50, 0}).resampled);
+}
+
+// A 30 degree gap: its width reported, and a warning where it is wider than the cut-off
+// wavelength; fewer than 7 points per wavelength a warning; fewer than 2 an error naming the
+// most the points allow, and so for harmonics.
+TEST(Roundness, GapsAndSparseSamplingAreReported) {
+    std::vector<double> angles;
+    for (int i = 0; i < 330; ++i) angles.push_back(2 * kPi * (i + 15) / 360);
+    const std::vector<Point> gapped = Profile(angles, {{3, 0.002, 0}});
+    const auto has = [](const FitResult& f, vozedu::fit::FitWarning w) {
+        return std::find(f.warnings.begin(), f.warnings.end(), w) != f.warnings.end();
+    };
+    const FitResult at15 = Fit(gapped, FitOptions{Method::Lsq, {}, {}}, RoundnessOptions{15, 0});
+    ASSERT_TRUE(at15.largestGap.has_value());
+    EXPECT_NEAR(*at15.largestGap, 31, 0.01);  // about the least-squares centre, a little off
+    EXPECT_TRUE(has(at15, vozedu::fit::FitWarning::GapWiderThanCutoff));  // 360 / 15 = 24 degrees
+    const FitResult at10 = Fit(gapped, FitOptions{Method::Lsq, {}, {}}, RoundnessOptions{10, 0});
+    EXPECT_FALSE(has(at10, vozedu::fit::FitWarning::GapWiderThanCutoff));
+    EXPECT_FALSE(has(at10, vozedu::fit::FitWarning::FewPointsPerCutoff));
+    EXPECT_FALSE(Fit(gapped, FitOptions{Method::Lsq, {}, {}}).largestGap.has_value());
+
+    const std::vector<Point> ring = Profile(EvenAngles(360), {{3, 0.002, 0}});
+    EXPECT_FALSE(has(Fit(ring, FitOptions{}, RoundnessOptions{50, 0}), vozedu::fit::FitWarning::FewPointsPerCutoff));
+    EXPECT_TRUE(has(Fit(ring, FitOptions{}, RoundnessOptions{52, 0}), vozedu::fit::FitWarning::FewPointsPerCutoff));
+    EXPECT_NO_THROW(Fit(ring, FitOptions{}, RoundnessOptions{180, 180}));
+    try {
+        Fit(ring, FitOptions{}, RoundnessOptions{500, 0});
+        ADD_FAILURE() << "no error";
+    } catch (const FitError& e) {
+        EXPECT_EQ(e.Code(), FitErrc::CutoffTooHigh);
+        EXPECT_STREQ(e.what(),
+                     "The filter cut-off needs at least two points per wavelength: these points allow at most 180 UPR");
+    }
+    try {
+        Fit(ring, FitOptions{}, RoundnessOptions{{}, 181});
+        ADD_FAILURE() << "no error";
+    } catch (const FitError& e) {
+        EXPECT_EQ(e.Code(), FitErrc::TooManyHarmonics);
+        EXPECT_STREQ(e.what(), "There are more harmonics asked for than the points can hold: at most 180");
+    }
+}
