@@ -10,7 +10,10 @@
 #include <QString>
 
 #include <cmath>
+#include <span>
 #include <vector>
+
+#include "figure/canvas.h"
 
 using namespace vozedu::fit;
 using namespace vozedu::figure;
@@ -27,190 +30,196 @@ QPen PenOf(Ink ink, bool dashed = true) {
     return pen;
 }
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-void PaintPoints(QPainter& p, const Figure& f, const Layout& l, bool outliers) {
-    const Ink ink = outliers ? Ink::Outlier : Ink::Point;
-    const double radius = StyleOf(ink).width;
-    const View& v = l.view;
-    const auto wanted = [&f, outliers](std::size_t i) {
-        return (!f.outlier.empty() && f.outlier[i]) == outliers;
-    };
-    if (outliers) {
-        p.setPen(QPen(ColourOf(ink), l.ringStroke));
-        p.setBrush(Qt::NoBrush);
-    } else {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ColourOf(ink));
-    }
-    if (f.points.size() <= kDetailLimit) {
-        for (std::size_t i = 0; i < f.points.size(); ++i) {
-            if (!wanted(i)) continue;
-            p.drawEllipse(QPointF(v.PixelX(f.points[i].x), v.PixelY(f.points[i].y)), radius, radius);
-        }
-        return;
-    }
-    // One round dot per pixel reached, all in one call.
-    PixelSet seen(l.plot);
-    QPolygonF dots;
-    for (std::size_t i = 0; i < f.points.size(); ++i) {
-        if (!wanted(i)) continue;
-        const double x = v.PixelX(f.points[i].x), y = v.PixelY(f.points[i].y);
-        if (seen.Take(x, y)) dots << QPointF(std::floor(x) + 0.5, std::floor(y) + 0.5);
-    }
-    QPen pen(ColourOf(ink), 2 * radius);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.drawPoints(dots);
-}
-
-void PaintWhiskers(QPainter& p, const Figure& f, const Layout& l) {
-    const View& v = l.view;
-    std::vector<QLineF> lines;
-    lines.reserve(std::min(f.whiskers.size(), kDetailLimit));
-    // Many whiskers: one per pixel of their outer end.
-    PixelSet seen(l.plot);
-    const bool thin = f.whiskers.size() > kDetailLimit;
-    for (const Whisker& w : f.whiskers) {
-        const QPointF to(v.PixelX(w.to.x), v.PixelY(w.to.y));
-        if (thin && !seen.Take(to.x(), to.y())) continue;
-        lines.emplace_back(QPointF(v.PixelX(w.from.x), v.PixelY(w.from.y)), to);
-    }
-    p.setPen(PenOf(Ink::Whisker));
-    p.drawLines(lines.data(), static_cast<int>(lines.size()));
-}
-
 void PaintCross(QPainter& p, QPointF at, double arm) {
     p.drawLine(QPointF(at.x() - arm, at.y()), QPointF(at.x() + arm, at.y()));
     p.drawLine(QPointF(at.x(), at.y() - arm), QPointF(at.x(), at.y() + arm));
 }
 
-void PaintDrawing(QPainter& p, const Figure& f, const Layout& l) {
-    const View& v = l.view;
-    p.save();
-    p.setClipRect(QRectF(l.plot.left, l.plot.top, l.plot.width, l.plot.height));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setBrush(Qt::NoBrush);
-    for (const FigureCircle& c : f.circles) {
-        p.setPen(PenOf(c.ink));
-        const CircleOutline o = OutlineOf(c.circle, l);
-        if (o.asCircle) {
-            const double r = c.circle.r * v.scale;
-            p.drawEllipse(QPointF(v.PixelX(c.circle.x), v.PixelY(c.circle.y)), r, r);
-        } else if (!o.arc.empty()) {
-            QPolygonF arc;
-            for (const Point& q : o.arc) arc << QPointF(v.PixelX(q.x), v.PixelY(q.y));
-            p.drawPolyline(arc);
-        }
+// The figure with QPainter: the drawing antialiased and clipped to the plot, the grid, frame and
+// ticks on whole pixels.
+class PainterCanvas final : public Canvas {
+public:
+    PainterCanvas(QPainter& p, const Layout& l, const QFont& font) : p_(p), l_(l), metrics_(font) {}
+
+    void Background() override {
+        p_.fillRect(QRectF(0, 0, l_.width, l_.height), Qt::white);
+        p_.setRenderHint(QPainter::Antialiasing, false);
     }
-    // A line through many points: beyond kDetailLimit a point only where it reaches another
-    // pixel than the last one drawn.
-    for (const Polyline& line : f.lines) {
-        QPolygonF points;
-        double lastX = NAN, lastY = NAN;
-        for (const Point& q : line.points) {
-            const QPointF at(v.PixelX(q.x), v.PixelY(q.y));
-            if (line.points.size() > kDetailLimit && std::floor(at.x()) == lastX && std::floor(at.y()) == lastY) continue;
-            lastX = std::floor(at.x());
-            lastY = std::floor(at.y());
-            points << at;
-        }
-        QPen pen = PenOf(line.ink);
+
+    void Grid(std::span<const Tick> xTicks, std::span<const Tick> yTicks) override {
+        p_.setPen(QPen(ColourOf(Ink::Grid), 1));
+        for (const Tick& t : xTicks) p_.drawLine(QPointF(t.pixel, l_.plot.top), QPointF(t.pixel, l_.plot.Bottom()));
+        for (const Tick& t : yTicks) p_.drawLine(QPointF(l_.plot.left, t.pixel), QPointF(l_.plot.Right(), t.pixel));
+    }
+
+    void BeginDrawing() override {
+        p_.save();
+        p_.setClipRect(Plot());
+        p_.setRenderHint(QPainter::Antialiasing, true);
+        p_.setBrush(Qt::NoBrush);
+    }
+
+    void DrawCircle(const Circle& c, Ink ink) override {
+        p_.setPen(PenOf(ink));
+        const double r = c.r * l_.view.scale;
+        p_.drawEllipse(At(c.x, c.y), r, r);
+    }
+
+    void DrawArc(std::span<const Point> arc, Ink ink) override {
+        p_.setPen(PenOf(ink));
+        p_.drawPolyline(Polygon(arc));
+    }
+
+    void DrawLine(std::span<const Point> line, Ink ink, bool closed, bool) override {
+        QPen pen = PenOf(ink);
         pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        if (line.closed) {
-            p.drawPolygon(points);
+        p_.setPen(pen);
+        const QPolygonF points = Polygon(line);
+        if (closed) {
+            p_.drawPolygon(points);
         } else {
-            p.drawPolyline(points);
+            p_.drawPolyline(points);
         }
     }
-    PaintWhiskers(p, f, l);
-    PaintPoints(p, f, l, false);
-    PaintPoints(p, f, l, true);
-    for (const Centre& c : f.centres) {
-        p.setPen(PenOf(c.ink, false));
-        PaintCross(p, QPointF(v.PixelX(c.at.x), v.PixelY(c.at.y)), l.crossArm);
-    }
-    p.restore();
-}
 
-void PaintAxes(QPainter& p, const Layout& l, const QFontMetricsF& metrics) {
-    const PixelRect& r = l.plot;
-    p.setPen(QPen(ColourOf(Ink::Frame), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(r.left, r.top, r.width, r.height));
-    for (const Tick& t : l.xTicks) {
-        p.drawLine(QPointF(t.pixel, r.Bottom()), QPointF(t.pixel, r.Bottom() + l.tickLength));
+    void DrawWhiskers(std::span<const Whisker> whiskers, bool) override {
+        std::vector<QLineF> lines;
+        lines.reserve(whiskers.size());
+        for (const Whisker& w : whiskers) lines.emplace_back(At(w.from.x, w.from.y), At(w.to.x, w.to.y));
+        p_.setPen(PenOf(Ink::Whisker));
+        p_.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
-    for (const Tick& t : l.yTicks) {
-        p.drawLine(QPointF(r.left, t.pixel), QPointF(r.left - l.tickLength, t.pixel));
-    }
-    p.setPen(ColourOf(Ink::Text));
-    for (const Tick& t : l.xTicks) {
-        const QString s = Utf8(t.label);
-        p.drawText(QPointF(t.pixel - metrics.horizontalAdvance(s) / 2, l.xLabelBaseline), s);
-    }
-    for (const Tick& t : l.yTicks) {
-        const QString s = Utf8(t.label);
-        p.drawText(QPointF(l.yLabelRight - metrics.horizontalAdvance(s), t.pixel + l.middleToBaseline), s);
-    }
-}
 
-void PaintLegend(QPainter& p, const Figure& f, const Layout& l, const QFontMetricsF& metrics) {
-    const PixelRect& b = l.legend;
-    p.setPen(QPen(ColourOf(Ink::Grid), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(b.left, b.top, b.width, b.height));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const double x0 = l.swatchLeft, x1 = l.swatchLeft + l.swatchWidth, xm = (x0 + x1) / 2;
-    using S = LegendEntry::Swatch;
-    for (std::size_t i = 0; i < f.legend.size(); ++i) {
-        const LegendEntry& e = f.legend[i];
-        const double y = l.legendBaselines[i] - l.middleToBaseline;
-        const InkStyle& s = StyleOf(e.ink);
-        switch (e.swatch) {
+    void DrawDots(std::span<const Point> at, bool rings, bool thinned) override {
+        const Ink ink = rings ? Ink::Outlier : Ink::Point;
+        const double radius = StyleOf(ink).width;
+        if (!thinned) {
+            if (rings) {
+                p_.setPen(QPen(ColourOf(ink), l_.ringStroke));
+                p_.setBrush(Qt::NoBrush);
+            } else {
+                p_.setPen(Qt::NoPen);
+                p_.setBrush(ColourOf(ink));
+            }
+            for (const Point& q : at) p_.drawEllipse(At(q.x, q.y), radius, radius);
+            p_.setBrush(Qt::NoBrush);
+            return;
+        }
+        // One round dot per pixel reached, all in one call.
+        QPolygonF dots;
+        for (const Point& q : at) {
+            const QPointF a = At(q.x, q.y);
+            dots << QPointF(std::floor(a.x()) + 0.5, std::floor(a.y()) + 0.5);
+        }
+        QPen pen(ColourOf(ink), 2 * radius);
+        pen.setCapStyle(Qt::RoundCap);
+        p_.setPen(pen);
+        p_.drawPoints(dots);
+    }
+
+    void DrawCross(Point at, Ink ink) override {
+        p_.setPen(PenOf(ink, false));
+        PaintCross(p_, At(at.x, at.y), l_.crossArm);
+    }
+
+    void EndDrawing() override { p_.restore(); }
+
+    void PlotTexts(std::span<const TextAt> texts) override {
+        p_.save();
+        p_.setClipRect(Plot());
+        p_.setPen(ColourOf(Ink::Frame));
+        for (const TextAt& t : texts) Write(t, Anchor::Middle);
+        p_.restore();
+    }
+
+    void Frame(std::span<const Tick> xTicks, std::span<const Tick> yTicks) override {
+        const PixelRect& r = l_.plot;
+        p_.setPen(QPen(ColourOf(Ink::Frame), 1));
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(Plot());
+        for (const Tick& t : xTicks) p_.drawLine(QPointF(t.pixel, r.Bottom()), QPointF(t.pixel, r.Bottom() + l_.tickLength));
+        for (const Tick& t : yTicks) p_.drawLine(QPointF(r.left, t.pixel), QPointF(r.left - l_.tickLength, t.pixel));
+    }
+
+    void Texts(std::span<const TextAt> texts, Anchor anchor) override {
+        p_.setPen(ColourOf(Ink::Text));
+        for (const TextAt& t : texts) Write(t, anchor);
+    }
+
+    void LegendBox(const PixelRect& b) override {
+        p_.setPen(QPen(ColourOf(Ink::Grid), 1));
+        p_.setBrush(Qt::white);
+        p_.drawRect(QRectF(b.left, b.top, b.width, b.height));
+        p_.setBrush(Qt::NoBrush);
+    }
+
+    void Swatch(LegendEntry::Swatch swatch, Ink ink, double x0, double x1, double y) override {
+        using S = LegendEntry::Swatch;
+        const double xm = (x0 + x1) / 2;
+        const InkStyle& s = StyleOf(ink);
+        p_.save();
+        p_.setRenderHint(QPainter::Antialiasing, true);
+        switch (swatch) {
         case S::None: break;
         case S::Dot:
-            p.setPen(Qt::NoPen);
-            p.setBrush(ColourOf(e.ink));
-            p.drawEllipse(QPointF(xm, y), s.width, s.width);
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(ColourOf(ink));
+            p_.drawEllipse(QPointF(xm, y), s.width, s.width);
             break;
         case S::Ring:
-            p.setPen(QPen(ColourOf(e.ink), l.ringStroke));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(xm, y), s.width, s.width);
+            p_.setPen(QPen(ColourOf(ink), l_.ringStroke));
+            p_.setBrush(Qt::NoBrush);
+            p_.drawEllipse(QPointF(xm, y), s.width, s.width);
             break;
         case S::Line:
         case S::Whisker:
-            p.setPen(PenOf(e.ink));
-            p.drawLine(QPointF(x0, y), QPointF(x1, y));
+            p_.setPen(PenOf(ink));
+            p_.drawLine(QPointF(x0, y), QPointF(x1, y));
             break;
         case S::Cross:
-            p.setPen(QPen(ColourOf(e.ink), StyleOf(Ink::Fit).width));
-            PaintCross(p, QPointF(xm, y), l.crossArm);
+            p_.setPen(QPen(ColourOf(ink), StyleOf(Ink::Fit).width));
+            PaintCross(p_, QPointF(xm, y), l_.crossArm);
             break;
         }
-        p.setPen(ColourOf(Ink::Text));
-        p.drawText(QPointF(l.legendTextLeft, l.legendBaselines[i]), Utf8(e.text));
+        p_.restore();
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
-    if (l.scaleBarLength == 0) return;  // a polar plot's lengths are not the input's
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const double len = l.scaleBarLength * l.view.scale;
-    const double y = l.scaleBarY;
-    QPen bar(ColourOf(Ink::Text), l.scaleBarStroke);
-    bar.setCapStyle(Qt::FlatCap);
-    p.setPen(bar);
-    p.drawLine(QPointF(l.scaleBarLeft, y), QPointF(l.scaleBarLeft + len, y));
-    p.drawLine(QPointF(l.scaleBarLeft, y - l.scaleBarEnd), QPointF(l.scaleBarLeft, y + l.scaleBarEnd));
-    p.drawLine(QPointF(l.scaleBarLeft + len, y - l.scaleBarEnd),
-               QPointF(l.scaleBarLeft + len, y + l.scaleBarEnd));
-    const QString label = Utf8(l.scaleBarLabel);
-    p.drawText(QPointF(l.scaleBarLeft + len / 2 - metrics.horizontalAdvance(label) / 2,
-                       l.scaleBarLabelBaseline),
-               label);
-    p.setRenderHint(QPainter::Antialiasing, false);
-}
+
+    void Text(const TextAt& t, Ink ink, Anchor anchor) override {
+        p_.setPen(ColourOf(ink));
+        Write(t, anchor);
+    }
+
+    void ScaleBar(double left, double y, double length, double end) override {
+        p_.save();
+        p_.setRenderHint(QPainter::Antialiasing, true);
+        QPen bar(ColourOf(Ink::Text), l_.scaleBarStroke);
+        bar.setCapStyle(Qt::FlatCap);
+        p_.setPen(bar);
+        p_.drawLine(QPointF(left, y), QPointF(left + length, y));
+        p_.drawLine(QPointF(left, y - end), QPointF(left, y + end));
+        p_.drawLine(QPointF(left + length, y - end), QPointF(left + length, y + end));
+        p_.restore();
+    }
+
+private:
+    QRectF Plot() const { return QRectF(l_.plot.left, l_.plot.top, l_.plot.width, l_.plot.height); }
+    QPointF At(double x, double y) const { return QPointF(l_.view.PixelX(x), l_.view.PixelY(y)); }
+    QPolygonF Polygon(std::span<const Point> points) const {
+        QPolygonF polygon;
+        polygon.reserve(static_cast<qsizetype>(points.size()));
+        for (const Point& q : points) polygon << At(q.x, q.y);
+        return polygon;
+    }
+    void Write(const TextAt& t, Anchor anchor) {
+        const QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
+        const double width = anchor == Anchor::Start ? 0 : metrics_.horizontalAdvance(s);
+        p_.drawText(QPointF(t.x - (anchor == Anchor::Middle ? width / 2 : width), t.y), s);
+    }
+
+    QPainter& p_;
+    const Layout& l_;
+    const QFontMetricsF metrics_;
+};
 
 } // namespace
 
@@ -231,33 +240,8 @@ TextWidthFn FigureTextWidth(const QFont& font) {
 void PaintFigure(QPainter& p, const Figure& f, const Layout& l, const QFont& font) {
     p.save();
     p.setFont(font);
-    const QFontMetricsF metrics(font);
-    p.fillRect(QRectF(0, 0, l.width, l.height), Qt::white);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(ColourOf(Ink::Grid), 1));
-    for (const Tick& t : l.xTicks) {
-        p.drawLine(QPointF(t.pixel, l.plot.top), QPointF(t.pixel, l.plot.Bottom()));
-    }
-    for (const Tick& t : l.yTicks) {
-        p.drawLine(QPointF(l.plot.left, t.pixel), QPointF(l.plot.Right(), t.pixel));
-    }
-    PaintDrawing(p, f, l);
-    p.save();
-    p.setClipRect(QRectF(l.plot.left, l.plot.top, l.plot.width, l.plot.height));
-    p.setPen(ColourOf(Ink::Frame));
-    for (const Label& label : f.labels) {
-        const QString text = Utf8(label.text);
-        p.drawText(QPointF(l.view.PixelX(label.at.x) - metrics.horizontalAdvance(text) / 2,
-                           l.view.PixelY(label.at.y) + l.middleToBaseline),
-                   text);
-    }
-    p.restore();
-    PaintAxes(p, l, metrics);
-    PaintLegend(p, f, l, metrics);
-    if (!f.message.empty()) {
-        p.setPen(ColourOf(Ink::Message));
-        p.drawText(QPointF(l.messageX, l.messageY), Utf8(f.message));
-    }
+    PainterCanvas canvas(p, l, font);
+    DrawFigure(canvas, f, l);
     p.restore();
 }
 

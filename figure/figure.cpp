@@ -7,6 +7,7 @@
 #include <numbers>
 #include <system_error>
 
+#include "figure/label_text.h"
 #include "figure/nice_step.h"
 #include "fit/roundness.h"
 
@@ -23,44 +24,12 @@ constexpr double kMaxMagnification = 1e6;
 // circles on nearly straight points); it is drawn where it passes but does not set the view.
 constexpr double kFarCircleSpans = 10;
 
-constexpr double kPad = 8;             // inside the legend box
-constexpr double kGap = 14;            // between the plot and the legend
-constexpr double kMargin = 10;         // around the canvas
-constexpr double kSwatchWidth = 26;    // in front of a legend line
-constexpr double kMinXTickSpacing = 60;
-constexpr double kMinYTickSpacing = 36;
-// An axis never has more ticks than this, however large the canvas.
-constexpr double kMaxTicks = 300;
-// A step finer than this part of the coordinates would give ticks that the doubles there cannot
-// tell apart; and a view at least this many of them across resolves the points to a few ticks.
-constexpr double kFinestStep = 0x1p-50;
+// A view at least this part of the coordinates across resolves the points to a few ticks.
 constexpr double kNarrowestView = 0x1p-46;
 // No view is narrower than this, so that its scale stays a finite number of pixels per unit.
 constexpr double kNarrowestAbsolute = 1e-290;
 // Nor wider: beyond, the extent itself would overflow.
 constexpr double kWidestCoordinate = 0x1p1020;
-
-std::string FixedText(double v, int decimals) {
-    if (v == 0) v = 0;  // no "-0" on an axis
-    std::array<char, 400> buffer{};
-    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
-                                 std::chars_format::fixed, decimals);
-    return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
-}
-
-// A multiple of a step as its axis, ring or scale bar labels it: with the step's decimals, or,
-// where that would be a long row of zeros (below 1e-15, from 1e16 up), with an exponent and
-// the digits down to the step's.
-std::string MultipleText(double v, const Nice& step) {
-    const double a = std::abs(v);
-    if (step.exponent >= -15 && a < 1e16) return FixedText(v, step.Decimals());
-    if (a == 0) return "0";
-    const int precision = std::max(0, static_cast<int>(std::floor(std::log10(a))) - step.exponent);
-    std::array<char, 400> buffer{};
-    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
-                                 std::chars_format::scientific, precision);
-    return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
-}
 
 Box Grow(Box b, const Box& other) {
     b.xmin = std::min(b.xmin, other.xmin);
@@ -74,16 +43,6 @@ Box BoxOf(const Circle& c) { return {c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r}
 
 bool Finite(const Circle& c) {
     return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.r) && c.r >= 0;
-}
-
-std::string Numbered(std::string_view name, double v, const Digits& digits) {
-    std::string s(name);
-    return s.append(" = ").append(digits.AllDigits() ? ShortestText(v) : digits.Length(v));
-}
-
-void AddCircleNumbers(std::vector<LegendEntry>& legend, const Circle& c, const Digits& digits) {
-    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("x", c.x, digits)});
-    legend.push_back({LegendEntry::Swatch::None, Ink::Text, Numbered("y", c.y, digits)});
 }
 
 // The extent of the points and of the circles that fit them, padded so that nothing touches the
@@ -116,64 +75,26 @@ Box ExtentOf(const Figure& f) {
     return {b.xmin - pad, b.ymin - pad, b.xmax + pad, b.ymax + pad};
 }
 
-View FittedView(Box e, const PixelRect& plot) {
-    double s = std::min(plot.width / e.Width(), plot.height / e.Height());
-    // An extent that no finite scale shows, as where nothing finite is drawn: the unit square.
-    if (!(s > 0) || !std::isfinite(s) || !std::isfinite(e.xmin + e.Width() / 2) || !std::isfinite(e.ymin + e.Height() / 2)) {
-        e = {-1, -1, 1, 1};
-        s = std::min(plot.width / e.Width(), plot.height / e.Height());
-    }
-    const double cx = e.xmin + e.Width() / 2, cy = e.ymin + e.Height() / 2;
-    return {cx - (plot.left + plot.width / 2) / s, cy + (plot.top + plot.height / 2) / s, s};
-}
-
-// Ticks at the multiples of a 1-2-5 step between lo and hi, at least minSpacing pixels apart and,
-// on the x axis, far enough apart for their labels.
-std::vector<Tick> AxisTicks(double lo, double hi, double scale, bool xAxis,
-                            const TextWidthFn& textWidth, const std::function<double(double)>& pixel) {
-    std::vector<Tick> ticks;
-    if (!(hi > lo) || !(scale > 0) || !std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(scale)) return ticks;
-    // The first step of the 1-2-5 series at least the minimum spacing apart, whose x labels do
-    // not crowd; when that leaves fewer than two ticks in a narrow plot, the largest smaller
-    // step that gives two with room for their labels.
-    const double minSpacing = xAxis ? kMinXTickSpacing : kMinYTickSpacing;
-    std::vector<Tick> fallback;
-    // With the step no finer than kFinestStep of the coordinates, every k below is a whole
-    // number under 2^53 and the next one is one more.
-    const double finest = std::max(std::abs(lo), std::abs(hi)) * kFinestStep;
-    Nice step = NiceStep(std::max(minSpacing / 4 / scale, finest), Rounding::Up);
-    for (int attempt = 0; attempt < 16; ++attempt, step = step.Next()) {
-        ticks.clear();
-        const double v = step.Value();
-        const double kFirst = std::ceil(lo / v), kLast = std::floor(hi / v);
-        if (!(kLast - kFirst < kMaxTicks)) continue;
-        double widest = 0;
-        for (double k = kFirst; k <= kLast; ++k) {
-            // k times the mantissa is an exact integer; one scaling by the power of ten then
-            // gives the double nearest to the decimal the label shows.
-            const double m = k * step.mantissa;
-            const double value = step.exponent >= 0 ? m * PowerOfTen(step.exponent)
-                                                    : m / PowerOfTen(-step.exponent);
-            Tick t{value, pixel(value), MultipleText(value, step)};
-            widest = std::max(widest, textWidth(t.label));
-            ticks.push_back(std::move(t));
-        }
-        const bool roomy = !xAxis || v * scale >= widest + 16;
-        if (roomy && v * scale >= minSpacing) {
-            return ticks.size() >= 2 || fallback.empty() ? ticks : fallback;
-        }
-        if (roomy && ticks.size() >= 2) fallback = ticks;
-    }
-    return ticks;
-}
-
-double LegendWidth(const Figure& f, const TextWidthFn& textWidth) {
-    double widest = 0;
-    for (const LegendEntry& e : f.legend) widest = std::max(widest, textWidth(e.text));
-    return std::max(120.0, kSwatchWidth + widest + 2 * kPad);
-}
-
 } // namespace
+
+std::string FixedText(double v, int decimals) {
+    if (v == 0) v = 0;  // no "-0" on an axis
+    std::array<char, 400> buffer{};
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                 std::chars_format::fixed, decimals);
+    return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
+}
+
+std::string MultipleText(double v, const Nice& step) {
+    const double a = std::abs(v);
+    if (step.exponent >= -15 && a < 1e16) return FixedText(v, step.Decimals());
+    if (a == 0) return "0";
+    const int precision = std::max(0, static_cast<int>(std::floor(std::log10(a))) - step.exponent);
+    std::array<char, 400> buffer{};
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                 std::chars_format::scientific, precision);
+    return r.ec == std::errc{} ? std::string(buffer.data(), r.ptr) : ShortestText(v);
+}
 
 const InkStyle& StyleOf(Ink ink) {
     // Colours that stay apart for the common kinds of colour blindness: blue for the fit, orange
@@ -206,18 +127,6 @@ std::string ShortestText(double v) {
     return std::string(buffer.data(), r.ptr);
 }
 
-std::string MethodTitle(Method m) {
-    switch (m) {
-    case Method::Lsq: return "Minsta kvadrat (lsq)";
-    case Method::Hyper: return "Hyper, algebraisk (hyper)";
-    case Method::Kasa: return "Kåsa, algebraisk (kasa)";
-    case Method::Mcc: return "Minsta omskrivna (mcc)";
-    case Method::Mic: return "Största inskrivna (mic)";
-    case Method::Mzc: return "Minsta zon (mzc)";
-    }
-    return "";
-}
-
 std::string UnitLabel(points::Unit unit) {
     switch (unit) {
     case points::Unit::Metre: return "m";
@@ -234,6 +143,12 @@ void AddLabels(Figure& figure, FigureLabels labels) {
     figure.unit = labels.unit;
     figure.axes = labels.axes;
     if (labels.axes == points::Axes::EN) figure.legend.push_back({LegendEntry::Swatch::None, Ink::Text, "Axlar: E öst, N norr"});
+}
+
+double WhiskerMagnification(double largestResidual, double size) {
+    if (!(largestResidual > 0) || !(size > 0)) return 1;
+    const double wanted = kWhiskerShare * size / largestResidual;
+    return std::clamp(NiceStep(std::max(wanted, 1.0), Rounding::Down).Value(), 1.0, kMaxMagnification);
 }
 
 Figure MakeFigure(const FigureSource& source, const Digits& digits) {
@@ -286,9 +201,7 @@ Figure MakeFigure(const FigureSource& source, const Digits& digits) {
         // must not magnify the arithmetic's rounding.
         const double size = std::min(c.r, std::hypot(f.extent.Width(), f.extent.Height()));
         if (largest > 0 && size > 0) {
-            const double wanted = kWhiskerShare * size / largest;
-            f.magnification = std::clamp(NiceStep(std::max(wanted, 1.0), Rounding::Down).Value(), 1.0,
-                                         kMaxMagnification);
+            f.magnification = WhiskerMagnification(largest, size);
             for (std::size_t i = 0; i < f.points.size(); ++i) {
                 const double dx = f.points[i].x - c.x, dy = f.points[i].y - c.y;
                 const double d = std::hypot(dx, dy);
@@ -301,39 +214,7 @@ Figure MakeFigure(const FigureSource& source, const Digits& digits) {
         }
     }
 
-    // The legend: what each mark is, and the numbers of each circle to the last digit.
-    using S = LegendEntry::Swatch;
-    std::size_t outliers = 0;
-    for (const bool o : f.outlier) outliers += o ? 1 : 0;
-    f.legend.push_back({S::Dot, Ink::Point, "Punkter: " + std::to_string(f.points.size() - outliers)});
-    if (outliers > 0) {
-        f.legend.push_back({S::Ring, Ink::Outlier, "Utanför anpassningen: " + std::to_string(outliers)});
-    }
-    if (fit) {
-        const bool zone = fit->innerRadius && fit->outerRadius;
-        f.legend.push_back({S::Line, zone ? Ink::Zone : Ink::Fit, MethodTitle(fit->method)});
-        AddCircleNumbers(f.legend, fit->circle, digits);
-        if (zone) {
-            f.legend.push_back({S::None, Ink::Text, Numbered("r inre", *fit->innerRadius, digits)});
-            f.legend.push_back({S::None, Ink::Text, Numbered("r yttre", *fit->outerRadius, digits)});
-        } else {
-            f.legend.push_back({S::None, Ink::Text, Numbered("r", fit->circle.r, digits)});
-        }
-        if (std::isfinite(fit->sigma)) {
-            f.legend.push_back({S::None, Ink::Text, Numbered("σ", fit->sigma, digits)});
-        }
-        f.legend.push_back({S::None, Ink::Text, Numbered(zone ? "zonbredd" : "rundhet", fit->roundness, digits)});
-    }
-    if (chord) {
-        f.legend.push_back({S::Line, Ink::Chord, "Kordametoden (Beräkna)"});
-        AddCircleNumbers(f.legend, *chord, digits);
-        f.legend.push_back({S::None, Ink::Text, Numbered("r", chord->r, digits)});
-    }
-    if (!f.whiskers.empty()) {
-        f.legend.push_back({S::Whisker, Ink::Whisker, "Avvikelse ×" + FixedText(f.magnification, 0)});
-    }
-    if (!f.centres.empty()) f.legend.push_back({S::Cross, Ink::Text, "Centrum"});
-
+    f.legend = FitLegend(f, fit, chord, digits);
     f.extent = ExtentOf(f);
     return f;
 }
@@ -482,152 +363,6 @@ Figure MakePolarFigure(const PolarSource& source, const Digits& digits) {
     reach = std::max({reach * 1.04, std::max(std::abs(c.x), std::abs(c.y)) * kNarrowestView, kNarrowestAbsolute});
     f.extent = {c.x - reach, c.y - reach, c.x + reach, c.y + reach};
     return f;
-}
-
-PixelSet::PixelSet(const PixelRect& r)
-    : left_(static_cast<int>(std::floor(r.left))), top_(static_cast<int>(std::floor(r.top))),
-      width_(static_cast<int>(std::ceil(r.width)) + 2), height_(static_cast<int>(std::ceil(r.height)) + 2),
-      seen_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
-
-bool PixelSet::Take(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    const double cx = std::floor(x) - left_, cy = std::floor(y) - top_;
-    if (cx < 0 || cy < 0 || cx >= width_ || cy >= height_) return false;
-    const std::size_t i = static_cast<std::size_t>(cy) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(cx);
-    if (seen_[i]) return false;
-    seen_[i] = true;
-    return true;
-}
-
-View View::ZoomedAbout(double px, double py, double factor) const {
-    const Point w = WorldAt(px, py);
-    const double s = scale * factor;
-    return {w.x - px / s, w.y + py / s, s};
-}
-
-View View::Panned(double dx, double dy) const { return {left - dx / scale, top + dy / scale, scale}; }
-
-View ZoomedWithin(const Figure& figure, const View& view, double px, double py, double factor,
-                  double canvasWidth) {
-    const Box& e = figure.extent;
-    const double size = std::max(e.Width(), e.Height());
-    const double magnitude =
-        std::max({size, std::abs(e.xmin), std::abs(e.xmax), std::abs(e.ymin), std::abs(e.ymax)});
-    // Across the canvas at least 1e-10 of the coordinates' size: ticks then keep about five
-    // significant digits below the ones the coordinates share.
-    const double finest = canvasWidth / (1e-10 * magnitude);
-    const double coarsest = canvasWidth / (1e6 * size);
-    const double s = std::clamp(view.scale * factor, std::min(coarsest, view.scale),
-                                std::max(finest, view.scale));
-    return view.ZoomedAbout(px, py, s / view.scale);
-}
-
-double EstimatedTextWidth(std::string_view utf8, double fontSize) {
-    double em = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if ((c & 0xc0) == 0x80) continue;  // continuation byte: counted with its lead
-        if (c >= '0' && c <= '9') em += 0.636;
-        else if (c == '.' || c == ',' || c == ':' || c == ' ' || c == 'i' || c == 'l') em += 0.318;
-        else if (c == '-' || c == '(' || c == ')') em += 0.39;
-        else if (c == '=' || c == '+') em += 0.838;
-        else if (c >= 'A' && c <= 'Z') em += 0.72;
-        else if (c >= 0xc0) em += 0.7;  // å, ä, ö, σ, ×, –: no wider than a capital
-        else em += 0.62;
-    }
-    return em * fontSize;
-}
-
-Layout LayOut(const Figure& figure, double width, double height, const TextWidthFn& textWidth,
-              const std::optional<View>& view) {
-    Layout L;
-    L.width = width;
-    L.height = height;
-    const double legendWidth = LegendWidth(figure, textWidth);
-    L.legend.width = legendWidth;
-    L.legend.left = width - kMargin - legendWidth;
-
-    const double top = kMargin + (figure.message.empty() ? 0 : L.lineHeight + 6);
-    const double bottom = height - (kMargin + L.fontSize + L.tickLength + 10);
-    L.plot.top = top;
-    L.plot.height = std::max(40.0, bottom - top);
-    const double right = std::max(L.legend.left - kGap, 100.0);
-
-    // A view of no finite scale shows nothing: the fitted view instead.
-    const bool usable = view && std::isfinite(view->left) && std::isfinite(view->top) &&
-                        std::isfinite(view->scale) && view->scale > 0;
-    double margin = figure.polar ? kMargin : 60;
-    for (int pass = 0; pass < 3 && !figure.polar; ++pass) {
-        L.plot.left = margin;
-        L.plot.width = std::max(40.0, right - margin);
-        L.view = usable ? *view : FittedView(figure.extent, L.plot);
-        const View& v = L.view;
-        L.yTicks = AxisTicks(v.top - L.plot.Bottom() / v.scale, v.top - L.plot.top / v.scale,
-                             v.scale, false, textWidth, [&v](double y) { return v.PixelY(y); });
-        double widest = textWidth("y");
-        for (const Tick& t : L.yTicks) widest = std::max(widest, textWidth(t.label));
-        const double wanted = kMargin + widest + L.tickLength + 6;
-        if (std::abs(wanted - margin) < 0.5) break;
-        margin = wanted;
-    }
-    if (figure.polar) {
-        L.plot.left = margin;
-        L.plot.width = std::max(40.0, right - margin);
-        L.view = usable ? *view : FittedView(figure.extent, L.plot);
-    }
-    const View& v = L.view;
-    if (!figure.polar) L.xTicks = AxisTicks(v.left + L.plot.left / v.scale, v.left + L.plot.Right() / v.scale, v.scale,
-                         true, textWidth, [&v](double x) { return v.PixelX(x); });
-
-    L.xLabelBaseline = L.plot.Bottom() + L.tickLength + 2 + L.fontSize;
-    L.yLabelRight = L.plot.left - L.tickLength - 3;
-
-    // The legend lines, then a scale bar as long as a round number of units that fits the box.
-    L.legend.top = L.plot.top;
-    L.swatchLeft = L.legend.left + kPad;
-    L.legendTextLeft = L.legend.left + kPad + kSwatchWidth;
-    double baseline = L.legend.top + kPad;
-    for (std::size_t i = 0; i < figure.legend.size(); ++i) {
-        baseline += L.lineHeight;
-        L.legendBaselines.push_back(baseline - 4);
-    }
-    // A polar plot's lengths are not the input's: no scale bar (its length stays 0).
-    if (figure.polar) {
-        L.legend.height = baseline + kPad - L.legend.top;
-    } else {
-        const Nice bar = NiceStep(std::min(legendWidth - 2 * kPad, 0.3 * L.plot.width) / v.scale, Rounding::Down);
-        L.scaleBarLength = bar.Value();
-        L.scaleBarLabel = MultipleText(L.scaleBarLength, bar);
-        if (figure.unit != points::Unit::None) (L.scaleBarLabel += ' ') += UnitLabel(figure.unit);
-        L.scaleBarLeft = L.swatchLeft;
-        L.scaleBarY = baseline + 12;
-        L.scaleBarLabelBaseline = L.scaleBarY + 6 + L.fontSize;
-        L.legend.height = L.scaleBarLabelBaseline + kPad - L.legend.top;
-    }
-
-    L.messageX = L.plot.left;
-    L.messageY = kMargin + L.fontSize;
-    return L;
-}
-
-CircleOutline OutlineOf(const Circle& c, const Layout& layout) {
-    CircleOutline o;
-    const double diagonal = std::hypot(layout.width, layout.height);
-    const double r = c.r * layout.view.scale;
-    if (r <= 4 * diagonal) return o;
-    o.asCircle = false;
-    const PixelRect& p = layout.plot;
-    const Point mid = layout.view.WorldAt(p.left + p.width / 2, p.top + p.height / 2);
-    const double toMid = std::hypot(mid.x - c.x, mid.y - c.y) * layout.view.scale;
-    if (std::abs(toMid - r) > diagonal) return o;  // passes nowhere near the plot
-    const double theta = std::atan2(mid.y - c.y, mid.x - c.x);
-    const double half = std::min(std::numbers::pi, 2 * diagonal / r);
-    constexpr int kSteps = 256;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double a = theta - half + 2 * half * i / kSteps;
-        o.arc.push_back({c.x + c.r * std::cos(a), c.y + c.r * std::sin(a)});
-    }
-    return o;
 }
 
 } // namespace vozedu::figure

@@ -117,6 +117,16 @@ struct FigureSource {
 // Lengths in the legend as digits says (every digit by default).
 Figure MakeFigure(const FigureSource& source, const Digits& digits = {});
 
+// The factor the whiskers magnify the residuals by: round (1, 2, 5), at least 1 and at most a
+// million, making the largest residual about a fifth of size (the circle's radius or the points'
+// span, the smaller); 1 where there is nothing to magnify.
+double WhiskerMagnification(double largestResidual, double size);
+
+// The legend of a figure of points, its fit and its chord circle: what each mark is, and the
+// numbers of each circle in digits (every digit by default).
+std::vector<LegendEntry> FitLegend(const Figure& figure, const FitResult* fit, const std::optional<Circle>& chord,
+                                   const Digits& digits = {});
+
 // The polar roundness plot of a fit: the profile of the points the method fitted (filtered
 // where it filtered them, without those it left out) as a closed line at R0 + M e about the
 // centre, e the deviation from the method's circle; that circle at R0 (for the minimum zone both
