@@ -1,78 +1,171 @@
 #!/usr/bin/python3
-"""vozedu.fit from Python against fit_bench, the same fit called from C++, on 10^6 points.
+"""What a call of the module costs beside NumPy and pandas doing the same work, side by side.
 
-    PYTHONPATH=build/python/module /usr/bin/python3 benchmarks/python_fit_bench.py build/benchmarks/fit_bench
+    PYTHONPATH=build/python/module /usr/bin/python3 benchmarks/python_fit_bench.py [ROUNDS]
 
-The points are fit_bench's own (radius 250 round grid coordinates, uniform noise of +-0.5, in
-order round the circle), which it writes with --write-points=N, so that each fit does the same
-work. The two are run in turns, ROUNDS times (default 5), and each method's fastest time of each
-side is set beside the other's: on a machine that others use too, the fastest run is the one
-they disturbed least, and taking turns gives both sides the same spells of load. Pin both to
-the same cores to compare like with like:
+Four ratios, each the module's time over the other's (lower is better), with their goals:
+  fit        vozedu.fit(p, "kasa") on 20 points / one numpy.linalg.lstsq Kasa fit      <= 0.3
+  fit_many   10^4 sets of 20 points by lsq / a NumPy batched Gauss-Newton, 8 steps
+             from Kasa, vectorised over the sets                                       <= 0.25
+  read       read_points on a plain 10^6-line "x y" file / numpy.loadtxt               <= 0.3
+             ... / pandas.read_csv (C engine)                                          <= 1
+  threads    one thread's time over four threads' for four fits of 10^5 points each   >= 2.5
+Each side is timed in turns, ROUNDS times (default 5), and the fastest of each is kept: on a
+machine that others share, the fastest run is the one they disturbed least.
 
-    taskset -c 6,7 /usr/bin/python3 benchmarks/python_fit_bench.py build/benchmarks/fit_bench [ROUNDS]
+    /usr/bin/python3 benchmarks/python_fit_bench.py --fit-bench build/benchmarks/fit_bench [ROUNDS]
+
+sets each method's fit of 10^6 points from Python beside the same fit called from C++ by
+fit_bench, on fit_bench's own points (--write-points=N).
 """
 
 import json
+import os
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 import numpy as np
 
 import vozedu
 
-N = 10**6
+
+def fastest(f, repeat, number=1):
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        for _ in range(number):
+            f()
+        best = min(best, (time.perf_counter() - start) / number)
+    return best
+
+
+def arcs(sets, n, seed=1):
+    rng = np.random.default_rng(seed)
+    t = rng.uniform(0, 2 * np.pi, (sets, n))
+    r = rng.uniform(1, 3, (sets, 1)) + rng.normal(0, 0.01, (sets, n))
+    c = rng.uniform(-100, 100, (sets, 1, 2))
+    return c + np.stack([r * np.cos(t), r * np.sin(t)], axis=-1)
+
+
+def numpy_kasa(p):
+    x, y = p[:, 0], p[:, 1]
+    a = np.column_stack([x, y, np.ones(len(x))])
+    c = np.linalg.lstsq(a, x * x + y * y, rcond=None)[0]
+    cx, cy = c[0] / 2, c[1] / 2
+    return cx, cy, np.sqrt(c[2] + cx * cx + cy * cy)
+
+
+def numpy_batched_gauss_newton(p, steps=8):
+    """Kasa for every set at once, then Gauss-Newton steps on the geometric distances."""
+    x, y = p[..., 0], p[..., 1]
+    a = np.stack([x, y, np.ones_like(x)], axis=-1)
+    b = x * x + y * y
+    ata = np.einsum("sni,snj->sij", a, a)
+    atb = np.einsum("sni,sn->si", a, b)
+    c = np.linalg.solve(ata, atb[..., None])[..., 0]
+    cx, cy = c[:, 0] / 2, c[:, 1] / 2
+    r = np.sqrt(c[:, 2] + cx * cx + cy * cy)
+    for _ in range(steps):
+        dx, dy = x - cx[:, None], y - cy[:, None]
+        d = np.hypot(dx, dy)
+        j = np.stack([-dx / d, -dy / d, -np.ones_like(d)], axis=-1)
+        res = d - r[:, None]
+        jtj = np.einsum("sni,snj->sij", j, j)
+        jtr = np.einsum("sni,sn->si", j, res)
+        step = np.linalg.solve(jtj, -jtr[..., None])[..., 0]
+        cx, cy, r = cx + step[:, 0], cy + step[:, 1], r + step[:, 2]
+    return cx, cy, r
+
+
+def ratio_fit(rounds):
+    p = arcs(1, 20)[0]
+    ours = fastest(lambda: vozedu.fit(p, "kasa"), rounds, 20000)
+    theirs = fastest(lambda: numpy_kasa(p), rounds, 20000)
+    return ours, theirs
+
+
+def ratio_fit_many(rounds):
+    p = arcs(10**4, 20)
+    flat, labels = p.reshape(-1, 2), np.repeat(np.arange(10**4), 20)
+    rows, _ = vozedu.fit_many(flat, labels)
+    cx, cy, r = numpy_batched_gauss_newton(p)
+    assert np.allclose(rows["radius"], r, atol=1e-9), "the two fits disagree"
+    ours = fastest(lambda: vozedu.fit_many(flat, labels), rounds)
+    theirs = fastest(lambda: numpy_batched_gauss_newton(p), rounds)
+    return ours, theirs
+
+
+def ratio_read(rounds):
+    import pandas
+    p = arcs(1, 10**6)[0] * 1000
+    with tempfile.TemporaryDirectory() as folder:
+        name = os.path.join(folder, "xy.txt")
+        np.savetxt(name, p, fmt="%.4f")
+        assert np.array_equal(vozedu.read_points(name).points, np.loadtxt(name))
+        ours = fastest(lambda: vozedu.read_points(name).points, rounds)
+        loadtxt = fastest(lambda: np.loadtxt(name), rounds)
+        pandas_c = fastest(lambda: pandas.read_csv(name, sep=" ", header=None, engine="c").to_numpy(), rounds)
+    return ours, loadtxt, pandas_c
+
+
+def ratio_threads(rounds):
+    sets = [arcs(1, 10**5, seed=s)[0] for s in range(4)]
+
+    def run(threads):
+        def one(chunk):
+            for p in chunk:
+                vozedu.fit(p, "lsq")
+        chunks = [sets[i::threads] for i in range(threads)]
+        workers = [threading.Thread(target=one, args=(c,)) for c in chunks]
+        for w in workers:
+            w.start()
+        for w in workers:
+            w.join()
+
+    return fastest(lambda: run(1), rounds), fastest(lambda: run(4), rounds)
+
+
 CASES = {"lsq": {}, "hyper": {}, "kasa": {}, "mcc": {}, "mic": {}, "mzc": {}, "lsq_inliers": {"inliers": 1.0}}
 
 
-def points(fit_bench, n):
+def against_fit_bench(fit_bench, rounds, n=10**6):
     raw = subprocess.run([fit_bench, f"--write-points={n}"], capture_output=True, check=True).stdout
-    return np.frombuffer(raw, dtype=np.float64).reshape(n, 2)
-
-
-def python_times(p, runs):
-    times = {}
-    for name, keywords in CASES.items():
-        method = name.split("_")[0]
-        vozedu.fit(p, method, **keywords)
-        samples = []
-        for _ in range(runs if name not in ("mic", "mzc") else 5):  # as many as fit_bench repeats
-            start = time.perf_counter()
-            vozedu.fit(p, method, **keywords)
-            samples.append(time.perf_counter() - start)
-        times[name] = min(samples)
-    return times
-
-
-def bench_times(fit_bench):
-    out = subprocess.run([fit_bench, f"--benchmark_filter=BM_Fit/.*/{N}$", "--benchmark_format=json",
-                          "--benchmark_repetitions=5"],
-                         capture_output=True, check=True, text=True).stdout
-    times = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type") == "iteration":
-            name = b["run_name"].split("/")[1]
-            t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[b["time_unit"]]
-            times[name] = min(t, times.get(name, t))
-    return times
-
-
-def fastest(rounds):
-    return {name: min(r[name] for r in rounds) for name in rounds[0]}
+    p = np.frombuffer(raw, dtype=np.float64).reshape(n, 2)
+    python, cpp = {}, {}
+    for _ in range(rounds):
+        for name, keywords in CASES.items():
+            method = name.split("_")[0]
+            t = fastest(lambda: vozedu.fit(p, method, **keywords), 5 if method in ("mic", "mzc") else 11)
+            python[name] = min(t, python.get(name, t))
+        out = subprocess.run([fit_bench, f"--benchmark_filter=BM_Fit/.*/{n}$", "--benchmark_format=json",
+                              "--benchmark_repetitions=5"], capture_output=True, check=True, text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") == "iteration":
+                name = b["run_name"].split("/")[1]
+                t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}[b["time_unit"]]
+                cpp[name] = min(t, cpp.get(name, t))
+    print(f"{'method':12} {'Python ms':>10} {'fit_bench ms':>13} {'ratio':>6}")
+    for name, t in python.items():
+        print(f"{name:12} {t * 1e3:10.1f} {cpp[name] * 1e3:13.1f} {t / cpp[name]:6.2f}")
 
 
 def main():
-    p = points(sys.argv[1], N)
-    python_rounds, cpp_rounds = [], []
-    for _ in range(int(sys.argv[2]) if len(sys.argv) > 2 else 5):
-        python_rounds.append(python_times(p, 11))
-        cpp_rounds.append(bench_times(sys.argv[1]))
-    python, cpp = fastest(python_rounds), fastest(cpp_rounds)
-    print(f"{'method':12} {'Python ms':>10} {'fit_bench ms':>13} {'ratio':>6}")
-    for name, t in python.items():
-        c = cpp[name]
-        print(f"{name:12} {t * 1e3:10.1f} {c * 1e3:13.1f} {t / c:6.2f}")
+    if len(sys.argv) > 2 and sys.argv[1] == "--fit-bench":
+        against_fit_bench(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
+        return
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    ours, theirs = ratio_fit(rounds)
+    print(f"fit       {ours * 1e6:9.2f} us   numpy lstsq Kasa {theirs * 1e6:9.2f} us   ratio {ours / theirs:5.2f} (<= 0.3)")
+    ours, theirs = ratio_fit_many(rounds)
+    print(f"fit_many  {ours * 1e3:9.2f} ms   numpy batched GN {theirs * 1e3:9.2f} ms   ratio {ours / theirs:5.2f} (<= 0.25)")
+    ours, loadtxt, pandas_c = ratio_read(rounds)
+    print(f"read      {ours * 1e3:9.2f} ms   numpy.loadtxt    {loadtxt * 1e3:9.2f} ms   ratio {ours / loadtxt:5.2f} (<= 0.3)")
+    print(f"          {'':12} pandas C reader  {pandas_c * 1e3:9.2f} ms   ratio {ours / pandas_c:5.2f} (<= 1)")
+    one, four = ratio_threads(rounds)
+    print(f"threads   1: {one * 1e3:7.2f} ms   4: {four * 1e3:7.2f} ms   speed-up {one / four:5.2f} (>= 2.5)")
 
 
 if __name__ == "__main__":

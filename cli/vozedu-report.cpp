@@ -133,7 +133,10 @@ int ReportChordsJson(std::string_view text, const Options& o) {
 int ReportFit(std::string_view text, const Options& o) {
     vozedu::points::PointSet input;
     try {
-        input = vozedu::points::ReadPoints(text, vozedu::cli::ReadOptionsOf(o));
+        // The heights are kept for a fit in plan, whose centre lies at their mean.
+        vozedu::points::ReadOptions reading = vozedu::cli::ReadOptionsOf(o);
+        reading.ignoreZ = false;
+        input = vozedu::points::ReadPoints(text, reading);
     } catch (const vozedu::points::ReadError& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
         return kExitCannotRead;
@@ -147,8 +150,9 @@ int ReportFit(std::string_view text, const Options& o) {
     // Points in space are fitted in their plane.
     std::optional<vozedu::fit::SpaceFit> space;
     vozedu::fit::FitResult planar;
+    const bool inPlan = input.z.empty() || vozedu::report::InPlan(input, vozedu::cli::PlaneOf(o));
     try {
-        if (input.z.empty()) {
+        if (inPlan) {
             planar = vozedu::fit::Fit(input.points, options, roundness);
         } else {
             space = vozedu::fit::FitInSpace(input.points, input.z, options, roundness);
@@ -166,7 +170,8 @@ int ReportFit(std::string_view text, const Options& o) {
                                               ? vozedu::figure::Digits::All()
                                               : vozedu::figure::Digits::ForPoints(input);
     const vozedu::report::FitReport report{
-        input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr};
+        input, options, result, {o.residuals, o.cadCircleOnly, o.everyResidual}, digits, space ? &*space : nullptr,
+        inPlan && !input.z.empty() ? std::optional<double>(vozedu::report::MeanHeight(input)) : std::nullopt};
     for (const std::string& warning : vozedu::report::RoundnessWarnings(result))
         std::fprintf(stderr, "%s: warning: %s\n", kProgram.data(), warning.c_str());
     if (vozedu::report::ManyLeftOut(result)) {

@@ -2,10 +2,10 @@
 // The powers of ten that a double holds exactly, 10^0 to 10^22: the quick paths of the point
 // reader and of the report's number writer divide and scale by them without a rounding.
 
-namespace vozedu::points {
+namespace vozedu::reading {
 
 inline constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace vozedu::points
+}  // namespace vozedu::reading

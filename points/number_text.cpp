@@ -66,10 +66,10 @@ char* WriteShortFixed(char* out, double value) {
     // gives the decimal one, one less or (below 1) one more, when m has fourteen digits.
     const int binary = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023;
     int k = 14 - ((binary * 1233) >> 12);
-    double scaled = a * kExactPowersOfTen[k];
-    if (scaled >= 1e15) scaled = a * kExactPowersOfTen[--k];
+    double scaled = a * reading::kExactPowersOfTen[k];
+    if (scaled >= 1e15) scaled = a * reading::kExactPowersOfTen[--k];
     const auto m = static_cast<uint64_t>(scaled + 0.5);
-    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / kExactPowersOfTen[k] != a)
+    if (m >= 1000000000000000 || m < 10000000000000 || static_cast<double>(m) / reading::kExactPowersOfTen[k] != a)
         return nullptr;
     const auto [significantDigits, zeros] = WithoutTrailingZeros(m);
     const int significant = (m >= 100000000000000 ? 15 : 14) - zeros;

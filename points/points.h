@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "table.h"  // beside it, here and where it is installed
+#include "detail/typed.h"  // beside it, here and where it is installed
+#include "table.h"
 
 namespace vozedu::points {
 
@@ -19,27 +20,13 @@ struct Point {
     double y = 0;
 };
 
-// Where a point's two numbers stand in the text it was read from, for a writer that wants them
-// in their shortest form, the one to_chars writes (with a decimal comma for its point where the
-// set's mark is one). Where a field holds that form, with perhaps trailing zeros of its fraction
-// behind it, its length says how much of the field that is; where it does not, the length is 0.
-// A set whose typedShortest is false gives instead the length of the plain decimal
-// "[-]digits[mark digits]" that the field starts with, and ShortestIn finds the form in it. The
-// length is 0 too past the first 4 GB of a text, or for a y field more than 32 KB after its x or
-// before it: eight bytes a point are worth more than such texts.
-struct TypedPoint {
-    uint32_t x = 0;       // the offset of x's field in the text
-    int16_t y = 0;        // y's field starts this many bytes after x's (before, where negative)
-    uint8_t xLength = 0;  // of the shortest form of x at the start of its field, or 0
-    uint8_t yLength = 0;
-};
-
 // How the fields of a line are separated: Blank, a run of blanks or tabs; Tab, each tab.
 enum class Delimiter { Auto, Blank, Tab, Comma, Semicolon };
 enum class DecimalMark { Auto, Point, Comma };
 // What a field is. E and N are east and north, read into x (across) and y (up); H, a height,
-// and Z both give z; Ignore is read as nothing.
-enum class Column { Ignore, Name, X, Y, Z, E, N, H };
+// and Z both give z; Code, a text kept with the point (a description); Ignore is read as
+// nothing.
+enum class Column { Ignore, Name, X, Y, Z, E, N, H, Code };
 // Pairs of angle and radius about the origin: Degrees and Radians counterclockwise from the x
 // axis, Gon clockwise from north (x east, y north), as surveyors count it.
 enum class Polar { None, Degrees, Radians, Gon };
@@ -66,37 +53,37 @@ public:
 struct PointSet {
     Table<Point> points;
     int64_t skippedLines = 0;
-    Table<TypedPoint> typed;  // typed[i]: where point i's numbers stand in the text
-    Table<double> z;          // each point's third coordinate, or empty: points in the plane
+    Table<detail::TypedPoint> typed;  // typed[i]: where point i's numbers stand in the text
+    Table<double> z;                  // each point's third coordinate, or empty: points in the plane
     Axes axes = Axes::XY;
     Unit unit = Unit::None;
     // The most decimals among the coordinates as typed (3 for "674042.500"); 0 without any.
     int decimals = 0;
     char decimalMark = '.';     // of the numbers as typed: '.' or ','
-    bool typedShortest = true;  // see TypedPoint
+    bool typedShortest = true;  // see detail::TypedPoint
 
     // The input line (from 0) that point i came from.
     int64_t LineOf(size_t i) const;
     // Point i's name: its name field, or else its line number from 1. UTF-8.
     std::string Name(size_t i) const;
-    bool HasNameColumn() const { return !nameEnds.empty(); }
+    bool HasNameColumn() const { return !names.empty(); }
     // The first `most` skipped lines, numbered from 1, in input order.
     std::vector<int64_t> SkippedLineNumbers(size_t most) const;
     std::string firstSkipped;  // the first skipped line's text (UTF-8), where one was
 
-    // Where lines were skipped, in input order: from point `point` on, `lines` lines in all
-    // lie skipped before each point. A table of line numbers would be 8 bytes a point, for
-    // what is mostly a heading or a last empty line.
-    struct Skips {
-        uint64_t point = 0;
-        int64_t lines = 0;
-    };
-    std::vector<Skips> skips;
+    // Point i's code: the text of its code column, or empty. UTF-8.
+    std::string Code(size_t i) const;
+    bool HasCodes() const { return !codes.empty(); }
+    // The columns as they were read, in file order, from the options, a header or the fields.
+    std::vector<Column> columns;
+    // The fields of the first skipped line, where it looks like a point but their count differs
+    // from the columns' (fieldsPerPoint); else 0.
+    size_t firstSkippedFields = 0;
+    size_t fieldsPerPoint = 0;
 
-    // The names of a name column, one after the other as in the text (Name decodes them); name
-    // i ends at nameEnds[i].
-    Table<char> names;
-    Table<uint64_t> nameEnds;
+    std::vector<detail::Skips> skips;
+    detail::Texts names;  // of a name column, undecoded
+    detail::Texts codes;  // of a code column, undecoded
 };
 
 // Lines are split as for the chord report: the text ends at its first zero byte, and CR, LF and
@@ -107,11 +94,6 @@ struct PointSet {
 // columns) is what the options say, or else found from the first lines. ReadError for options
 // that allow no reading.
 PointSet ReadPoints(std::string_view text, const ReadOptions& options = {});
-
-// How much of a plain decimal "[-]digits[.digits]" (or with a decimal comma) of at most nineteen
-// digits is its value's shortest form, as to_chars writes it with that mark, or 0 where that
-// form is not a part of the text or the text is no such decimal.
-size_t ShortestIn(std::string_view plain);
 
 // ReadError unless the columns name x and y (for polar points at least a radius, and no z),
 // each once.

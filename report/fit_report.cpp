@@ -94,7 +94,7 @@ void AppendPlain(std::string& text, double value) {
 // The points' numbers as they stand in the text they were read from, where that is their
 // shortest form: a copy is several times as quick as writing the number anew.
 struct TypedIn {
-    std::span<const points::TypedPoint> points;  // one for each point, or none
+    std::span<const points::detail::TypedPoint> points;  // one for each point, or none
     std::string_view text;
     bool comma = false;    // the text's decimal mark, which the copies make a point
     bool shortest = true;  // the lengths are of shortest forms, not of whole plain decimals
@@ -106,7 +106,7 @@ struct TypedIn {
 char* WriteTypedNumber(char* out, double value, const TypedIn& in, uint64_t offset, unsigned length) {
     const std::string_view text = in.text;
     if (length == 0 || offset > text.size() || text.size() - offset < length) return WritePlainNumber(out, value);
-    if (!in.shortest) length = static_cast<unsigned>(points::ShortestIn(text.substr(offset, length)));
+    if (!in.shortest) length = static_cast<unsigned>(points::detail::ShortestIn(text.substr(offset, length)));
     if (length == 0) return WritePlainNumber(out, value);
     const char* const typed = text.data() + offset;
     // A shortest form with an exponent ends in e+XX, e-XX or e-XXX.
@@ -134,7 +134,7 @@ char* FormatPoints(std::span<const fit::Point> points, const TypedIn& typed, cha
             *p++ = ',';
             p = WritePlainNumber(p, points[i].y);
         } else {
-            const points::TypedPoint& t = typed.points[i];
+            const points::detail::TypedPoint& t = typed.points[i];
             p = WriteTypedNumber(p, points[i].x, typed, t.x, t.xLength);
             *p++ = ',';
             p = WriteTypedNumber(p, points[i].y, typed, static_cast<uint64_t>(int64_t{t.x} + t.y), t.yLength);
@@ -198,6 +198,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     lines.push_back(std::string(en ? "E: " : "x: ") + length(centre[0]));
     lines.push_back(std::string(en ? "N: " : "y: ") + length(centre[1]));
     if (r.space) lines.push_back("z: " + length(centre[2]));
+    if (r.planHeight) lines.push_back("z: " + length(*r.planHeight));
     lines.push_back("r: " + length(f.circle.r));
     if (f.innerRadius && f.outerRadius) {
         lines.push_back("Inre r: " + length(*f.innerRadius));
@@ -264,7 +265,10 @@ std::vector<std::string> HeadLines(const FitReport& r) {
     }
     if (!shown.empty()) {
         lines.push_back(r.shape.everyResidual ? "Avvikelser, punkt: avvikelse" : "Största avvikelser, punkt: avvikelse");
-        for (const size_t i : shown) lines.push_back(r.input.Name(i) + ": " + length(f.residuals[i]));
+        for (const size_t i : shown) {
+            const std::string code = r.input.HasCodes() ? r.input.Code(i) : "";
+            lines.push_back(r.input.Name(i) + (code.empty() ? "" : " (" + code + ")") + ": " + length(f.residuals[i]));
+        }
     }
     if (f.filter) {
         const char* how = f.resampledLinearly ? " (linjärt)" : " (periodisk kubisk spline)";
@@ -295,7 +299,7 @@ std::vector<std::string> HeadLines(const FitReport& r) {
 
 } // namespace
 
-PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed,
+PointsText::PointsText(std::span<const fit::Point> points, std::span<const points::detail::TypedPoint> typed,
                        std::string_view text, char decimalMark, bool typedShortest)
     : points_(points),
       typed_(typed),
@@ -494,10 +498,21 @@ void EmitFit(const FitReport& r, bool tables, JsonSink& out) {
     } else {
         out.Put("names", nullptr);
     }
+    if (r.input.HasCodes()) {
+        if (tables) {
+            out.Key("codes");
+            out.Open(false);
+            for (size_t i = 0; i < f.residuals.size(); ++i) out.Scalar(r.input.Code(i));
+            out.Close();
+        } else {
+            out.Put("codes", nullptr);
+        }
+    }
     out.Key("axes");
     out.Open(false);
     for (int axis = 0; axis < (r.space ? 3 : 2); ++axis) out.Scalar(AxisName(r, axis));
     out.Close();
+    if (r.space || r.planHeight) out.Put("plane", r.space ? "fit" : "xy");
     out.Put("unit", r.input.unit == points::Unit::None ? Json(nullptr) : Json(UnitName(r.input.unit)));
     if (r.space) {
         const fit::SpaceFit& s = *r.space;
@@ -515,6 +530,7 @@ void EmitFit(const FitReport& r, bool tables, JsonSink& out) {
         }
     } else {
         xy("centre", f.circle.x, f.circle.y);
+        if (r.planHeight) out.Put("z", *r.planHeight);
         out.Close();
     }
     out.Put("radius", f.circle.r);
@@ -613,8 +629,28 @@ std::string SkippedNote(const points::PointSet& input) {
     if (input.skippedLines == 0) return "";
     const std::vector<int64_t> first = input.SkippedLineNumbers(1);
     const std::string lines = input.skippedLines == 1 ? "1 line was" : std::to_string(input.skippedLines) + " lines were";
+    const std::string fields =
+        input.firstSkippedFields == 0
+            ? ""
+            : " (" + std::to_string(input.firstSkippedFields) + " fields where the columns are " +
+                  std::to_string(input.fieldsPerPoint) + ")";
     return lines + " skipped; line " + std::to_string(first.front()) + " reads \"" + WithControlsEscaped(input.firstSkipped) +
-           "\". See --columns and --delimiter.";
+           "\"" + fields + ". See --columns and --delimiter.";
+}
+
+bool InPlan(const points::PointSet& input, PlaneChoice choice) {
+    return choice == PlaneChoice::XY || (choice == PlaneChoice::Auto && input.axes == points::Axes::EN);
+}
+
+double MeanHeight(const points::PointSet& input) {
+    // Kahan's sum: a million heights of a few metres keep every digit.
+    double sum = 0, lost = 0;
+    for (const double z : input.z) {
+        const double y = z - lost, t = sum + y;
+        lost = (t - sum) - y;
+        sum = t;
+    }
+    return input.z.empty() ? 0 : sum / static_cast<double>(input.z.size());
 }
 
 std::optional<fit::Circle> ChordCircle(const ChordResult& result) {

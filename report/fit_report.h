@@ -35,7 +35,16 @@ struct FitReport {
     ReportShape shape;
     figure::Digits digits;  // of the text report's numbers; JSON and the drawing line have all
     const fit::SpaceFit* space = nullptr;  // points in space: their plane; result is space->fit
+    // Points with heights fitted in plan: the centre's height, the points' mean height.
+    std::optional<double> planHeight = std::nullopt;
 };
+
+// Points with heights are fitted in plan where --plane says so, or else where their axes are a
+// surveyor's (east and north); otherwise in their least-squares plane.
+enum class PlaneChoice { Auto, XY, Fit };
+bool InPlan(const points::PointSet& input, PlaneChoice choice);
+// The mean of the heights, the centre's height of a fit in plan.
+double MeanHeight(const points::PointSet& input);
 
 
 // The drawing line's "point x,y " for every point, the bulk of the text report. It does not
@@ -56,12 +65,12 @@ public:
     std::vector<std::string_view> Blocks();
 
 private:
-    PointsText(std::span<const fit::Point> points, std::span<const points::TypedPoint> typed, std::string_view text,
+    PointsText(std::span<const fit::Point> points, std::span<const points::detail::TypedPoint> typed, std::string_view text,
                char decimalMark, bool typedShortest);
     void MakeBlocks();
 
     std::span<const fit::Point> points_;
-    std::span<const points::TypedPoint> typed_;
+    std::span<const points::detail::TypedPoint> typed_;
     std::string_view text_;
     char decimalMark_;
     bool typedShortest_;

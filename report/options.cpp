@@ -69,8 +69,10 @@ const char kUsage[] =
     "                   gon clockwise from north (x east = r sin a, y north = r cos a);\n"
     "                   one column of radii is a profile at equal angles over one\n"
     "                   turn from 0\n"
-    "  --plane=xy     with three coordinates, ignore z instead of fitting the\n"
-    "                   circle in the points' least-squares plane\n"
+    "  --plane=xy|fit with three coordinates, fit the circle in plan (x y), its\n"
+    "                   centre at the points' mean height, or in the points'\n"
+    "                   least-squares plane; without it east/north axes are\n"
+    "                   fitted in plan and other points in their plane\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -238,6 +240,12 @@ Options ParseArguments(std::span<const std::string_view> args) {
 std::optional<OptionInfo> FindOption(std::string_view name) {
     const KnownOption* known = Find(name);
     return known ? std::optional(known->info) : std::nullopt;
+}
+
+report::PlaneChoice PlaneOf(const Options& o) {
+    using report::PlaneChoice;
+    return Word<PlaneChoice, 2>("--plane", o.plane, {{{"xy", PlaneChoice::XY}, {"fit", PlaneChoice::Fit}}},
+                                PlaneChoice::Auto);
 }
 
 points::ReadOptions ReadOptionsOf(const Options& o) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/fit_report.h"
 #include "fit/fit.h"
 
 namespace vozedu::cli {
@@ -80,6 +81,8 @@ fit::RoundnessOptions RoundnessOptionsOf(const Options& o);
 // How the options say the points are read. UsageError for a word that is not one of the
 // option's, and for columns that cannot be read (no x or y, a word twice, --polar with three).
 points::ReadOptions ReadOptionsOf(const Options& o);
+// --plane: xy, fit, or absent (Auto). UsageError for another word.
+report::PlaneChoice PlaneOf(const Options& o);
 
 // The text of --help, without the bug-report line.
 extern const char kUsage[];

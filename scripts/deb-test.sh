@@ -98,7 +98,7 @@ in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq 
 # Before anything else is installed: the packages' own dependencies must be all they need.
 missing=$(in_root sh -c 'ldd /usr/bin/vozedu /usr/bin/vozedu-report \
   /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so /usr/lib/x86_64-linux-gnu/libvozedu-fit.so.1 \
-  /usr/lib/python3/dist-packages/vozedu.*.so' | grep 'not found' || true)
+  /usr/lib/python3/dist-packages/vozedu/_vozedu.*.so' | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries missing in the root: $missing"
 
 # --- the front end ---

@@ -141,7 +141,10 @@ class FigureFiles(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         result = json.loads(done.stdout)
         self.assertEqual(result["names"], [r[0] for r in rows])
-        self.assertEqual(result["axes"], ["e", "n", "z"])
+        # East and north with heights: a circle in plan, its centre at the points' mean height.
+        self.assertEqual(result["axes"], ["e", "n"])
+        self.assertEqual(result["plane"], "xy")
+        self.assertEqual(result["centre"]["z"], 12.5)
         self.assertEqual(result["unit"], "m")
         doc = ezdxf.readfile(dxf)
         self.assertEqual(len(doc.audit().errors), 0)

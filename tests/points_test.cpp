@@ -2,6 +2,7 @@
 // quotes, byte-order mark, Windows-1252 names, headers, chosen columns, 3D and polar), the
 // header table, names, skipped lines and their numbers, the decimals as typed, wrong columns.
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "points/points.h"
+#include "points/scan.h"
 
 namespace {
 
@@ -206,7 +208,8 @@ TEST(ReadPoints, AnUnusualLineAmongUsualOnesReadsAsItsOwnFieldsSay) {
              {"P1;;674000,456;12,500", false, 0, 0, 0, ""},
              {"P1;6580250.123;674000,456;12,500", false, 0, 0, 0, ""},  // a decimal point in a file of commas
              {"P1;-6580250,123;+674000,456;-0,5", true, 674000.456, -6580250.123, -0.5, "P1"},
-             {"P1;\"6580250,123\";674000,456;12,500", false, 0, 0, 0, ""},
+             {"P1;\"6580250,123\";674000,456;12,500", true, 674000.456, 6580250.123, 12.5, "P1"},  // RFC 4180 quotes any field
+             {"P1;\"6580250,\"\"123\";674000,456;12,500", false, 0, 0, 0, ""},
              {"P1;6580250,123;674000,456;12,500 ", true, 674000.456, 6580250.123, 12.5, "P1"},
          }},
         // The name last: a text field ends the line.
@@ -261,7 +264,7 @@ TEST(ShortestIn, TakesTheTypedDigitsOnlyWhereToCharsWritesThem) {
         {"1,", 0},          {",5", 0},          {"1,2,3", 0},   {"1e5", 0},    {"+3", 0},   {"12 ", 0},
     };
     for (const auto& [typed, length] : cases) {
-        EXPECT_EQ(vozedu::points::ShortestIn(typed), length) << typed;
+        EXPECT_EQ(vozedu::points::detail::ShortestIn(typed), length) << typed;
         if (length == 0) continue;
         // What the length promises: to_chars writes those bytes, with a point for the comma.
         std::string text = typed;
@@ -477,3 +480,172 @@ TEST(ReadPoints, LongFieldsReadAsFromCharsReadsThem) {
 }
 
 } // namespace
+
+namespace scan {
+
+// What from_chars makes of a whole field, a leading "+" allowed: NaN for anything else, and for
+// what is not finite or out of a double's range.
+double FromChars(std::string field) {
+    if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.erase(0, 1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return std::nan("");
+    return value;
+}
+
+// One scan for every form a field takes, against the runtime's own reading of the same text.
+TEST(ScanDecimal, ReadsEveryFieldAsFromChars) {
+    std::vector<std::string> fields = {
+        "0", "-0", "+7", "674042.5", "674042.500", "-3.25", "1.", ".5", "-.5", "1e5", "1E-3", "1.e2", "+1.5e+3",
+        "9007199254740993", "9007199254740992.5", "123456789012345678901234", "0.1e-22", "3e22", "3e23",
+        "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "1e400",
+        "1.7976931348623157e308", "1.7976931348623159e308", "", "-", "+", ".", "e5", "1e", "1e+", "+-1", "--1",
+        "1,5", "0x10", "inf", "nan", "1.5e5x", " 1", "1 ",
+        std::string(30, '9') + ".5",
+        "0." + std::string(1500, '0') + "1e1500",
+        "1." + std::string(1300, '0') + "1",
+        std::string(1200, '1') + "e-1180",
+        "-4.9406564584124654e-324" + std::string(1100, '0') + "1",
+    };
+    for (const std::string& field : fields) {
+        const double read = vozedu::reading::Number(field, '.');
+        const double expected = FromChars(field);
+        EXPECT_TRUE((std::isnan(read) && std::isnan(expected)) || std::bit_cast<uint64_t>(read) == std::bit_cast<uint64_t>(expected))
+            << field.substr(0, 60) << ": " << read << " for " << expected;
+        // With a decimal comma the same text with a comma for its point, and a point is no mark.
+        if (field.find(',') != std::string::npos) continue;
+        std::string comma = field;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        const double withComma = vozedu::reading::Number(comma, ',');
+        EXPECT_TRUE((std::isnan(withComma) && std::isnan(expected)) ||
+                    std::bit_cast<uint64_t>(withComma) == std::bit_cast<uint64_t>(expected))
+            << comma.substr(0, 60);
+        if (field.find('.') != std::string::npos) {
+            EXPECT_TRUE(std::isnan(vozedu::reading::Number(field, ','))) << field;
+        }
+    }
+}
+
+// The decimals a number shows, as the digits rule counts them.
+TEST(ScanDecimal, CountsTheDecimalsAsTyped) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"0.125", 3}, {"12", 0}, {"1.5e-3", 4}, {"1.25e2", 0}, {"674042.500", 3}, {"-0.50", 2},
+        {"+2.5E+1", 0}, {"5.", 0}, {".25", 2}, {"abc", 0}, {"e-5", 0}, {"1e-999", 400},
+    };
+    for (const auto& [typed, decimals] : cases) EXPECT_EQ(vozedu::reading::TypedDecimals(typed), decimals) << typed;
+}
+
+} // namespace scan
+
+namespace survey {
+
+// Eight points 10 from (674042.5, 6580123.25) every 45°, with heights on a slope, as the exports
+// of instruments and office programs write them; each read with no option.
+struct Export {
+    std::string what;
+    std::string header;  // or empty
+    std::string line;    // printf form of one point: %d number, then the named numbers
+    bool northFirst;
+    bool withCode;
+};
+
+std::string Text(const Export& x) {
+    std::string text = x.header.empty() ? "" : x.header + "\n";
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * std::numbers::pi / 4;
+        const double e = 674042.5 + 10 * std::sin(a), n = 6580123.25 + 10 * std::cos(a), h = 12.5 + 0.375 * std::sin(a);
+        char line[200];
+        std::snprintf(line, sizeof line, x.line.c_str(), 101 + i, x.northFirst ? n : e, x.northFirst ? e : n, h);
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(SurveyExports, AreReadWithNoOption) {
+    const std::vector<Export> exports = {
+        {"PNEZD with a header", "Point,Northing,Easting,Elevation,Description", "%d,%.3f,%.3f,%.3f,MH", true, true},
+        {"PNEZD without a header", "", "%d,%.3f,%.3f,%.3f,\"MH rim\"", true, true},
+        {"PENZD without a header", "", "%d,%.3f,%.3f,%.3f,MH", false, true},
+        {"a GNSS rover's columns", "Name,Easting,Northing,Elevation,HRMS,VRMS,PDOP,Code",
+         "R%d,%.3f,%.3f,%.3f,0.012,0.020,1.4,MH", false, true},
+        {"name E N H code", "", "P%d %.3f %.3f %.3f kerb", false, true},
+        {"quoted numbers", "", "\"%d\",\"%.3f\",\"%.3f\",\"%.3f\",\"MH\"", true, true},
+        {"a point number and E N H", "", "%d %.3f %.3f %.3f", false, false},
+    };
+    for (const Export& x : exports) {
+        const std::string text = Text(x);
+        const PointSet set = ReadPoints(text);
+        ASSERT_EQ(set.points.size(), 8u) << x.what << "\n" << text;
+        EXPECT_EQ(set.axes, Axes::EN) << x.what;
+        EXPECT_NEAR(set.points[2].x, 674052.5, 1e-9) << x.what;  // east across
+        EXPECT_NEAR(set.points[0].y, 6580133.25, 1e-9) << x.what;
+        ASSERT_EQ(set.z.size(), 8u) << x.what;
+        EXPECT_NEAR(set.z[2], 12.875, 1e-9) << x.what;
+        EXPECT_EQ(set.Name(0).back(), '1') << x.what;  // 101, R101, P101: never a coordinate
+        EXPECT_EQ(set.HasCodes(), x.withCode) << x.what;
+        if (x.withCode) {
+            EXPECT_FALSE(set.Code(7).empty()) << x.what;
+        }
+    }
+    // A Swedish export: semicolons, decimal commas, Kod.
+    std::string sv = "Punkt;Norr;\xC3\x96st;H\xC3\xB6jd;Kod\n";
+    sv += "1;6580133,250;674042,500;12,500;BRUNN 1\n2;6580123,250;674052,500;12,875;BRUNN 1\n";
+    sv += "3;6580113,250;674042,500;12,500;BRUNN 1\n";
+    const PointSet set = ReadPoints(sv);
+    ASSERT_EQ(set.points.size(), 3u);
+    EXPECT_EQ(set.points[1].x, 674052.5);
+    EXPECT_EQ(set.Code(1), "BRUNN 1");
+}
+
+TEST(SurveyExports, APointNumberInFrontOfEastAndNorthIsNoCoordinate) {
+    const PointSet set = ReadPoints("101 674065.993 6580131.802\n102 674055.001 6580141.250\n103 674045.5 6580131.1\n");
+    ASSERT_EQ(set.points.size(), 3u);
+    EXPECT_TRUE(set.z.empty());
+    EXPECT_EQ(set.points[0].x, 674065.993);
+    EXPECT_EQ(set.points[0].y, 6580131.802);
+    EXPECT_EQ(set.Name(2), "103");
+    // Three whole numbers are still x y z.
+    const PointSet plain = ReadPoints("1 2 3\n4 5 6\n7 8 10\n");
+    EXPECT_EQ(plain.z.size(), 3u);
+    EXPECT_EQ(plain.points[0].x, 1);
+}
+
+TEST(SurveyExports, EastAndNorthThatTheirSizesCannotTellApartAreRefusedNamingTheOption) {
+    try {
+        ReadPoints("1,1000.5,1002.5,10.0,MH\n2,1002.5,1000.5,10.0,MH\n3,1001.0,1001.0,10.0,MH\n");
+        FAIL() << "read";
+    } catch (const ReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("--columns=name,e,n,h,code"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SurveyExports, ThousandsSeparatorsAreReadWhereTheyAreUnambiguous) {
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"674 042,500;6 580 133,250\n", 674042.5},
+        {"674\xC2\xA0" "042,500;6\xC2\xA0" "580\xC2\xA0" "133,250\n", 674042.5},  // no-break spaces
+        {"674\xE2\x80\x89" "042,500;6\xE2\x80\x89" "580\xE2\x80\x89" "133,250\n", 674042.5},  // thin spaces
+        {"674,042.500\t2,013,315.820\n", 674042.5},
+        {"-1,234.5;2,345.75\n", -1234.5},
+    };
+    for (const auto& [line, x] : cases) {
+        const PointSet set = ReadPoints(line + line + line);
+        ASSERT_EQ(set.points.size(), 3u) << line;
+        EXPECT_EQ(set.points[0].x, x) << line;
+    }
+    // Groups that are not of three, or no decimals, are no number.
+    for (const std::string line : {"1,23.5;4,567.5\n", "674 042;6 580 133\n", "1,2345.5;6,789.5\n"})
+        EXPECT_EQ(ReadPoints(line + line + line).points.size(), 0u) << line;
+}
+
+TEST(SurveyExports, TheDialectIsFoundPastAnyNumberOfHeadingsCommentsAndLongLines) {
+    const std::string points = "1.5;2.5\n3.5;4.5\n5.5;6.5\n";
+    for (const std::string& before : {std::string(100000, '\n'), std::string(1000, '#') + "\n",
+                                      "# " + std::string(70000, 'x') + "\n", std::string(70000, 'n') + ";1;2\n",
+                                      std::string("Job\nSite\nOperator\n")}) {
+        const PointSet set = ReadPoints(before + points);
+        EXPECT_EQ(set.points.size(), 3u) << before.size();
+    }
+}
+
+} // namespace survey

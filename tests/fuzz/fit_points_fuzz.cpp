@@ -25,20 +25,20 @@ namespace {
 void CheckSet(std::string_view text, const points::PointSet& set) {
     Check(set.points.size() == set.typed.size());
     Check(set.z.empty() || set.z.size() == set.points.size());
-    Check(set.nameEnds.empty() || set.nameEnds.size() == set.points.size());
+    Check(set.names.empty() || set.names.ends.size() == set.points.size());
     const auto shortest = [&](double value, uint64_t offset, unsigned length) {
         if (length == 0) return true;
         char buffer[64];
         const std::string_view written(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
         if (offset + length > text.size()) return false;
-        if (!set.typedShortest) length = static_cast<unsigned>(points::ShortestIn(text.substr(offset, length)));
+        if (!set.typedShortest) length = static_cast<unsigned>(points::detail::ShortestIn(text.substr(offset, length)));
         if (length == 0) return true;
         std::string typed(text.substr(offset, length));
         if (set.decimalMark == ',') std::replace(typed.begin(), typed.end(), ',', '.');
         return typed == written;
     };
     for (size_t i = 0; i < set.points.size(); ++i) {
-        const points::TypedPoint& t = set.typed[i];
+        const points::detail::TypedPoint& t = set.typed[i];
         Check(shortest(set.points[i].x, t.x, t.xLength));
         Check(t.yLength == 0 || int64_t{t.x} + t.y >= 0);
         Check(shortest(set.points[i].y, static_cast<uint64_t>(int64_t{t.x} + t.y), t.yLength));
