@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/cp1252.h"
+#include "points/units.h"
 
 namespace vozedu::figure {
 
@@ -25,14 +26,8 @@ constexpr Layer kLeftOut{"UTESLUTNA", 8};
 
 // The drawing's units ($INSUNITS), 0 where the input named none.
 int InsertUnits(points::Unit unit) {
-    switch (unit) {
-    case points::Unit::Inch: return 1;
-    case points::Unit::Millimetre: return 4;
-    case points::Unit::Metre: return 6;
-    case points::Unit::Micrometre: return 13;
-    case points::Unit::None: break;
-    }
-    return 0;
+    const points::UnitInfo* info = points::InfoOf(unit);
+    return info ? info->insunits : 0;
 }
 
 // A text as an R12 drawing holds it: in its code page, Windows-1252 ($DWGCODEPAGE), which

@@ -10,6 +10,7 @@
 #include "figure/label_text.h"
 #include "figure/nice_step.h"
 #include "fit/roundness.h"
+#include "points/units.h"
 
 namespace vozedu::figure {
 
@@ -128,14 +129,8 @@ std::string ShortestText(double v) {
 }
 
 std::string UnitLabel(points::Unit unit) {
-    switch (unit) {
-    case points::Unit::Metre: return "m";
-    case points::Unit::Millimetre: return "mm";
-    case points::Unit::Micrometre: return "µm";
-    case points::Unit::Inch: return "in";
-    case points::Unit::None: break;
-    }
-    return "";
+    const points::UnitInfo* info = points::InfoOf(unit);
+    return info ? std::string(info->label) : std::string();
 }
 
 void AddLabels(Figure& figure, FigureLabels labels) {

@@ -48,6 +48,7 @@
 #include "platform/error_text.h"
 #include "platform/file_replace.h"
 #include "platform/text_files.h"
+#include "points/units.h"
 
 namespace py = pybind11;
 
@@ -113,8 +114,10 @@ size_t WordOf(const char* keyword, py::handle v, const std::array<std::string_vi
 std::optional<vozedu::points::Unit> UnitOf(py::handle v) {
     using vozedu::points::Unit;
     if (v.is_none()) return std::nullopt;
-    constexpr std::array<Unit, 4> units = {Unit::Metre, Unit::Millimetre, Unit::Micrometre, Unit::Inch};
-    return units[WordOf<4>("unit", v, {"m", "mm", "um", "in"})];
+    constexpr size_t n = vozedu::points::kUnits.size();
+    std::array<std::string_view, n> words{};
+    for (size_t i = 0; i < n; ++i) words[i] = vozedu::points::kUnits[i].word;
+    return vozedu::points::kUnits[WordOf<n>("unit", v, words)].unit;
 }
 
 bool IgnoreZ(py::handle plane) { return WordOf<2>("plane", plane, {"fit", "xy"}) == 1; }

@@ -18,6 +18,7 @@
 #include "platform/error_text.h"
 #include "platform/second_thread.h"
 #include "points/number_text.h"
+#include "points/units.h"
 
 namespace vozedu::report {
 
@@ -615,14 +616,8 @@ Json FitJsonValue(const FitReport& r, bool tables) {
 }
 
 std::string_view UnitName(points::Unit unit) {
-    switch (unit) {
-    case points::Unit::Metre: return "m";
-    case points::Unit::Millimetre: return "mm";
-    case points::Unit::Micrometre: return "um";
-    case points::Unit::Inch: return "in";
-    case points::Unit::None: break;
-    }
-    return "";
+    const points::UnitInfo* info = points::InfoOf(unit);
+    return info ? info->word : std::string_view();
 }
 
 std::string SkippedNote(const points::PointSet& input) {

@@ -8,6 +8,7 @@
 
 #include "fit/fit.h"
 #include "platform/error_text.h"
+#include "points/units.h"
 
 namespace vozedu::cli {
 
@@ -176,6 +177,12 @@ T Word(std::string_view option, const std::optional<std::string>& value,
     throw UsageError{"option '" + std::string(option) + "' takes " + known + ", not '" + WithControlsEscaped(*value) + "'"};
 }
 
+constexpr std::array<std::pair<std::string_view, points::Unit>, points::kUnits.size()> UnitWords() {
+    std::array<std::pair<std::string_view, points::Unit>, points::kUnits.size()> words{};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = {points::kUnits[i].word, points::kUnits[i].unit};
+    return words;
+}
+
 const KnownOption* Find(std::string_view name) {
     for (const KnownOption& s : kOptions)
         if (s.info.name == name) return &s;
@@ -262,12 +269,7 @@ points::ReadOptions ReadOptionsOf(const Options& o) {
         points::DecimalMark::Auto);
     if (r.decimal == points::DecimalMark::Comma && r.delimiter == points::Delimiter::Comma)
         throw UsageError{"--decimal=comma cannot go with --delimiter=comma: there a comma separates fields"};
-    r.unit = Word<points::Unit, 4>("--unit", o.unit,
-                                   {{{"m", points::Unit::Metre},
-                                     {"mm", points::Unit::Millimetre},
-                                     {"um", points::Unit::Micrometre},
-                                     {"in", points::Unit::Inch}}},
-                                   points::Unit::None);
+    r.unit = Word<points::Unit, points::kUnits.size()>("--unit", o.unit, UnitWords(), points::Unit::None);
     r.polar = Word<points::Polar, 3>(
         "--polar", o.polarInput,
         {{{"deg", points::Polar::Degrees}, {"rad", points::Polar::Radians}, {"gon", points::Polar::Gon}}},
