@@ -315,7 +315,7 @@ void PaintNames(QPainter& p, const std::vector<Label>& names, const Layout& l, c
     p.setPen(ColourOf(Ink::Text));
     const QFontMetricsF metrics(font);
     for (const Label& name : names) {
-        const QString text = Utf8(name.text);
+        const QString text = QString::fromUtf8(name.text.data(), static_cast<qsizetype>(name.text.size()));
         p.drawText(QPointF(l.view.PixelX(name.at.x) - metrics.horizontalAdvance(text) / 2,
                            l.view.PixelY(name.at.y) + l.middleToBaseline),
                    text);

@@ -817,7 +817,7 @@ std::optional<vozedu::points::ReadOptions> OptionsOf(const QString& text) {
     o.decimal = static_cast<vozedu::points::DecimalMark>(decimal);
     for (qsizetype i = 2; i < words.size(); ++i) {
         const int c = words[i].toInt();
-        if (!in(c, static_cast<int>(vozedu::points::Column::H))) return std::nullopt;
+        if (!in(c, static_cast<int>(vozedu::points::Column::Code))) return std::nullopt;
         o.columns.push_back(static_cast<vozedu::points::Column>(c));
     }
     return o;

@@ -28,7 +28,7 @@ QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 // The roles a column can have, in the order of the choice; the words are the command line's.
 constexpr Column kRoles[] = {Column::Ignore, Column::Name, Column::E, Column::N, Column::X,
-                             Column::Y,      Column::Z,    Column::H};
+                             Column::Y,      Column::Z,    Column::H, Column::Code};
 
 } // namespace
 
@@ -142,11 +142,12 @@ ImportDialog::~ImportDialog() {
 
 void ImportDialog::WordRoles() {
     const QString words[] = {QStringLiteral("–"), tr("namn"), QStringLiteral("E"), QStringLiteral("N"),
-                             QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("h")};
+                             QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("h"),
+                             tr("kod")};
     for (QComboBox* role : roles_) {
         for (int i = 0; i < role->count(); ++i) role->setItemText(i, words[i]);
         role->setToolTip(tr("Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), "
-                            "eller – för en kolumn som inte läses (till exempel en kod)"));
+                            "kod, eller – för en kolumn som inte läses"));
     }
 }
 

@@ -645,16 +645,16 @@ TEST_F(FigureWindowTest, AFitNoLongerNeededIsGivenUp) {
     EXPECT_TRUE(boxes_.empty());
 }
 
-// A surveyor's export: point, north, east, height and code (PNEZD), comma-separated. The reader
-// alone takes the code for a fourth number's field and reads nothing.
+// A surveyor's export: point, north, east, height and code (PNEZD), comma-separated, the point
+// and the code numbers: five numbers a line could be several things, and the reader alone
+// reads nothing.
 std::string Pnezd(int n) {
     std::string text;
     for (int i = 0; i < n; ++i) {
         const double a = i * 2 * std::numbers::pi / n, r = 18.5 + 0.01 * std::sin(5.0 * i);
-        text += 'P';
         text += std::to_string(100 + i);
         for (const double v : {6580234.781 + r * std::sin(a), 674123.381 + r * std::cos(a)}) (text += ',') += std::to_string(v);
-        text += i % 2 ? ",12.5,KERB\r\n" : ",12.5,KANT\r\n";
+        text += i % 2 ? ",12.5,21\r\n" : ",12.5,22\r\n";
     }
     return text;
 }

@@ -417,6 +417,14 @@
         <source>%1 är ingen vanlig fil</source>
         <translation>%1 is not a regular file</translation>
     </message>
+    <message>
+        <source>Filtrets gräns kräver minst två punkter per våglängd: punkterna medger högst %1 UPR</source>
+        <translation>The filter&apos;s cut-off needs at least two points per wavelength: the points allow at most %1 UPR</translation>
+    </message>
+    <message>
+        <source>Fler harmoniska än punkterna rymmer: högst %1</source>
+        <translation>More harmonics than the points hold: at most %1</translation>
+    </message>
 </context>
 <context>
     <name>ImportDialog</name>
@@ -473,10 +481,6 @@
         <translation>name</translation>
     </message>
     <message>
-        <source>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), eller – för en kolumn som inte läses (till exempel en kod)</source>
-        <translation>What the column is: name, east (E) or north (N) coordinate, x, y, height (z, h), or – for a column that is not read (a code, for instance)</translation>
-    </message>
-    <message>
         <source>Valen ger ingen läsning av filen: %1</source>
         <translation>These choices read nothing of the file: %1</translation>
     </message>
@@ -491,6 +495,14 @@
     <message>
         <source>Minst tre punkter behövs.</source>
         <translation>At least three points are needed.</translation>
+    </message>
+    <message>
+        <source>kod</source>
+        <translation>code</translation>
+    </message>
+    <message>
+        <source>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), kod, eller – för en kolumn som inte läses</source>
+        <translation>What the column is: name, east (E) or north (N) coordinate, x, y, height (z, h), code, or – for a column that is not read</translation>
     </message>
 </context>
 <context>

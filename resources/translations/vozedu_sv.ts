@@ -417,6 +417,14 @@
         <source>%1 är ingen vanlig fil</source>
         <translation>%1 är ingen vanlig fil</translation>
     </message>
+    <message>
+        <source>Filtrets gräns kräver minst två punkter per våglängd: punkterna medger högst %1 UPR</source>
+        <translation>Filtrets gräns kräver minst två punkter per våglängd: punkterna medger högst %1 UPR</translation>
+    </message>
+    <message>
+        <source>Fler harmoniska än punkterna rymmer: högst %1</source>
+        <translation>Fler harmoniska än punkterna rymmer: högst %1</translation>
+    </message>
 </context>
 <context>
     <name>ImportDialog</name>
@@ -473,10 +481,6 @@
         <translation>namn</translation>
     </message>
     <message>
-        <source>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), eller – för en kolumn som inte läses (till exempel en kod)</source>
-        <translation>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), eller – för en kolumn som inte läses (till exempel en kod)</translation>
-    </message>
-    <message>
         <source>Valen ger ingen läsning av filen: %1</source>
         <translation>Valen ger ingen läsning av filen: %1</translation>
     </message>
@@ -491,6 +495,14 @@
     <message>
         <source>Minst tre punkter behövs.</source>
         <translation>Minst tre punkter behövs.</translation>
+    </message>
+    <message>
+        <source>kod</source>
+        <translation>kod</translation>
+    </message>
+    <message>
+        <source>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), kod, eller – för en kolumn som inte läses</source>
+        <translation>Vad kolumnen är: namn, östlig (E) eller nordlig (N) koordinat, x, y, höjd (z, h), kod, eller – för en kolumn som inte läses</translation>
     </message>
 </context>
 <context>
