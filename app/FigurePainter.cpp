@@ -30,7 +30,7 @@ QPen PenOf(Ink ink, bool dashed = true) {
     return pen;
 }
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void PaintCross(QPainter& p, QPointF at, double arm) {
     p.drawLine(QPointF(at.x() - arm, at.y()), QPointF(at.x() + arm, at.y()));
@@ -213,7 +213,7 @@ private:
         return polygon;
     }
     void Write(const TextAt& t, Anchor anchor) {
-        const QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
+        const QString s = Utf8(t.text);
         const double width = anchor == Anchor::Start ? 0 : metrics_.horizontalAdvance(s);
         p_.drawText(QPointF(t.x - (anchor == Anchor::Middle ? width / 2 : width), t.y), s);
     }
@@ -234,8 +234,7 @@ QFont FigureFont(double pixelSize) {
 
 TextWidthFn FigureTextWidth(const QFont& font) {
     return [metrics = QFontMetricsF(font)](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return metrics.horizontalAdvance(Utf8(text));
     };
 }
 
@@ -315,7 +314,7 @@ void PaintNames(QPainter& p, const std::vector<Label>& names, const Layout& l, c
     p.setPen(ColourOf(Ink::Text));
     const QFontMetricsF metrics(font);
     for (const Label& name : names) {
-        const QString text = QString::fromUtf8(name.text.data(), static_cast<qsizetype>(name.text.size()));
+        const QString text = Utf8(name.text);
         p.drawText(QPointF(l.view.PixelX(name.at.x) - metrics.horizontalAdvance(text) / 2,
                            l.view.PixelY(name.at.y) + l.middleToBaseline),
                    text);

@@ -842,7 +842,7 @@ void FigureWindow::OpenFile(const QString& fileName) {
     if (std::filesystem::is_directory(status)) throw std::runtime_error(tr("%1 är en mapp, ingen fil").arg(fileName).toStdString());
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw std::runtime_error(tr("%1 är ingen vanlig fil").arg(fileName).toStdString());
-    const std::string text = vozedu::platform::LoadTextFile(name, vozedu::platform::TextBoxCapacity);
+    const std::string text = vozedu::platform::LoadTextFile(name, vozedu::app::TextBoxCapacity);
     QSettings settings = Settings();
     const QString key = QStringLiteral("import/") + ShapeOf(fileName, text);
     vozedu::points::ReadOptions options = OptionsOf(settings.value(key).toString()).value_or(vozedu::points::ReadOptions{});
@@ -853,8 +853,8 @@ void FigureWindow::OpenFile(const QString& fileName) {
         settings.setValue(key, OptionsText(options));
     }
     readOptions_ = options;
-    vozedu::platform::EnsureRoom(text.size() * 8);
-    main_.Min->setPlainText(vozedu::platform::BoxText(text));
+    vozedu::app::EnsureRoom(text.size() * 8);
+    main_.Min->setPlainText(vozedu::app::BoxText(text));
     if (isVisible()) FollowInput();
 }
 

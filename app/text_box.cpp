@@ -23,7 +23,7 @@
 
 #include "platform/text_files.h"
 
-namespace vozedu::platform {
+namespace vozedu::app {
 
 std::string CutLine(const QString& text) {
     // Count code points, not UTF-16 units, so that a cut never splits a surrogate pair.
@@ -196,7 +196,7 @@ QString BoxText(std::string_view utf8) {
 }
 
 void LoadTextBox(QPlainTextEdit& box, const std::string& name) {
-    const std::string utf8 = LoadTextFile(name, TextBoxCapacity);
+    const std::string utf8 = platform::LoadTextFile(name, TextBoxCapacity);
     // The text, its copy in the box and the box's blocks.
     EnsureRoom(utf8.size() * 8);
     const QString text = BoxText(utf8);
@@ -515,4 +515,4 @@ std::string_view TextBoxLines::Line(int64_t i) const {
     return lines_[static_cast<std::size_t>(i)];
 }
 
-} // namespace vozedu::platform
+} // namespace vozedu::app

@@ -20,7 +20,7 @@ class QMimeData;
 class QString;
 class QTextBlock;
 
-namespace vozedu::platform {
+namespace vozedu::app {
 
 // Most characters a text box takes from a file: a file of three million points, and low enough
 // that the box still scrolls and edits at a usable speed when it is full.
@@ -140,4 +140,4 @@ void LoadTextBox(QPlainTextEdit& box, const std::string& name);
 // text cut to its first TextBoxLineLength characters (code points), as UTF-8.
 std::string CutLine(const QString& text);
 
-} // namespace vozedu::platform
+} // namespace vozedu::app

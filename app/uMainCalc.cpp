@@ -37,7 +37,7 @@ TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFci
     ui_->setupUi(this);
     // The output box shows a report's drawing line of many thousand points without laying it
     // out; an error in what it does for the clipboard is shown as any handler's.
-    auto* output = vozedu::platform::TextBox::Replacing(ui_->Mut);
+    auto* output = vozedu::app::TextBox::Replacing(ui_->Mut);
     output->RunHandler = [this](const std::function<void()>& handler) {
         TApplication::Dispatch(this, handler);
     };
@@ -68,7 +68,7 @@ TFcirc::TFcirc(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFci
 
     ScaleLayout();
     Min->setFocus();
-    mutAppender_ = new vozedu::platform::TextBoxAppender(*Mut);
+    mutAppender_ = new vozedu::app::TextBoxAppender(*Mut);
 
     connect(Bok, &QPushButton::clicked, this,
             [this] { TApplication::Dispatch(this, [this] { BokClick(Bok); }); });
@@ -120,15 +120,15 @@ void TFcirc::FormCreate(QObject* /*Sender*/) {
     setWindowTitle(QString::fromStdString(AppInfo->ProductName + " v" + AppInfo->FileVersion));
     if (vozedu::platform::ParamCount() >= 1) {
         const std::string name = vozedu::platform::ParamStr(1);
-        if (vozedu::platform::FileExists(name)) vozedu::platform::LoadTextBox(*Min, name);
+        if (vozedu::platform::FileExists(name)) vozedu::app::LoadTextBox(*Min, name);
     }
 }
 
 void TFcirc::BokClick(QObject* /*Sender*/) {
     // Nothing changes Min while the handler runs, so its lines are taken once.
-    const vozedu::platform::TextBoxLines lines(*Min);
+    const vozedu::app::TextBoxLines lines(*Min);
     // Also when the run ends in an error: the lines before it are shown with the error box.
-    const vozedu::platform::TextBoxAppender::Batch report(*mutAppender_);
+    const vozedu::app::TextBoxAppender::Batch report(*mutAppender_);
     Run(lines, [this](const std::string& text) { AddLine(text); });
 }
 
@@ -149,8 +149,8 @@ void TFcirc::AddLine(const std::string& Text) {
     // added to a line that stays one line is laid out at once.
     // A line of many megabytes (the drawing line) is handed to the box only when there is room
     // for its copies there; the box could not report running out.
-    if (Text.size() > vozedu::platform::TextBox::LongLine) {
-        vozedu::platform::EnsureRoom(Text.size() * 8);
+    if (Text.size() > vozedu::app::TextBox::LongLine) {
+        vozedu::app::EnsureRoom(Text.size() * 8);
     }
     QString line = QString::fromStdString(Text);
     if (cursor.block().text().isEmpty()) {

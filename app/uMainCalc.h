@@ -16,7 +16,7 @@ class QPushButton;
 namespace Ui {
 class TFcirc;
 }
-namespace vozedu::platform {
+namespace vozedu::app {
 class TextBoxAppender;
 }
 
@@ -58,7 +58,7 @@ private:
 
     std::unique_ptr<Ui::TFcirc> ui_;
     // Mut's batches: a report goes in as one, laid out when Mut shows it. Owned by Mut.
-    vozedu::platform::TextBoxAppender* mutAppender_ = nullptr;
+    vozedu::app::TextBoxAppender* mutAppender_ = nullptr;
 };
 
 // The one main window; the main block creates it.

@@ -135,7 +135,7 @@ void BM_LineListFreshText(benchmark::State& state) {
         state.PauseTiming();
         w->Min->setPlainText(text);
         state.ResumeTiming();
-        const vozedu::platform::TextBoxLines lines(*w->Min);
+        const vozedu::app::TextBoxLines lines(*w->Min);
         benchmark::DoNotOptimize(lines.Count());
     }
 }
@@ -153,7 +153,7 @@ void BM_LoadFile(benchmark::State& state) {
         w->Min->setPlainText(example);
         Settle();
         state.ResumeTiming();
-        vozedu::platform::LoadTextBox(*w->Min, file.string());
+        vozedu::app::LoadTextBox(*w->Min, file.string());
         Settle();
     }
     std::filesystem::remove(file);
@@ -165,7 +165,7 @@ void BM_CalculateLoadedFile(benchmark::State& state) {
     const auto w = ShownWindow();
     const std::filesystem::path file =
         PointFile("vozedu_window_bench_loaded.txt", static_cast<int>(state.range(0)));
-    vozedu::platform::LoadTextBox(*w->Min, file.string());
+    vozedu::app::LoadTextBox(*w->Min, file.string());
     std::filesystem::remove(file);
     Settle();
     PressAgain(state, *w);

@@ -39,24 +39,24 @@
 
 namespace {
 
-using vozedu::cli::Options;
-using vozedu::cli::UsageError;
+using vozedu::report::Options;
+using vozedu::report::UsageError;
 
 constexpr int kExitArithmeticError = 1;  // also: no fit from these points or values
 constexpr int kExitCannotRead = 2;       // also: wrong arguments, a figure file not written
 constexpr std::string_view kProgram = "vozedu-report";
 
-std::optional<vozedu::cli::InputText> ReadInput(const Options& o) {
-    if (!o.fileName || *o.fileName == "-") return vozedu::cli::InputText::Of(stdin);
+std::optional<vozedu::platform::InputText> ReadInput(const Options& o) {
+    if (!o.fileName || *o.fileName == "-") return vozedu::platform::InputText::Of(stdin);
     std::FILE* f = std::fopen(o.fileName->c_str(), "rb");
     if (!f) return std::nullopt;
-    std::optional<vozedu::cli::InputText> text = vozedu::cli::InputText::Of(f);
+    std::optional<vozedu::platform::InputText> text = vozedu::platform::InputText::Of(f);
     std::fclose(f);
     return text;
 }
 
 int Finish() {
-    vozedu::cli::Flush();
+    vozedu::platform::Flush();
     return 0;
 }
 
@@ -107,7 +107,7 @@ bool RunChords(vozedu::TCircleCalc& calc, std::string_view text, const Options& 
         calc.Run(vozedu::TextLines(text), addLine);
     } catch (const vozedu::FloatingPointError& e) {
         // The lines written before the error stay; the message comes after them.
-        vozedu::cli::Flush();
+        vozedu::platform::Flush();
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText(e.what()).c_str());
         return false;
     }
@@ -116,7 +116,7 @@ bool RunChords(vozedu::TCircleCalc& calc, std::string_view text, const Options& 
 
 int ReportChords(std::string_view text, const Options& o) {
     vozedu::TCircleCalc calc;
-    const bool done = RunChords(calc, text, o, [](const std::string& line) { vozedu::cli::WriteLine(line); });
+    const bool done = RunChords(calc, text, o, [](const std::string& line) { vozedu::platform::WriteLine(line); });
     return done ? FinishChordFigures(text, o, calc.Result) : kExitArithmeticError;
 }
 
@@ -126,7 +126,7 @@ int ReportChordsJson(std::string_view text, const Options& o) {
     std::vector<std::string> lines;
     if (!RunChords(calc, text, o, [&lines](const std::string& line) { lines.push_back(line); }))
         return kExitArithmeticError;
-    vozedu::cli::Write(vozedu::report::ChordJson(calc.Result, lines));
+    vozedu::platform::Write(vozedu::report::ChordJson(calc.Result, lines));
     return FinishChordFigures(text, o, calc.Result);
 }
 
@@ -134,15 +134,15 @@ int ReportFit(std::string_view text, const Options& o) {
     vozedu::points::PointSet input;
     try {
         // The heights are kept for a fit in plan, whose centre lies at their mean.
-        vozedu::points::ReadOptions reading = vozedu::cli::ReadOptionsOf(o);
+        vozedu::points::ReadOptions reading = vozedu::report::ReadOptionsOf(o);
         reading.ignoreZ = false;
         input = vozedu::points::ReadPoints(text, reading);
     } catch (const vozedu::points::ReadError& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram.data(), e.what());
         return kExitCannotRead;
     }
-    const vozedu::fit::FitOptions options = vozedu::cli::FitOptionsOf(o);
-    vozedu::fit::RoundnessOptions roundness = vozedu::cli::RoundnessOptionsOf(o);
+    const vozedu::fit::FitOptions options = vozedu::report::FitOptionsOf(o);
+    vozedu::fit::RoundnessOptions roundness = vozedu::report::RoundnessOptionsOf(o);
     roundness.resolution = vozedu::fit::TypedResolution(input.decimals);
     // The drawing line's points are made while the fit runs.
     std::optional<vozedu::report::PointsText> points;
@@ -150,7 +150,7 @@ int ReportFit(std::string_view text, const Options& o) {
     // Points in space are fitted in their plane.
     std::optional<vozedu::fit::SpaceFit> space;
     vozedu::fit::FitResult planar;
-    const bool inPlan = input.z.empty() || vozedu::report::InPlan(input, vozedu::cli::PlaneOf(o));
+    const bool inPlan = input.z.empty() || vozedu::report::InPlan(input, vozedu::report::PlaneOf(o));
     try {
         if (inPlan) {
             planar = vozedu::fit::Fit(input.points, options, roundness);
@@ -180,9 +180,9 @@ int ReportFit(std::string_view text, const Options& o) {
                      result.inliers.size() - kept, result.inliers.size());
     }
     if (o.json) {
-        vozedu::cli::Write(vozedu::report::FitJson(report));
+        vozedu::platform::Write(vozedu::report::FitJson(report));
     } else {
-        vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::cli::Write);
+        vozedu::report::WriteFitText(report, points ? &*points : nullptr, vozedu::platform::Write);
     }
     vozedu::figure::FigureLabels labels{{}, input.unit, input.axes};
     if (o.dxf)
@@ -196,7 +196,7 @@ int ReportFit(std::string_view text, const Options& o) {
 }
 
 // A figure file that would replace the input the report was made from.
-std::optional<std::string> FigureOverInput(const Options& o, const vozedu::cli::InputText& input) {
+std::optional<std::string> FigureOverInput(const Options& o, const vozedu::platform::InputText& input) {
     for (const std::optional<std::string>& figure : {o.svg, o.dxf})
         if (figure && input.SameFile(*figure)) return figure;
     return std::nullopt;
@@ -226,7 +226,7 @@ int Main(int argc, char** argv) {
     Options o;
     try {
         const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
-        o = vozedu::cli::ParseArguments(args);
+        o = vozedu::report::ParseArguments(args);
         // The second would silently replace the first.
         if (o.svg && o.dxf && OneFile(*o.svg, *o.dxf)) throw UsageError{"--svg and --dxf name one file, " + vozedu::WithControlsEscaped(*o.dxf)};
         // The chord report reads every line as the window does, two numbers or zeros, and its
@@ -244,18 +244,18 @@ int Main(int argc, char** argv) {
         return kExitCannotRead;
     }
     if (o.help) {
-        vozedu::cli::Write(vozedu::cli::kUsage);
-        vozedu::cli::Write("\n");
-        vozedu::cli::Write(vozedu::platform::BugReportLine(vozedu::platform::RunningProgramFacts()));
+        vozedu::platform::Write(vozedu::report::kUsage);
+        vozedu::platform::Write("\n");
+        vozedu::platform::Write(vozedu::platform::BugReportLine(vozedu::platform::RunningProgramFacts()));
         return 0;
     }
     if (o.version) {
         // The same words as the window's --version, from the version data this file carries.
-        vozedu::cli::Write(vozedu::platform::VersionText(kProgram, vozedu::platform::RunningProgramFacts()));
+        vozedu::platform::Write(vozedu::platform::VersionText(kProgram, vozedu::platform::RunningProgramFacts()));
         return 0;
     }
 
-    const std::optional<vozedu::cli::InputText> input = ReadInput(o);
+    const std::optional<vozedu::platform::InputText> input = ReadInput(o);
     if (!input) {
         const std::string name = o.fileName && *o.fileName != "-" ? *o.fileName : "standard input";
         std::fprintf(stderr, "%s\n", vozedu::ErrorBoxText("Cannot open file " + vozedu::WithControlsEscaped(name)).c_str());
@@ -285,9 +285,9 @@ int main(int argc, char** argv) {
     try {
         const int status = Main(argc, argv);
         // Also what a full disk refuses only at the end counts, as for every other write.
-        vozedu::cli::CloseOutput();
+        vozedu::platform::CloseOutput();
         return status;
-    } catch (const vozedu::cli::WriteError& e) {
+    } catch (const vozedu::platform::WriteError& e) {
         std::fprintf(stderr, "%s: write error: %s\n", kProgram.data(), e.what());
         return kExitCannotRead;
     } catch (const std::bad_alloc&) {

@@ -22,7 +22,7 @@
 #include <unistd.h>
 #endif
 
-namespace vozedu::cli {
+namespace vozedu::platform {
 
 namespace {
 
@@ -193,4 +193,4 @@ void CloseOutput() {
     if (std::fclose(stdout) != 0 && errno != EBADF) Fail(errno);
 }
 
-} // namespace vozedu::cli
+} // namespace vozedu::platform

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace vozedu::cli {
+namespace vozedu::platform {
 
 // The bytes of f up to its first zero byte, where the text ends: a stream that never ends, such
 // as /dev/zero, is not read on for nothing. A regular file is read with one read into a buffer
@@ -65,4 +65,4 @@ void Flush();
 // from the start with nothing written to it is no error.
 void CloseOutput();
 
-} // namespace vozedu::cli
+} // namespace vozedu::platform

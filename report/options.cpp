@@ -10,7 +10,7 @@
 #include "platform/error_text.h"
 #include "points/units.h"
 
-namespace vozedu::cli {
+namespace vozedu::report {
 
 const char kUsage[] =
     "Usage: vozedu-report [OPTION]... [FILE]\n"
@@ -249,8 +249,7 @@ std::optional<OptionInfo> FindOption(std::string_view name) {
     return known ? std::optional(known->info) : std::nullopt;
 }
 
-report::PlaneChoice PlaneOf(const Options& o) {
-    using report::PlaneChoice;
+PlaneChoice PlaneOf(const Options& o) {
     return Word<PlaneChoice, 2>("--plane", o.plane, {{{"xy", PlaneChoice::XY}, {"fit", PlaneChoice::Fit}}},
                                 PlaneChoice::Auto);
 }
@@ -319,4 +318,4 @@ fit::RoundnessOptions RoundnessOptionsOf(const Options& o) {
     return options;
 }
 
-} // namespace vozedu::cli
+} // namespace vozedu::report

@@ -11,7 +11,7 @@
 #include "report/fit_report.h"
 #include "fit/fit.h"
 
-namespace vozedu::cli {
+namespace vozedu::report {
 
 // Everything the command line says, gathered before anything is read.
 struct Options {
@@ -82,9 +82,9 @@ fit::RoundnessOptions RoundnessOptionsOf(const Options& o);
 // option's, and for columns that cannot be read (no x or y, a word twice, --polar with three).
 points::ReadOptions ReadOptionsOf(const Options& o);
 // --plane: xy, fit, or absent (Auto). UsageError for another word.
-report::PlaneChoice PlaneOf(const Options& o);
+PlaneChoice PlaneOf(const Options& o);
 
 // The text of --help, without the bug-report line.
 extern const char kUsage[];
 
-} // namespace vozedu::cli
+} // namespace vozedu::report

@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vozedu::cli::InputText;
-using vozedu::cli::ReadAll;
+using vozedu::platform::InputText;
+using vozedu::platform::ReadAll;
 
 class ReportInput : public testing::Test {
 protected:

@@ -49,7 +49,7 @@ namespace {
 TApplication* App() { return static_cast<TApplication*>(QCoreApplication::instance()); }
 
 Lines LinesOf(const QPlainTextEdit& box) {
-    const vozedu::platform::TextBoxLines list(box);
+    const vozedu::app::TextBoxLines list(box);
     Lines lines;
     for (int64_t i = 0; i < list.Count(); ++i) lines.emplace_back(list.Line(i));
     return lines;
@@ -94,7 +94,7 @@ std::string ManyPoints(int n) {
 Lines ReportOf(const QPlainTextEdit& box) {
     vozedu::TCircleCalc run;
     Lines report;
-    run.Run(vozedu::platform::TextBoxLines(box), [&](const std::string& l) { report.push_back(l); });
+    run.Run(vozedu::app::TextBoxLines(box), [&](const std::string& l) { report.push_back(l); });
     return report;
 }
 
@@ -391,7 +391,7 @@ TEST_F(WindowTest, FileArgument) {
         {"wildcard", "w1.txt", "1 2\n", {(dir_ / "w?.txt").string()}, example, {},
          "Cannot open file " + (dir_ / "w?.txt").string() + "."},
         {"more than the box holds", "big.txt",
-         std::string(vozedu::platform::TextBoxCapacity + 1, '1'), {}, example, {},
+         std::string(vozedu::app::TextBoxCapacity + 1, '1'), {}, example, {},
          "Text exceeds memo capacity."},
     };
     for (const auto& c : cases) {
@@ -612,7 +612,7 @@ TEST_F(WindowTest, ALongDrawingLineIsShownOnOneLineWithoutLayingItOut) {
     w_->Min->setPlainText(QString::fromStdString(ManyPoints(4000)));
     const Lines report = ReportOf(*w_->Min);
     ASSERT_EQ(report.size(), 9u);
-    ASSERT_GT(report[7].size(), static_cast<std::size_t>(vozedu::platform::TextBox::LongLine));
+    ASSERT_GT(report[7].size(), static_cast<std::size_t>(vozedu::app::TextBox::LongLine));
     w_->Bok->click();
     const ViewEnd shown = Painted(*w_->Mut);
 
@@ -778,7 +778,7 @@ TEST_F(WindowTest, ALineIsCutAt4096Characters) {
     // Counted in characters: a pair of UTF-16 units is one, and is never split.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString longOne = QStringLiteral("x") + emoji.repeated(5000);
-    const std::string cut = vozedu::platform::CutLine(longOne);
+    const std::string cut = vozedu::app::CutLine(longOne);
     EXPECT_EQ(cut, (QStringLiteral("x") + emoji.repeated(4095)).toStdString());
 }
 
