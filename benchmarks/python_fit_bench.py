@@ -21,6 +21,7 @@ fit_bench, on fit_bench's own points (--write-points=N).
 
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -152,6 +153,27 @@ def against_fit_bench(fit_bench, rounds, n=10**6):
         print(f"{name:12} {t * 1e3:10.1f} {cpp[name] * 1e3:13.1f} {t / cpp[name]:6.2f}")
 
 
+def interrupt_delay(rounds, n=4 * 10**6, after=0.2):
+    """The least time from an alarm's KeyboardInterrupt to the end of an mic fit it stopped."""
+    rng = np.random.default_rng(5)
+    t = rng.uniform(0, 2 * np.pi, n)
+    points = np.column_stack([np.cos(t), np.sin(t)]) * (1 + rng.normal(0, 1e-3, (n, 1)))
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
+    best = float("inf")
+    try:
+        for _ in range(rounds):
+            start = time.perf_counter()
+            signal.setitimer(signal.ITIMER_REAL, after)
+            try:
+                vozedu.fit(points, "mic")
+            except KeyboardInterrupt:
+                best = min(best, time.perf_counter() - start - after)
+            signal.setitimer(signal.ITIMER_REAL, 0)
+    finally:
+        signal.signal(signal.SIGALRM, previous)
+    return best
+
+
 def main():
     if len(sys.argv) > 2 and sys.argv[1] == "--fit-bench":
         against_fit_bench(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
@@ -166,6 +188,7 @@ def main():
     print(f"          {'':12} pandas C reader  {pandas_c * 1e3:9.2f} ms   ratio {ours / pandas_c:5.2f} (<= 1)")
     one, four = ratio_threads(rounds)
     print(f"threads   1: {one * 1e3:7.2f} ms   4: {four * 1e3:7.2f} ms   speed-up {one / four:5.2f} (>= 2.5)")
+    print(f"Ctrl+C    a fit of 4e6 points ends {interrupt_delay(rounds) * 1e3:7.2f} ms after it (<= 100)")
 
 
 if __name__ == "__main__":

@@ -144,4 +144,6 @@ def test_ctrl_c_ends_many_fits_soon():
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
         signal.signal(signal.SIGALRM, previous)
-    assert late < 0.1, f"the interrupt took effect {late:.3f} s after it came"
+    # Not a measure of speed, which a loaded machine's scheduler decides: the work takes seconds,
+    # and an interrupt that waited for it would come that late. The bench measures the delay.
+    assert late < 1.0, f"the interrupt took effect {late:.3f} s after it came"
