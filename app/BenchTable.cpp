@@ -66,7 +66,7 @@ QVariant BenchTable::data(const QModelIndex& index, int role) const {
         if (column == Name) return Utf8(state_.Name(i));
         if (column == Used) return {};
         if (column == Residual && !std::isfinite(value())) return QStringLiteral("–");
-        return column == Residual ? residual_(value()) : Full(value());
+        return column == Residual ? residual_(value()) : Utf8(state_.Digits().Coordinate(value()));
     case Qt::ToolTipRole:
         if (column == X || column == Y || (column == Residual && std::isfinite(value()))) return Full(value());
         if (column == Used && state_.LeftOutByDistance(i)) return tr("Längre från cirkeln än avvikargränsen");

@@ -29,6 +29,11 @@ std::string Digits::Length(double v) const {
     return Fixed(v, decimals_);
 }
 
+std::string Digits::Coordinate(double v) const {
+    if (AllDigits() || !std::isfinite(v)) return points::ShortestText(v);
+    return Fixed(v, decimals_ - 1);
+}
+
 std::string Digits::StandardError(double v) const {
     if (AllDigits() || !std::isfinite(v) || v == 0) return points::ShortestText(v);
     // The power of ten of the first significant digit, one up where rounding to two digits

@@ -26,6 +26,9 @@ public:
     int Decimals() const { return decimals_; }  // of a length; -1 for all digits
 
     std::string Length(double v) const;
+    // A coordinate with as many decimals as the most typed, so that a column of them lines up
+    // as the file has them ("674042.500" beside "674065.993", not "674042.5").
+    std::string Coordinate(double v) const;
     std::string StandardError(double v) const;
 
 private:

@@ -287,6 +287,11 @@ TEST(BenchState, DigitsAreThoseTypedAsTheCommandLineShowsThem) {
     s.Refit();
     ASSERT_TRUE(s.Fit());
     EXPECT_EQ(s.Digits().Decimals(), 4);
+    // The table's coordinates as the file has them.
+    for (size_t i = 0; i < s.Count(); ++i) {
+        const std::string typed = text.substr(text.find(s.Name(i) + " ") + s.Name(i).size() + 1, 10);
+        EXPECT_EQ(s.Digits().Coordinate(s.Points().points[i].x), typed) << i;
+    }
     const vozedu::test_support::ProgramResult cli =
         vozedu::test_support::RunProgram(std::string("'") + VOZEDU_REPORT + "' --fit=lsq", text);
     ASSERT_EQ(cli.status, 0) << cli.err;
