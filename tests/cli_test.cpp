@@ -12,6 +12,7 @@
 
 #include "tests/support/example_report.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -28,25 +29,14 @@ using Result = vozedu::test_support::ProgramResult;
 
 class Cli : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vozedu-cli-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
+    fs::path Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
     // Runs the program with the given arguments (already quoted for the shell) and stdin bytes.
     Result Run(const std::string& args, const std::string& input = "") {
         return vozedu::test_support::RunProgram(Quote(VOZEDU_REPORT) + " " + args, input);
     }
 
-    fs::path dir_;
+    const vozedu::test_support::TestFolder folder_{"vozedu-cli"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 const std::string kExample = vozedu::example::Joined(vozedu::example::kLines);

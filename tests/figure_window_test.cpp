@@ -60,6 +60,7 @@
 #include "figure/figure.h"
 #include "platform/command_line.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace vozedu::fit;
@@ -95,17 +96,10 @@ protected:
         w_->DoCreate();
         w_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
-        dir_ = fs::temp_directory_path() /
-               // Of this process: other builds' runs of the same test may share the folder.
-               (std::string("vozedu_figure_window_test_") + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         w_.reset();
         App()->ShowErrorBox = &TApplication::ShowModalErrorBox;
-        fs::remove_all(dir_);
     }
 
     FigureWindow& Figure() { return *w_->Figure; }
@@ -134,7 +128,8 @@ protected:
 
     std::unique_ptr<TFcirc> w_;
     std::vector<QString> boxes_;
-    fs::path dir_;
+    const vozedu::test_support::TestFolder folder_{"vozedu_figure_window_test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(FigureWindowTest, OpensByCtrlGAndByTheMenuOfEitherBox) {

@@ -17,6 +17,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/text_files.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 using vozedu::platform::DecodeText;
@@ -62,23 +63,11 @@ TEST(Wildcard, MatchesAsTheDirectorySearchDoes) {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vozedu_files_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
+    std::string Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes).string(); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    const vozedu::test_support::TestFolder folder_{"vozedu_files_test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(FilesTest, ExistenceTest) {

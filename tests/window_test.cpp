@@ -40,6 +40,7 @@
 #include "app/uMainCalc.h"
 #include "platform/command_line.h"
 #include "app/text_box.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -110,17 +111,10 @@ protected:
         App()->ShowErrorBox = [this](const QString& text, const QString& caption) {
             boxes_.push_back({text, caption, w_ && w_->isVisible()});
         };
-        dir_ = fs::temp_directory_path() /
-               // Of this process: other builds' runs of the same test may share the folder.
-               (std::string("vozedu_window_test_") + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         w_.reset();
         App()->ShowErrorBox = &TApplication::ShowModalErrorBox;
-        fs::remove_all(dir_);
     }
 
     // A start of the program with these arguments after its name: the window built from its
@@ -146,7 +140,8 @@ protected:
 
     std::unique_ptr<TFcirc> w_;
     std::vector<ShownBox> boxes_;
-    fs::path dir_;
+    const vozedu::test_support::TestFolder folder_{"vozedu_window_test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 TEST(ApplicationTitle, FileNameBeforeTheFirstDotLowerAfterTheFirst) {
