@@ -145,14 +145,29 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
     L.width = width;
     L.height = height;
     const double legendWidth = LegendWidth(figure, textWidth);
+    const double legendHeight = 2 * kPad + static_cast<double>(figure.legend.size()) * L.lineHeight +
+                                (figure.polar ? 0 : 18 + L.fontSize);
     L.legend.width = legendWidth;
     L.legend.left = width - kMargin - legendWidth;
 
     const double top = kMargin + (figure.message.empty() ? 0 : L.lineHeight + 6);
-    const double bottom = height - (kMargin + L.fontSize + L.tickLength + 10);
+    const double xLabels = L.fontSize + L.tickLength + 10;
+    double bottom = height - (kMargin + xLabels);
+    // Beside the plot as a rule; under it where the canvas is too narrow for both side by side
+    // and the plot is larger so (a laptop's screen shares its width with the bench's panel).
+    constexpr double kAxisRoom = 60;
+    const double besideSide = std::min(width - kMargin - legendWidth - kGap - kAxisRoom, bottom - top);
+    const double belowSide = std::min(width - kMargin - kAxisRoom, bottom - top - legendHeight - kGap);
+    const bool legendBelow = besideSide < legendWidth && belowSide > besideSide;
+    L.legend.top = top;
+    if (legendBelow) {
+        L.legend.left = kMargin;
+        L.legend.top = height - kMargin - legendHeight;
+        bottom = L.legend.top - kGap - xLabels;
+    }
     L.plot.top = top;
     L.plot.height = std::max(40.0, bottom - top);
-    const double right = std::max(L.legend.left - kGap, 100.0);
+    const double right = legendBelow ? width - kMargin : std::max(L.legend.left - kGap, 100.0);
 
     // A view of no finite scale shows nothing: the fitted view instead.
     const bool usable = view && std::isfinite(view->left) && std::isfinite(view->top) &&
@@ -184,7 +199,6 @@ Layout LayOut(const Figure& figure, double width, double height, const TextWidth
     L.yLabelRight = L.plot.left - L.tickLength - 3;
 
     // The legend lines, then a scale bar as long as a round number of units that fits the box.
-    L.legend.top = L.plot.top;
     L.swatchLeft = L.legend.left + kPad;
     L.legendTextLeft = L.legend.left + kPad + kSwatchWidth;
     double baseline = L.legend.top + kPad;
