@@ -1,4 +1,5 @@
 #include "app/BenchTable.h"
+#include "app/utf8.h"
 
 #include <QBrush>
 #include <QColor>
@@ -11,7 +12,7 @@ using vozedu::bench::BenchState;
 
 namespace {
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using vozedu::app::Utf8;
 
 QString Full(double v) { return Utf8(vozedu::figure::ShortestText(v)); }
 

@@ -1,4 +1,5 @@
 #include "app/FigurePainter.h"
+#include "app/utf8.h"
 
 #include <QFontMetricsF>
 #include <QLineF>
@@ -30,7 +31,7 @@ QPen PenOf(Ink ink, bool dashed = true) {
     return pen;
 }
 
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using vozedu::app::Utf8;
 
 void PaintCross(QPainter& p, QPointF at, double arm) {
     p.drawLine(QPointF(at.x() - arm, at.y()), QPointF(at.x() + arm, at.y()));

@@ -52,6 +52,7 @@
 #include "figure/svg_writer.h"
 #include "platform/file_replace.h"
 #include "app/text_box.h"
+#include "app/utf8.h"
 #include "platform/text_files.h"
 #include "report/fit_report.h"
 #include "ui_FigureBench.h"
@@ -80,7 +81,7 @@ constexpr QSize kUsefulSize(720, 480);
 // The name column is made as wide as the longest of this many names.
 constexpr std::size_t kMeasuredNames = 20000;
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using vozedu::app::Utf8;
 
 QSettings Settings() { return QSettings(QStringLiteral("Vozedu"), QStringLiteral("vozedu")); }
 

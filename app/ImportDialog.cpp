@@ -1,4 +1,5 @@
 #include "app/ImportDialog.h"
+#include "app/utf8.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -24,7 +25,7 @@ using vozedu::points::ReadOptions;
 
 namespace {
 
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using vozedu::app::Utf8;
 
 // The roles a column can have, in the order of the choice; the words are the command line's.
 constexpr Column kRoles[] = {Column::Ignore, Column::Name, Column::E, Column::N, Column::X,
