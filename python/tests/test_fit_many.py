@@ -1,12 +1,10 @@
 """vozedu.fit_many against fit() on each set, and against scipy's least squares."""
 
-import signal
-import time
-
 import numpy as np
 import pytest
 
 import vozedu
+from interrupt import seconds_late
 
 
 def cloud(sets=40, n=20, seed=3):
@@ -130,20 +128,7 @@ def test_ctrl_c_ends_many_fits_soon():
     t = np.random.default_rng(4).uniform(0, 2 * np.pi, sets * n)
     points = np.column_stack([np.cos(t), np.sin(t)]) + np.repeat(np.arange(sets), n)[:, None]
     labels = np.repeat(np.arange(sets), n)
-    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
-    try:
-        signal.setitimer(signal.ITIMER_REAL, 0.3)
-        start = time.perf_counter()
-        fitted = False
-        with pytest.raises(KeyboardInterrupt):
-            vozedu.fit_many(points, labels, "mic", threads=2)
-            fitted = True
-            time.sleep(10)
-        late = time.perf_counter() - start - 0.3
-        assert not fitted, "the fits were over before the alarm: too few sets to tell"
-    finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
+    late = seconds_late(lambda: vozedu.fit_many(points, labels, "mic", threads=2), 0.3)
     # Not a measure of speed, which a loaded machine's scheduler decides: the work takes seconds,
     # and an interrupt that waited for it would come that late. The bench measures the delay.
     assert late < 1.0, f"the interrupt took effect {late:.3f} s after it came"

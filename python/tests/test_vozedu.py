@@ -18,6 +18,7 @@ import numpy as np
 import pytest
 
 import vozedu
+from interrupt import seconds_late
 
 REPORT = os.environ["VOZEDU_REPORT"]
 HERE = pathlib.Path(__file__).parent
@@ -506,20 +507,7 @@ def test_ctrl_c_ends_a_long_fit_soon():
     rng = np.random.default_rng(5)
     t = rng.uniform(0, 2 * np.pi, 4 * 10**6)
     points = np.column_stack([np.cos(t), np.sin(t)]) * (1 + rng.normal(0, 1e-3, (len(t), 1)))
-    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
-    try:
-        signal.setitimer(signal.ITIMER_REAL, 0.2)
-        start = time.perf_counter()
-        fitted = False
-        with pytest.raises(KeyboardInterrupt):
-            vozedu.fit(points, "mic")
-            fitted = True
-            time.sleep(10)
-        late = time.perf_counter() - start - 0.2
-        assert not fitted, "the fit was over before the alarm: too few points to tell"
-    finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
+    late = seconds_late(lambda: vozedu.fit(points, "mic"), 0.2)
     # Not a measure of speed, which a loaded machine's scheduler decides: the work takes seconds,
     # and an interrupt that waited for it would come that late. The bench measures the delay.
     assert late < 1.0, f"the interrupt took effect {late:.3f} s after it came"
